@@ -1,0 +1,21 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+// Building the database files of an installation: the template every new
+// account set is copied from, the demo set, and the account-set registry.
+// Each function writes a new file and refuses to replace an existing one;
+// they throw LxError on failure and leave no partial file behind.
+
+void RunSqlScript(QSqlDatabase& db, const QString& script);
+
+// Layout, module catalogue and the built-in operator "admin" (empty password).
+void CreateTemplateSet(const QString& path);
+// The template plus the demo shop's master data.
+void CreateDemoSet(const QString& path);
+// The registry with one row for the default set, its password hashed.
+void CreateRegistry(const QString& path, const QString& defaultSetName, const QString& defaultSetPassword);
+
+// Opens `path` on a private connection named `connectionName` with the
+// program's pragmas. Throws LxError.
+QSqlDatabase OpenDatabaseFile(const QString& path, const QString& connectionName);

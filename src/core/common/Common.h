@@ -1,0 +1,36 @@
+#pragma once
+#include <QDate>
+#include <QString>
+
+// Small text and date helpers shared by every part of the program.
+
+// The trimmed text is a valid date in the short date format (yyyy-MM-dd;
+// also accepted: yyyy/M/d and yyyy-M-d, as operators type them).
+bool IsValidDate(const QString& text);
+// Parses a date typed by the operator with the same rules; invalid QDate otherwise.
+QDate ParseShortDate(const QString& text);
+// The short date format the program shows and stores business dates in.
+inline constexpr const char* kShortDateFormat = "yyyy-MM-dd";
+inline constexpr const char* kTimestampFormat = "yyyy-MM-dd HH:mm:ss";
+QString CurrentTimestamp();
+
+QDate LastDayOfMonth(const QDate& date);
+
+// The upper-cased text before the first "WHERE" (any letter case), or the
+// text unchanged when it has none.
+QString CutBeforeWhere(const QString& sql);
+
+// Text before / after the first occurrence of a one-character separator;
+// empty when the separator does not occur.
+QString TextBefore(const QString& text, QChar separator);
+QString TextAfter(const QString& text, QChar separator);
+
+// SQL text literal: enclosing single quotes, inner quotes doubled. Only for
+// fixed texts of the program; operator input goes through bound parameters.
+QString QuotedStr(const QString& text);
+
+// Double-quoted SQL identifier. Callers pass names from fixed lists only.
+QString QuotedIdent(const QString& name);
+
+// Escapes % _ and \ so the text matches itself in a LIKE ... ESCAPE '\'.
+QString LikeEscape(const QString& text);

@@ -1,0 +1,269 @@
+#include "Tdm.h"
+
+#include "buildinfo.h"
+#include "common/Common.h"
+#include "common/LxError.h"
+#include "settings/RunTime.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+Tdm* g_instance = nullptr;
+}
+
+QString MissingAccountSetMessage()
+{
+    return QStringLiteral("账套文件不存在，不能启动应用程序！请您与软件开发商联系 ")
+        + QLatin1String(LANXU_SUPPORT_URL) + QStringLiteral("。");
+}
+
+QString ConnectFailedMessage()
+{
+    return QStringLiteral("连接系统数据库发生错误，不能启动应用程序，请您重新启动！");
+}
+
+Tdm::Tdm(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("dm"));
+    g_instance = this;
+}
+
+Tdm::~Tdm()
+{
+    Disconnect();
+    QSqlDatabase::removeDatabase(QLatin1String(kConnectionName));
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+Tdm* Tdm::instance()
+{
+    return g_instance;
+}
+
+void Tdm::DataModuleCreate()
+{
+    ConnToDB();
+    RunTime& r = rt();
+    r.AppPath = WithTrailingSeparator(r.AppPath);
+    r.HelpFilePath = r.AppPath + QStringLiteral("Help.html");
+    try {
+        InitVar(db());
+    } catch (const LxError&) {
+        Disconnect();
+        throw LxError(ConnectFailedMessage());
+    }
+}
+
+QSqlDatabase Tdm::db() const
+{
+    return QSqlDatabase::database(QLatin1String(kConnectionName), false);
+}
+
+bool Tdm::isConnected() const
+{
+    return db().isOpen();
+}
+
+void Tdm::Disconnect()
+{
+    if (QSqlDatabase::contains(QLatin1String(kConnectionName))) {
+        QSqlDatabase d = db();
+        if (d.isOpen())
+            d.close();
+    }
+    m_inTransaction = false;
+}
+
+void Tdm::ConnToDB()
+{
+    const QString path = rt().accountSetPath();
+    if (!QFileInfo(path).isFile())
+        throw LxError(MissingAccountSetMessage());
+
+    Disconnect();
+    QSqlDatabase d = QSqlDatabase::contains(QLatin1String(kConnectionName))
+        ? QSqlDatabase::database(QLatin1String(kConnectionName), false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnectionName));
+    d.setDatabaseName(path);
+    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    bool ok = d.open();
+    if (ok) {
+        // SQLite opens anything lazily; reading the catalogue proves the file
+        // is a database and that it holds an account set.
+        QSqlQuery q(d);
+        ok = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('ZlUserInfo','ZlCompany')"))
+            && q.next() && q.value(0).toInt() == 2;
+        ok = ok && q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        ok = ok && q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+    if (!ok) {
+        d.close();
+        d.setDatabaseName(QString());
+        m_path.clear();
+        throw LxError(ConnectFailedMessage());
+    }
+    m_path = path;
+}
+
+bool Tdm::BeginTrans()
+{
+    if (m_inTransaction)
+        return false;
+    if (!db().transaction()) {
+        m_lastError = db().lastError().text();
+        return false;
+    }
+    m_inTransaction = true;
+    return true;
+}
+
+bool Tdm::CommitTrans()
+{
+    if (!m_inTransaction)
+        return false;
+    const bool ok = db().commit();
+    if (!ok) {
+        m_lastError = db().lastError().text();
+        db().rollback();
+    }
+    m_inTransaction = false;
+    return ok;
+}
+
+void Tdm::RollbackTrans()
+{
+    if (m_inTransaction)
+        db().rollback();
+    m_inTransaction = false;
+}
+
+bool Tdm::CompressDB(const QString& fileName, QString* error)
+{
+    if (!QFileInfo(fileName).isFile())
+        return false;
+    const bool wasConnected = isConnected();
+    const QString connectedPath = m_path;
+    Disconnect();
+
+    bool ok = false;
+    QString message;
+    {
+        const QString name = QStringLiteral("lanxu_compact");
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            c.setDatabaseName(fileName);
+            if (c.open()) {
+                QSqlQuery q(c);
+                ok = q.exec(QStringLiteral("VACUUM"));
+                if (!ok)
+                    message = q.lastError().text();
+                c.close();
+            } else {
+                message = c.lastError().text();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    if (wasConnected) {
+        QSqlDatabase d = db();
+        d.setDatabaseName(connectedPath);
+        if (d.open()) {
+            QSqlQuery q(d);
+            q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+            q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+            m_path = connectedPath;
+        } else if (ok) {
+            ok = false;
+            message = d.lastError().text();
+        }
+    }
+    if (!ok && error)
+        *error = message;
+    return ok;
+}
+
+QString Tdm::checkedTable(const QString& table) const
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=:n COLLATE NOCASE"));
+    q.bindValue(QStringLiteral(":n"), table.trimmed());
+    if (!q.exec())
+        throw LxError(q.lastError().text());
+    if (!q.next())
+        throw LxError(QStringLiteral("数据表 %1 不存在。").arg(table.trimmed()));
+    return q.value(0).toString();
+}
+
+QString Tdm::checkedColumn(const QString& table, const QString& column) const
+{
+    const QString t = checkedTable(table);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(:t) WHERE name=:c COLLATE NOCASE"));
+    q.bindValue(QStringLiteral(":t"), t);
+    q.bindValue(QStringLiteral(":c"), column.trimmed());
+    if (!q.exec())
+        throw LxError(q.lastError().text());
+    if (!q.next())
+        throw LxError(QStringLiteral("数据表 %1 没有字段 %2。").arg(t, column.trimmed()));
+    return q.value(0).toString();
+}
+
+void Tdm::GetBillCode(const QString& table, const QString& column, QString& result,
+                      const QString& ABillCodeHeader) const
+{
+    result.clear();
+    const QString header = ABillCodeHeader.trimmed();
+    if (table.trimmed().isEmpty() || column.trimmed().isEmpty() || header.isEmpty())
+        return;
+    const QString t = checkedTable(table);
+    const QString c = checkedColumn(t, column);
+    const QString prefix = header + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT MAX(%1) AS MAXNO FROM %2 WHERE %1 LIKE :p ESCAPE '\\'")
+                  .arg(QuotedIdent(c), QuotedIdent(t)));
+    q.bindValue(QStringLiteral(":p"), LikeEscape(prefix) + QLatin1Char('%'));
+    if (!q.exec() || !q.next())
+        throw LxError(q.lastError().text());
+    const QString maxNo = q.value(0).toString().trimmed();
+    if (maxNo.isEmpty()) {
+        result = prefix + QStringLiteral("-00001");
+        return;
+    }
+    // The serial follows the day stamp and its dash.
+    const QString serialText = maxNo.mid(prefix.size() + 1, 5);
+    bool ok = false;
+    const int serial = serialText.toInt(&ok);
+    if (!ok || serialText.size() != 5)
+        throw LxError(QStringLiteral("已有单据编号 %1 不是标准格式，无法生成新的单据编号。").arg(maxNo));
+    if (serial >= 99999)
+        throw LxError(QStringLiteral("今天的单据编号已用完（每天最多 99999 张），请明天再录入此类单据。"));
+    result = prefix + QLatin1Char('-') + QString::number(serial + 1).rightJustified(5, QLatin1Char('0'));
+}
+
+QString Tdm::GetBillCode(const QString& table, const QString& column, const QString& header) const
+{
+    QString r;
+    GetBillCode(table, column, r, header);
+    return r;
+}
+
+bool Tdm::HaveValue(const QString& table, const QString& column, const QString& AFieldValue) const
+{
+    const QString t = checkedTable(table);
+    const QString c = checkedColumn(t, column);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2=:v LIMIT 1").arg(QuotedIdent(t), QuotedIdent(c)));
+    q.bindValue(QStringLiteral(":v"), AFieldValue.trimmed());
+    if (!q.exec())
+        throw LxError(q.lastError().text());
+    return q.next();
+}

@@ -1,0 +1,68 @@
+#pragma once
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+// The data module: the one connection to the open account set and the
+// services every window shares. Exactly one exists while the program runs;
+// Tdm::instance() (or dm()) reaches it.
+class Tdm : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kConnectionName = "ADOCon";
+
+    explicit Tdm(QObject* parent = nullptr);
+    ~Tdm() override;
+
+    static Tdm* instance();
+
+    // Start-up of the data module: connect to the account set named by
+    // rt().CurAccountSet under rt().AppPath, then load company data and
+    // settings. Throws LxError with the message for the operator.
+    void DataModuleCreate();
+
+    // (Re)opens the connection on the current account set. Throws LxError.
+    void ConnToDB();
+    void Disconnect();
+    bool isConnected() const;
+    QSqlDatabase db() const;
+    QString dbFilePath() const { return m_path; }
+
+    // One transaction at a time; writers ask first whether one is open.
+    bool inTransaction() const { return m_inTransaction; }
+    bool BeginTrans();
+    bool CommitTrans();
+    void RollbackTrans();
+    QString lastError() const { return m_lastError; }
+
+    // Rewrites the database file compactly under the same name. False for a
+    // missing file (connection untouched) or on failure (message in *error).
+    // The connection is open again afterwards in every other case.
+    bool CompressDB(const QString& fileName, QString* error = nullptr);
+
+    // Next bill number "<header>yyyyMMdd-nnnnn" for today; empty when an
+    // argument is blank. Throws LxError for unknown table or column names,
+    // for a stored number whose serial is not a number, and past 99999.
+    void GetBillCode(const QString& table, const QString& column, QString& result,
+                     const QString& ABillCodeHeader) const;
+    QString GetBillCode(const QString& table, const QString& column, const QString& header) const;
+    // True when a row of `table` has `column` equal to the trimmed value
+    // (without letter case). Throws LxError for unknown names.
+    bool HaveValue(const QString& table, const QString& column, const QString& AFieldValue) const;
+
+    // Accepts a table/column only when the open database has it; returns the
+    // name as the schema spells it. Throws LxError otherwise.
+    QString checkedTable(const QString& table) const;
+    QString checkedColumn(const QString& table, const QString& column) const;
+
+private:
+    QString m_path;
+    bool m_inTransaction = false;
+    QString m_lastError;
+};
+
+inline Tdm* dm() { return Tdm::instance(); }
+
+// Message texts shown when the account set cannot be opened.
+QString MissingAccountSetMessage();
+QString ConnectFailedMessage();

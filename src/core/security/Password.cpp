@@ -1,0 +1,42 @@
+#include "Password.h"
+
+#include "common/LxError.h"
+
+#include <sodium.h>
+
+namespace {
+void ensureSodium()
+{
+    static const int state = sodium_init();
+    if (state < 0)
+        throw LxError(QStringLiteral("密码组件初始化失败。"));
+}
+
+// Interactive limits: a login should not keep the operator waiting.
+constexpr unsigned long long kOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr size_t kMem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+} // namespace
+
+QString HashPassword(const QString& password)
+{
+    ensureSodium();
+    const QByteArray utf8 = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()), kOps,
+                              kMem, crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
+        throw LxError(QStringLiteral("计算密码摘要时内存不足。"));
+    return QString::fromLatin1(out);
+}
+
+bool VerifyPassword(const QString& password, const QString& storedHash)
+{
+    ensureSodium();
+    const QByteArray hash = storedHash.toLatin1();
+    if (!hash.startsWith("$argon2") || hash.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    const QByteArray utf8 = password.toUtf8();
+    char buf[crypto_pwhash_STRBYTES] = {};
+    memcpy(buf, hash.constData(), size_t(hash.size()));
+    return crypto_pwhash_str_verify(buf, utf8.constData(), static_cast<unsigned long long>(utf8.size())) == 0;
+}

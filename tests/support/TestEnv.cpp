@@ -1,0 +1,107 @@
+#include "TestEnv.h"
+
+#include "accounts/AccountFiles.h"
+#include "common/LxError.h"
+#include "db/Tdm.h"
+#include "settings/RunTime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+QTemporaryDir& cacheDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString cached(const QString& name, void (*build)(const QString&))
+{
+    const QString path = cacheDir().filePath(name);
+    if (!QFile::exists(path))
+        build(path);
+    return path;
+}
+} // namespace
+
+QString TestEnv::templateFile()
+{
+    return cached(QStringLiteral("lxSale.MDB"), CreateTemplateSet);
+}
+
+QString TestEnv::demoFile()
+{
+    return cached(QStringLiteral("demo.MDB"), CreateDemoSet);
+}
+
+TestEnv::TestEnv(Data data, bool connect)
+{
+    ResetRunTime();
+    QDir(m_dir.path()).mkpath(QStringLiteral("data"));
+    const QString src = data == Data::Demo ? demoFile() : templateFile();
+    QFile::copy(src, setPath());
+    QFile::copy(templateFile(), QDir(m_dir.path()).filePath(QStringLiteral("data/lxSale.MDB")));
+    QFile(setPath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    rt().AppPath = home();
+    rt().CurAccountSet = QStringLiteral("默认账套");
+    m_dm = std::make_unique<Tdm>();
+    if (connect) {
+        try {
+            m_dm->DataModuleCreate();
+        } catch (const LxError& e) {
+            qFatal("cannot open test account set: %s", qPrintable(e.message()));
+        }
+    }
+}
+
+TestEnv::~TestEnv()
+{
+    m_dm.reset();
+    ResetRunTime();
+}
+
+QString TestEnv::home() const
+{
+    return WithTrailingSeparator(m_dir.path());
+}
+
+QString TestEnv::setPath(const QString& name) const
+{
+    return home() + QStringLiteral("data/") + name + QStringLiteral(".MDB");
+}
+
+Tdm& TestEnv::data()
+{
+    return *m_dm;
+}
+
+QSqlDatabase TestEnv::db() const
+{
+    return m_dm->db();
+}
+
+void TestEnv::exec(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery q(db());
+    if (!q.prepare(sql))
+        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("exec failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+QVariant TestEnv::scalar(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery q(db());
+    if (!q.prepare(sql))
+        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("exec failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q.next() ? q.value(0) : QVariant();
+}

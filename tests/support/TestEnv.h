@@ -1,0 +1,34 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <memory>
+
+class Tdm;
+
+// A fresh program folder in a temporary directory with data/默认账套.MDB
+// copied from the template (or from the demo set), run-time values reset,
+// and the data module connected to it.
+class TestEnv {
+public:
+    enum class Data { Template, Demo };
+    explicit TestEnv(Data data = Data::Template, bool connect = true);
+    ~TestEnv();
+
+    QString home() const; // with trailing '/'
+    QString setPath(const QString& name = QStringLiteral("默认账套")) const;
+    Tdm& data();
+    QSqlDatabase db() const;
+
+    // Runs SQL, failing the test on error; positional values bind to '?'.
+    void exec(const QString& sql, const QVariantList& values = {}) const;
+    QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
+
+    // Paths of the template and the demo set, built once per test process.
+    static QString templateFile();
+    static QString demoFile();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Tdm> m_dm;
+};
