@@ -1,0 +1,19 @@
+#pragma once
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+// One row of an operator's rights (ZlUserModule), as the windows apply them.
+struct ModuleRight {
+    QString ModuleEnName; // as stored: callers decide about case and blanks
+    int CanPop = 0;
+};
+
+// The operator's menu rows (IfForm 1) in the table's order, so that when a
+// name occurs twice the later row decides. Throws LxError on a database error.
+QList<ModuleRight> MenuRights(const QSqlDatabase& db, const QString& userCode);
+
+// The operator's rows for the children of the operator's module named
+// `parentName` (the controls of that module's window), in the table's order.
+// Throws LxError on a database error.
+QList<ModuleRight> ModuleRights(const QSqlDatabase& db, const QString& userCode, const QString& parentName);
