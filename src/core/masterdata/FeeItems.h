@@ -1,0 +1,17 @@
+#pragma once
+#include "MasterData.h"
+
+// Kinds of daily income and expense (ZlFeeClass). Fee bills keep the name
+// as text, so an item can be deleted whatever bills used it.
+namespace FeeItems {
+
+inline const QString kTable = QStringLiteral("ZlFeeClass");
+inline constexpr TextField kTextFields[] = {{"FeeName", "edtCode", "费用名称", 255}};
+
+CheckResult CheckInput(const QString& name, bool adding);
+void Insert(const QString& name); // throws LxError
+void Delete(const QString& name);
+// All items for the fee pick.
+BoundQuery PickQuery();
+
+} // namespace FeeItems

@@ -1,0 +1,79 @@
+#include "MasterData.h"
+
+#include "common/Common.h"
+#include "common/LxError.h"
+#include "db/Tdm.h"
+
+#include <QSqlError>
+
+namespace md {
+
+QSqlQuery run(const QString& sql, const QVariantMap& binds)
+{
+    if (!dm() || !dm()->isConnected())
+        throw LxError(QStringLiteral("没有打开账套。"));
+    QSqlQuery q(dm()->db());
+    if (!q.prepare(sql))
+        throw LxError(q.lastError().text());
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        q.bindValue(it.key(), it.value());
+    if (!q.exec())
+        throw LxError(q.lastError().text());
+    return q;
+}
+
+QSqlQuery run(const BoundQuery& q)
+{
+    return run(q.sql, q.binds);
+}
+
+bool exists(const QString& sql, const QVariantMap& binds)
+{
+    QSqlQuery q = run(sql, binds);
+    return q.next();
+}
+
+CheckResult checkWidths(std::span<const TextField> fields, const QVariantMap& values)
+{
+    for (const TextField& f : fields) {
+        const QString v = values.value(QLatin1String(f.control)).toString();
+        if (v.size() > f.width)
+            return InputFailure{QStringLiteral("%1不能超过%2个字符。").arg(QString::fromUtf8(f.caption)).arg(f.width),
+                                QLatin1String(f.control), false, true};
+    }
+    return std::nullopt;
+}
+
+bool namedOnBills(std::initializer_list<BillUse> uses, const QString& value)
+{
+    for (const BillUse& u : uses) {
+        // Table and column come from the fixed lists of the callers.
+        const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2=:v LIMIT 1")
+                                .arg(QLatin1String(u.table), QLatin1String(u.column));
+        if (exists(sql, {{QStringLiteral(":v"), value}}))
+            return true;
+    }
+    return false;
+}
+
+QString columnFor(std::span<const SearchField> fields, const QString& caption)
+{
+    const QString c = caption.trimmed();
+    for (const SearchField& f : fields)
+        if (QString::fromUtf8(f.caption) == c)
+            return QLatin1String(f.column);
+    return {};
+}
+
+QString containsPattern(const QString& key)
+{
+    return QLatin1Char('%') + LikeEscape(key.trimmed()) + QLatin1Char('%');
+}
+
+} // namespace md
+
+MasterDataEvents& MasterDataEvents::instance()
+{
+    static MasterDataEvents events;
+    return events;
+}

@@ -1,0 +1,261 @@
+#include "Products.h"
+
+#include "common/Common.h"
+#include "common/LxError.h"
+#include "db/Tdm.h"
+#include "money/Money.h"
+#include "settings/RunTime.h"
+
+namespace SpClasses {
+
+CheckResult CheckInput(const QString& raw, bool adding)
+{
+    const QString name = raw.trimmed();
+    if (name.isEmpty())
+        return InputFailure{QStringLiteral("类别名称不能为空。"), QStringLiteral("edtCode")};
+    if (auto f = md::checkWidths(kTextFields, {{QStringLiteral("edtCode"), name}}))
+        return f;
+    if (adding && dm()->HaveValue(kTable, QStringLiteral("ClsName"), name))
+        return InputFailure{QStringLiteral("系统已存在相同的商品类别名称。"), QStringLiteral("edtCode"), false, true};
+    return std::nullopt;
+}
+
+void Insert(const QString& name)
+{
+    md::run(QStringLiteral("INSERT INTO ZlSpClass(ClsName,OperMan,InputDate,LastModDate) VALUES(:name,:oper,:now,:now)"),
+            {{QStringLiteral(":name"), name.trimmed()},
+             {QStringLiteral(":oper"), rt().CurUserName.trimmed()},
+             {QStringLiteral(":now"), CurrentTimestamp()}});
+    MasterDataEvents::instance().notify(kTable);
+}
+
+QStringList Names()
+{
+    QStringList names;
+    QSqlQuery q = md::run(QStringLiteral("SELECT ClsName FROM ZlSpClass"));
+    while (q.next())
+        names << q.value(0).toString().trimmed();
+    return names;
+}
+
+QString DeleteRefusal(const QString& name)
+{
+    if (md::exists(QStringLiteral("SELECT 1 FROM ZlSpInfo WHERE SpClass=:name LIMIT 1"),
+                   {{QStringLiteral(":name"), name.trimmed()}}))
+        return QStringLiteral("该商品类别已经在商品资料中引用，不能删除，请删除该类别下相关的商品资料再删除该类别。");
+    return {};
+}
+
+void Delete(const QString& name)
+{
+    md::run(QStringLiteral("DELETE FROM ZlSpClass WHERE ClsName=:sName"), {{QStringLiteral(":sName"), name.trimmed()}});
+    MasterDataEvents::instance().notify(kTable);
+}
+
+} // namespace SpClasses
+
+ProductInput ProductInput::trimmed() const
+{
+    ProductInput t = *this;
+    for (QString* s : {&t.code, &t.name, &t.kg, &t.cls, &t.dw, &t.price, &t.outPrice, &t.note, &t.state})
+        *s = s->trimmed();
+    return t;
+}
+
+QVariantMap ProductInput::byControl() const
+{
+    return {{QStringLiteral("edtCode"), code}, {QStringLiteral("edtName"), name}, {QStringLiteral("edtKg"), kg},
+            {QStringLiteral("edtDw"), dw},     {QStringLiteral("edtRemark"), note}};
+}
+
+namespace Products {
+
+static bool validPrice(const QString& text)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok && v >= 0 && v < kMaxPrice;
+}
+
+CheckResult CheckInput(ProductInput& io, bool adding)
+{
+    const ProductInput in = io.trimmed();
+    if (in.code.isEmpty())
+        return InputFailure{QStringLiteral("商品编码不能为空。"), QStringLiteral("edtCode")};
+    if (in.name.isEmpty())
+        return InputFailure{QStringLiteral("商品名称不能为空。"), QStringLiteral("edtName")};
+    if (in.kg.isEmpty())
+        return InputFailure{QStringLiteral("规格型号不能为空。"), QStringLiteral("edtKg")};
+    if (in.cls.isEmpty())
+        return InputFailure{QStringLiteral("该商品所属类别不能为空，请检查是否添加了商品分类信息。"),
+                            QStringLiteral("cbbCls"), true};
+    if (in.state.isEmpty())
+        return InputFailure{QStringLiteral("使用状态不能为空。"), QStringLiteral("cbbState"), true};
+    if (in.price.isEmpty())
+        io.price = QStringLiteral("0");
+    if (in.outPrice.isEmpty())
+        io.outPrice = QStringLiteral("0");
+    if (!validPrice(io.price.trimmed()))
+        return InputFailure{QStringLiteral("预设进价不是有效的金额，请重新输入。"), QStringLiteral("edtPrices"), false, true};
+    if (!validPrice(io.outPrice.trimmed()))
+        return InputFailure{QStringLiteral("预设售价不是有效的金额，请重新输入。"), QStringLiteral("edtOutPrice"), false, true};
+    if (auto f = md::checkWidths(kTextFields, in.byControl()))
+        return f;
+    if (adding && dm()->HaveValue(kTable, QStringLiteral("SpCode"), in.code))
+        return InputFailure{QStringLiteral("注：商品编码(条码)具有唯一性，不能重复。系统已存在了相同的商品资料编码(条码)，重新录入。"),
+                            QStringLiteral("edtCode"), false, true};
+    return std::nullopt;
+}
+
+bool NeedsStopQuestion(const ProductInput& in)
+{
+    return in.state.trimmed() == kStopped;
+}
+
+static QVariantMap binds(const ProductInput& in)
+{
+    return {{QStringLiteral(":code"), in.code},
+            {QStringLiteral(":name"), in.name},
+            {QStringLiteral(":kg"), in.kg},
+            {QStringLiteral(":cls"), in.cls},
+            {QStringLiteral(":dw"), in.dw},
+            {QStringLiteral(":price"), Money::parse(in.price).toVariant()},
+            {QStringLiteral(":outPrice"), Money::parse(in.outPrice).toVariant()},
+            {QStringLiteral(":note"), in.note},
+            {QStringLiteral(":state"), in.state},
+            {QStringLiteral(":oper"), rt().CurUserName.trimmed()},
+            {QStringLiteral(":now"), CurrentTimestamp()}};
+}
+
+static void requirePrices(const ProductInput& in)
+{
+    // Stored amounts must be what the operator typed; a text that is not a
+    // number is refused instead of quietly becoming zero.
+    for (const QString& p : {in.price, in.outPrice})
+        if (!p.isEmpty() && !validPrice(p))
+            throw LxError(QStringLiteral("价格“%1”不是有效的金额。").arg(p.left(20)));
+}
+
+void Insert(const ProductInput& raw)
+{
+    const ProductInput in = raw.trimmed();
+    requirePrices(in);
+    md::run(QStringLiteral("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpNote,SpState,"
+                           "InputDate,LastModDate,OperMan,SpCount) VALUES(:code,:name,:kg,:cls,:dw,:price,:outPrice,"
+                           ":note,:state,:now,:now,:oper,0)"),
+            binds(in));
+    MasterDataEvents::instance().notify(kTable);
+}
+
+void Update(const ProductInput& raw)
+{
+    const ProductInput in = raw.trimmed();
+    requirePrices(in);
+    QSqlQuery q = md::run(QStringLiteral("UPDATE ZlSpInfo SET SpName=:name,SpKg=:kg,SpClass=:cls,SpDw=:dw,SpPrice=:price,"
+                                         "SpOutPrice=:outPrice,SpNote=:note,SpState=:state,LastModDate=:now,OperMan=:oper "
+                                         "WHERE SpCode=:code"),
+                          binds(in));
+    if (q.numRowsAffected() < 1)
+        throw LxError(QStringLiteral("该商品记录已不存在。"));
+    MasterDataEvents::instance().notify(kTable);
+}
+
+std::optional<ProductInput> Load(const QString& code)
+{
+    QSqlQuery q = md::run(QStringLiteral("SELECT SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpNote,SpState "
+                                         "FROM ZlSpInfo WHERE SpCode=:code"),
+                          {{QStringLiteral(":code"), code.trimmed()}});
+    if (!q.next())
+        return std::nullopt;
+    ProductInput p;
+    p.code = q.value(0).toString();
+    p.name = q.value(1).toString();
+    p.kg = q.value(2).toString();
+    p.cls = q.value(3).toString();
+    p.dw = q.value(4).toString();
+    p.price = Money::fromVariant(q.value(5)).toString();
+    p.outPrice = Money::fromVariant(q.value(6)).toString();
+    p.note = q.value(7).toString();
+    p.state = q.value(8).toString();
+    return p.trimmed();
+}
+
+QString DeleteRefusal(const QString& code)
+{
+    QSqlQuery q = md::run(QStringLiteral("SELECT SpCount,SpState FROM ZlSpInfo WHERE SpCode=:code"),
+                          {{QStringLiteral(":code"), code.trimmed()}});
+    if (!q.next())
+        return QStringLiteral("当前没有商品记录。");
+    if (!Money::fromVariant(q.value(0)).isZero())
+        return QStringLiteral("该商品已发生库存数量，不能执行删除。");
+    if (q.value(1).toString().trimmed() == kInUse)
+        return QStringLiteral("商品已启用，请停用后再删除。");
+    if (md::namedOnBills({{"CKJH_2", "SpCode"}, {"CKTH_2", "SpCode"}, {"SXCH_2", "SpCode"}, {"SXTH_2", "SpCode"},
+                          {"SPRK_2", "SpCode"}, {"SPCK_2", "SpCode"}, {"KCPD_2", "SpCode"}},
+                         code.trimmed()))
+        return QStringLiteral("该商品已经开始使用，不能删除，如不使用请修改为停用状态。");
+    return {};
+}
+
+void Delete(const QString& code)
+{
+    md::run(QStringLiteral("DELETE FROM ZlSpInfo WHERE SpCode=:code"), {{QStringLiteral(":code"), code.trimmed()}});
+    MasterDataEvents::instance().notify(kTable);
+}
+
+static QString pickSelect(const QString& billType)
+{
+    const QString t = billType.trimmed().toUpper();
+    QString price;
+    if (t == QLatin1String("JH") || t == QLatin1String("TH"))
+        price = QStringLiteral(" SpPrice AS 预设进价,");
+    else if (t == QLatin1String("SX") || t == QLatin1String("ST"))
+        price = QStringLiteral(" SpOutPrice AS 预设售价,");
+    return QStringLiteral("SELECT SpCode AS 商品编码,SpName AS 商品名称,SpKg AS 规格型号,SpDw AS 单位,") + price
+        + QStringLiteral(" SpCount AS 库存数量,SpNote AS 备注 FROM ZlSpInfo WHERE SpState=:state");
+}
+
+QStringList PickColumns(const QString& billType)
+{
+    const QString t = billType.trimmed().toUpper();
+    QStringList cols = {QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("规格型号"),
+                        QStringLiteral("单位")};
+    if (t == QLatin1String("JH") || t == QLatin1String("TH"))
+        cols << QStringLiteral("预设进价");
+    else if (t == QLatin1String("SX") || t == QLatin1String("ST"))
+        cols << QStringLiteral("预设售价");
+    cols << QStringLiteral("库存数量") << QStringLiteral("备注");
+    return cols;
+}
+
+BoundQuery PickQuery(const QString& billType, const QString& cls)
+{
+    BoundQuery q{pickSelect(billType), {{QStringLiteral(":state"), kInUse}}};
+    const QString c = cls.trimmed();
+    if (!c.isEmpty() && c != SpClasses::kRoot) {
+        q.sql += QStringLiteral(" AND SpClass=:cls");
+        q.binds.insert(QStringLiteral(":cls"), c);
+    }
+    return q;
+}
+
+BoundQuery PickSearch(const QString& billType, const QString& fieldCaption, const QString& key)
+{
+    BoundQuery q{pickSelect(billType), {{QStringLiteral(":state"), kInUse}}};
+    const QString column = md::columnFor(kPickFields, fieldCaption);
+    if (!column.isEmpty() && !key.trimmed().isEmpty()) {
+        q.sql += QStringLiteral(" AND %1 LIKE :key ESCAPE '\\'").arg(column);
+        q.binds.insert(QStringLiteral(":key"), md::containsPattern(key));
+    }
+    return q;
+}
+
+QString PickRefusal(const QString& billType, double stockCount)
+{
+    const QString t = billType.trimmed().toUpper();
+    if ((t == QLatin1String("TH") || t == QLatin1String("SX")) && rt().NoOutStock == 1 && !(stockCount > 0))
+        return QStringLiteral("当前商品没有库存，不允许出货。");
+    return {};
+}
+
+} // namespace Products
