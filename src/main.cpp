@@ -1,6 +1,7 @@
 #include "common/LxError.h"
 #include "common/Prompt.h"
 #include "db/Tdm.h"
+#include "reports/ReportCommandLine.h"
 #include "settings/RunTime.h"
 
 #include <QApplication>
@@ -9,6 +10,9 @@
 
 int main(int argc, char** argv)
 {
+    // A print job from the command line runs without windows.
+    if (const int rc = RunReportCommandLine(argc, argv); rc >= 0)
+        return rc;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("岚序进销存精简版"));
 

@@ -1,0 +1,39 @@
+#pragma once
+#include <QHash>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class QSqlQuery;
+class QAbstractItemModel;
+
+// A table of rows handed to a report under a source name ("主表", "从表").
+// Reports only read, so a snapshot of the rows is all they need; the
+// current row is what a master source shows.
+class ReportDataSet {
+public:
+    ReportDataSet() = default;
+    explicit ReportDataSet(const QStringList& fields);
+
+    // Reads every row of an executed SELECT.
+    static ReportDataSet fromQuery(QSqlQuery& query);
+    // Reads a model's rows, field names from the horizontal header (or from
+    // the record of a QSqlQueryModel, whose header may carry captions).
+    static ReportDataSet fromModel(const QAbstractItemModel& model, int currentRow = 0);
+
+    const QStringList& fields() const { return m_fields; }
+    // Field index without letter case, -1 when the set has no such field.
+    int fieldIndex(const QString& name) const;
+    int rowCount() const { return int(m_rows.size()); }
+    const QVariant& value(int row, int field) const;
+    void appendRow(const QVector<QVariant>& row);
+
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row) { m_current = row; }
+
+private:
+    QStringList m_fields;
+    QHash<QString, int> m_index; // lower-cased name -> column
+    QVector<QVector<QVariant>> m_rows;
+    int m_current = 0;
+};

@@ -1,0 +1,138 @@
+#pragma once
+#include "ReportData.h"
+#include "ReportExpr.h"
+#include "ReportTemplate.h"
+
+#include <QHash>
+#include <QRectF>
+#include <QSizeF>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+// One thing to paint on a prepared page; geometry in millimetres from the
+// page's top left corner.
+struct DrawItem {
+    enum class Kind { Text, Line, Rect };
+    Kind kind = Kind::Text;
+    QRectF rect;   // Line: from rect.topLeft() to rect.bottomRight()
+    QString text;
+    ReportFont font;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    bool wrap = false;
+    QString frame;
+    double frameWidth = 0.2;
+    double lineWidth = 0.2;
+    QColor fill;
+    QColor color = Qt::black;
+};
+
+struct ReportPage {
+    QVector<DrawItem> items;
+};
+
+// Fills a template with data: binds the named data sources, holds the
+// report variables and the program's functions, breaks the bands into pages
+// and produces what each page shows.
+class ReportEngine {
+public:
+    struct Variable {
+        QString category;
+        QString name;
+        QString expression; // evaluated when a template refers to it
+    };
+    // Where a band lands on a page; `row` is the detail row for DetailData
+    // (rows past the data are fill-up rows), -1 otherwise.
+    struct Placement {
+        ReportBand::Type band;
+        int row;
+        double y;
+    };
+    using UserFunction = std::function<bool(const QString& upperName, const QVariantList& args, QVariant& result)>;
+
+    static inline const QString kMaster = QStringLiteral("主表");
+    static inline const QString kDetail = QStringLiteral("从表");
+
+    void loadTemplate(const QString& path);
+    void setTemplate(const ReportTemplate& t, const QString& sourceName = QString());
+    const ReportTemplate& reportTemplate() const { return m_template; }
+    QString templateSource() const { return m_source; }
+
+    // A master source shows only the current row of its set.
+    void setDataSet(const QString& name, const ReportDataSet& data, bool currentRowOnly);
+    const ReportDataSet* dataSet(const QString& name) const;
+
+    void clearVariables();
+    // Category names may carry a leading blank, as callers traditionally mark
+    // them; it is not part of the name.
+    void addCategory(const QString& name);
+    void addVariable(const QString& name, const QString& expression);
+    const QVector<Variable>& variables() const { return m_variables; }
+    QStringList categories() const { return m_categories; }
+
+    // Declares a function of the program, e.g.
+    // "function SmallToBig(dSmall: real): string;". Calls go to the handler.
+    void addFunction(const QString& declaration);
+    void setOnUserFunction(UserFunction handler) { m_userFunction = std::move(handler); }
+
+    // Checks the template against data, variables and functions and breaks it
+    // into pages. Throws LxError naming the template and the problem.
+    void prepare();
+    bool isPrepared() const { return m_prepared; }
+    int pageCount() const { return int(m_plan.size()); }
+    QSizeF pageSize() const { return {m_template.pageWidth, m_template.pageHeight}; }
+    const QVector<Placement>& pagePlan(int index) const { return m_plan[index]; }
+    // What page `index` (from 0) shows; computed on first use.
+    const ReportPage& page(int index);
+
+    // The value of a variable or any expression, as the template would see it
+    // outside the bands (for checks and tools).
+    QVariant evaluate(const QString& expression);
+
+private:
+    friend class EngineContext;
+    struct Source {
+        ReportDataSet data;
+        bool currentRowOnly = false;
+    };
+    struct CompiledObject {
+        QVector<TextSegment> segments;
+    };
+    struct Column {
+        int field;
+        QString caption;
+        double x, w;
+        bool numeric;
+        bool decimal;
+    };
+
+    void compile();
+    ReportPage buildPage(int index);
+    void emitBand(ReportPage& page, const ReportBand& band, double top, int row, int pageNo);
+    QString objectText(const ReportObject& o, const CompiledObject& c);
+    const QVector<Column>& columnsFor(const ReportObject& o);
+    [[noreturn]] void fail(const QString& what) const;
+
+    ReportTemplate m_template;
+    QString m_source;
+    QHash<QString, Source> m_sources;
+    QVector<Variable> m_variables;
+    QStringList m_categories;
+    QHash<QString, ExprPtr> m_varExpr;      // upper-cased name -> compiled
+    QHash<QString, int> m_functions;        // upper-cased name -> argument count
+    UserFunction m_userFunction;
+
+    bool m_prepared = false;
+    QHash<const ReportObject*, CompiledObject> m_compiled;
+    QHash<const ReportObject*, QVector<Column>> m_columns;
+    QHash<const ExprNode*, QVariant> m_aggregates;
+    QVector<QVector<Placement>> m_plan;
+    QVector<std::optional<ReportPage>> m_pages;
+    QString m_detailName = kDetail;
+
+    // Evaluation state.
+    int m_pageNo = 0;
+    int m_line = 0;       // 1-based row number inside the detail band
+    int m_detailRow = -1; // row of the detail set being printed
+    int m_depth = 0;
+};

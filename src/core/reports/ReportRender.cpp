@@ -1,0 +1,199 @@
+#include "ReportRender.h"
+
+#include "common/LxError.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace {
+
+QString fontKey(const ReportFont& f, double scale)
+{
+    return QStringLiteral("%1|%2|%3%4%5|%6")
+        .arg(f.family)
+        .arg(f.size)
+        .arg(int(f.bold))
+        .arg(int(f.italic))
+        .arg(int(f.underline))
+        .arg(scale);
+}
+
+class FontCache {
+public:
+    FontCache(QPaintDevice* device, double pxPerMm)
+        : m_scale(device ? pxPerMm * 25.4 / device->logicalDpiY() : 1.0)
+    {
+    }
+    const QFont& font(const ReportFont& f)
+    {
+        const QString key = fontKey(f, m_scale);
+        auto it = m_fonts.find(key);
+        if (it != m_fonts.end())
+            return *it;
+        QFont q;
+        QStringList families{f.family};
+        for (const QString& fb : ReportFontFallbacks())
+            if (!families.contains(fb))
+                families << fb;
+        q.setFamilies(families);
+        q.setPointSizeF(std::max(0.5, f.size * m_scale));
+        q.setBold(f.bold);
+        q.setItalic(f.italic);
+        q.setUnderline(f.underline);
+        // The same glyph advances at every resolution keep preview and paper alike.
+        q.setHintingPreference(QFont::PreferNoHinting);
+        // Shaping substitutes digits after Latin letters with glyphs that carry
+        // no text in the PDF (a bill number would not be searchable).
+        q.setStyleStrategy(QFont::PreferNoShaping);
+        return *m_fonts.insert(key, q);
+    }
+
+private:
+    double m_scale;
+    QHash<QString, QFont> m_fonts;
+};
+
+} // namespace
+
+QStringList ReportFontFallbacks()
+{
+    return {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),
+            QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")};
+}
+
+void PaintReportPage(QPainter& p, const ReportPage& page, double px, QPointF origin)
+{
+    const bool paged = dynamic_cast<QPagedPaintDevice*>(p.device()) != nullptr;
+    // On screen a hairline must still show; on paper the width is exact.
+    auto penWidth = [&](double mm) { return paged ? mm * px : std::max(1.0, mm * px); };
+    FontCache fonts(p.device(), px);
+    auto toDev = [&](const QRectF& r) {
+        return QRectF(origin.x() + r.x() * px, origin.y() + r.y() * px, r.width() * px, r.height() * px);
+    };
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, !paged);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const DrawItem& it : page.items) {
+        const QRectF r = toDev(it.rect);
+        switch (it.kind) {
+        case DrawItem::Kind::Line: {
+            QPen pen(it.color, penWidth(it.lineWidth));
+            pen.setCapStyle(Qt::FlatCap);
+            p.setPen(pen);
+            p.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        }
+        case DrawItem::Kind::Rect:
+            p.setPen(QPen(it.color, penWidth(it.lineWidth)));
+            if (it.fill.isValid())
+                p.setBrush(it.fill);
+            else
+                p.setBrush(Qt::NoBrush);
+            p.drawRect(r);
+            break;
+        case DrawItem::Kind::Text: {
+            if (it.fill.isValid())
+                p.fillRect(r, it.fill);
+            if (!it.text.isEmpty()) {
+                const QFont& f = fonts.font(it.font);
+                p.setFont(f);
+                p.setPen(it.color);
+                const double pad = 0.8 * px;
+                const QRectF inner = r.adjusted(pad, 0, -pad, 0);
+                int flags = int(it.align);
+                QString text = it.text;
+                if (it.wrap) {
+                    flags |= Qt::TextWordWrap;
+                } else {
+                    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+                    const QFontMetricsF fm(f, p.device());
+                    if (fm.horizontalAdvance(text) > inner.width() + 0.5)
+                        text = fm.elidedText(text, Qt::ElideRight, inner.width());
+                }
+                p.drawText(inner, flags, text);
+            }
+            if (!it.frame.isEmpty()) {
+                QPen pen(Qt::black, penWidth(it.frameWidth));
+                pen.setCapStyle(Qt::SquareCap);
+                p.setPen(pen);
+                if (it.frame.contains(QLatin1Char('L')))
+                    p.drawLine(r.topLeft(), r.bottomLeft());
+                if (it.frame.contains(QLatin1Char('T')))
+                    p.drawLine(r.topLeft(), r.topRight());
+                if (it.frame.contains(QLatin1Char('R')))
+                    p.drawLine(r.topRight(), r.bottomRight());
+                if (it.frame.contains(QLatin1Char('B')))
+                    p.drawLine(r.bottomLeft(), r.bottomRight());
+            }
+            break;
+        }
+        }
+    }
+    p.restore();
+}
+
+QImage RenderReportPage(ReportEngine& engine, int index, double px)
+{
+    const QSizeF mm = engine.pageSize();
+    QImage img(qMax(1, qRound(mm.width() * px)), qMax(1, qRound(mm.height() * px)), QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(px * 1000));
+    img.setDotsPerMeterY(qRound(px * 1000));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    PaintReportPage(p, engine.page(index), px);
+    return img;
+}
+
+void PaintReportOnDevice(ReportEngine& engine, QPagedPaintDevice& device, int from, int to)
+{
+    if (!engine.isPrepared())
+        engine.prepare();
+    from = std::max(0, from);
+    to = std::min(engine.pageCount() - 1, to);
+    QPainter p;
+    if (!p.begin(&device))
+        throw LxError(QStringLiteral("无法开始输出（打印机或文件不可用）"));
+    const double px = device.logicalDpiX() / 25.4;
+    const QRectF paper = device.pageLayout().fullRectPixels(device.logicalDpiX());
+    const QSizeF pageMm = engine.pageSize();
+    const double fit = std::min({1.0, paper.width() / (pageMm.width() * px), paper.height() / (pageMm.height() * px)});
+    for (int i = from; i <= to; ++i) {
+        if (i > from && !device.newPage()) {
+            p.end();
+            throw LxError(QStringLiteral("无法开始新的一页"));
+        }
+        p.save();
+        if (fit < 0.999)
+            p.scale(fit, fit);
+        // The device's own margins are outside our coordinates; undo them so
+        // the template's margins are measured from the paper's edge.
+        const QRectF paintRect = device.pageLayout().paintRectPixels(device.logicalDpiX());
+        PaintReportPage(p, engine.page(i), px, QPointF(-paintRect.x(), -paintRect.y()));
+        p.restore();
+    }
+    if (!p.end())
+        throw LxError(QStringLiteral("输出没有完成"));
+}
+
+void ExportReportPdf(ReportEngine& engine, const QString& path, const QString& title)
+{
+    if (!engine.isPrepared())
+        engine.prepare();
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    writer.setCreator(QStringLiteral("岚序进销存精简版"));
+    writer.setTitle(title.isEmpty() ? engine.reportTemplate().name : title);
+    const QSizeF mm = engine.pageSize();
+    writer.setPageLayout(QPageLayout(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    try {
+        PaintReportOnDevice(engine, writer, 0, engine.pageCount() - 1);
+    } catch (const LxError& e) {
+        throw LxError(QStringLiteral("PDF文件“%1”无法写入：%2").arg(QFileInfo(path).fileName(), e.message()));
+    }
+}
