@@ -9,6 +9,9 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QSaveFile>
 
 namespace {
 
@@ -57,6 +60,83 @@ private:
     double m_scale;
     QHash<QString, QFont> m_fonts;
 };
+
+// CJK fonts draw a radical (U+2E80-U+2FDF) and the ideograph it looks like
+// with one glyph. The PDF writer names each glyph by the lowest code point
+// that maps to it, so "长" and "角" would come out of the PDF as radicals and
+// a search for the bill's text would miss them. This map names the ideograph.
+const QHash<uint, uint>& radicalToIdeograph()
+{
+    static const QHash<uint, uint> map = [] {
+        QHash<uint, uint> m;
+        const QRawFont raw = QRawFont::fromFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+        if (!raw.isValid())
+            return m;
+        QString ideographs;
+        for (uint u = 0x4E00; u <= 0x9FFF; ++u)
+            ideographs += QChar(char16_t(u));
+        QString radicals;
+        for (uint u = 0x2E80; u <= 0x2FDF; ++u)
+            radicals += QChar(char16_t(u));
+        const QList<quint32> ig = raw.glyphIndexesForString(ideographs);
+        const QList<quint32> rg = raw.glyphIndexesForString(radicals);
+        QHash<quint32, uint> byGlyph;
+        for (int i = 0; i < ig.size(); ++i)
+            if (ig[i] && !byGlyph.contains(ig[i]))
+                byGlyph.insert(ig[i], 0x4E00 + uint(i));
+        for (int i = 0; i < rg.size(); ++i)
+            if (rg[i] && byGlyph.contains(rg[i]))
+                m.insert(0x2E80 + uint(i), byGlyph.value(rg[i]));
+        return m;
+    }();
+    return map;
+}
+
+// Rewrites radical code points in the PDF's ToUnicode maps. The hex codes
+// keep their length, so every object offset in the file stays valid.
+void fixToUnicode(const QString& path)
+{
+    const QHash<uint, uint>& map = radicalToIdeograph();
+    if (map.isEmpty())
+        return;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    QByteArray pdf = in.readAll();
+    in.close();
+    bool changed = false;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype begin = pdf.indexOf("begincmap", pos);
+        if (begin < 0)
+            break;
+        const qsizetype end = pdf.indexOf("endcmap", begin);
+        if (end < 0)
+            break;
+        for (qsizetype i = begin; i + 5 < end; ++i) {
+            if (pdf[i] != '<' || pdf[i + 5] != '>')
+                continue;
+            bool ok = false;
+            const uint code = pdf.mid(i + 1, 4).toUInt(&ok, 16);
+            if (!ok)
+                continue;
+            const auto it = map.constFind(code);
+            if (it == map.constEnd())
+                continue;
+            const QByteArray hex = QByteArray::number(*it, 16).toUpper().rightJustified(4, '0');
+            pdf.replace(i + 1, 4, hex);
+            changed = true;
+        }
+        pos = end;
+    }
+    if (!changed)
+        return;
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(pdf);
+        out.commit();
+    }
+}
 
 } // namespace
 
@@ -184,6 +264,7 @@ void ExportReportPdf(ReportEngine& engine, const QString& path, const QString& t
 {
     if (!engine.isPrepared())
         engine.prepare();
+    {
     QPdfWriter writer(path);
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("岚序进销存精简版"));
@@ -196,4 +277,6 @@ void ExportReportPdf(ReportEngine& engine, const QString& path, const QString& t
     } catch (const LxError& e) {
         throw LxError(QStringLiteral("PDF文件“%1”无法写入：%2").arg(QFileInfo(path).fileName(), e.message()));
     }
+    }
+    fixToUnicode(path);
 }

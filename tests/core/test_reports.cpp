@@ -1,0 +1,421 @@
+#include "BillFixtures.h"
+#include "TestEnv.h"
+
+#include "common/LxError.h"
+#include "db/Tdm.h"
+#include "reports/ReportEngine.h"
+#include "reports/ReportKinds.h"
+#include "reports/ReportRender.h"
+#include "settings/RunTime.h"
+
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+ReportDataSet lines(int count)
+{
+    ReportDataSet ds({QStringLiteral("商品名称"), QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("备注")});
+    for (int i = 1; i <= count; ++i)
+        ds.appendRow({QStringLiteral("商品%1").arg(i), double(i), 1234.5 * i, QString()});
+    return ds;
+}
+
+ReportDataSet header()
+{
+    ReportDataSet ds({QStringLiteral("BillCode"), QStringLiteral("TheUnit")});
+    ds.appendRow({QStringLiteral("SX.20261201-00001"), QStringLiteral("甲")});
+    ds.appendRow({QStringLiteral("SX.20261201-00002"), QStringLiteral("O'Neil [VIP] 商行")});
+    ds.appendRow({QStringLiteral("SX.20261201-00003"), QStringLiteral("丙")});
+    ds.setCurrentRow(1);
+    return ds;
+}
+
+// An engine with the standard variables, a three-row bill and one text
+// object per expression to try.
+void setUp(ReportEngine& e, const QString& text, int rows = 3)
+{
+    ReportTemplate t;
+    t.name = QStringLiteral("测试");
+    ReportBand b;
+    b.type = ReportBand::Type::PageHeader;
+    b.height = 10;
+    ReportObject o;
+    o.text = text;
+    b.objects << o;
+    t.bands << b;
+    e.setTemplate(t, QStringLiteral("测试.fr3"));
+    e.setDataSet(ReportEngine::kMaster, header(), true);
+    const ReportDataSet d = lines(rows);
+    e.setDataSet(ReportEngine::kDetail, d, false);
+    SetStandardReportVariables(e, d.rowCount());
+}
+
+QString printed(ReportEngine& e)
+{
+    e.prepare();
+    return e.page(0).items.value(0).text;
+}
+
+// A template whose bands make the arithmetic of pages easy: 100 mm of paper
+// minus 10 mm margins, 10 mm page header, 5 mm detail header, 10 mm rows,
+// 10 mm page footer: six rows fit the first and every later page.
+ReportTemplate gridTemplate(const QString& fillTo)
+{
+    ReportTemplate t;
+    t.pageWidth = 100;
+    t.pageHeight = 100;
+    t.marginTop = t.marginBottom = 5;
+    auto band = [](ReportBand::Type type, double h, const QString& text) {
+        ReportBand b;
+        b.type = type;
+        b.height = h;
+        ReportObject o;
+        o.w = 80;
+        o.h = h;
+        o.text = text;
+        b.objects << o;
+        return b;
+    };
+    t.bands << band(ReportBand::Type::PageHeader, 10, QStringLiteral("[主表.\"BillCode\"] 第[Page]页/共[TotalPages]页"))
+            << band(ReportBand::Type::DetailHeader, 5, QStringLiteral("商品名称"))
+            << band(ReportBand::Type::DetailData, 10, QStringLiteral("[Line] [从表.\"商品名称\"]"))
+            << band(ReportBand::Type::DetailFooter, 10, QStringLiteral("合计 [SUM(从表.\"数量\")]"))
+            << band(ReportBand::Type::PageFooter, 10, QStringLiteral("页脚"));
+    t.bands[2].fillTo = fillTo;
+    return t;
+}
+
+QStringList pageTexts(ReportEngine& e, int page)
+{
+    QStringList out;
+    for (const DrawItem& it : e.page(page).items)
+        out << it.text;
+    return out;
+}
+
+} // namespace
+
+class TestReports : public QObject {
+    Q_OBJECT
+private slots:
+    void evaluates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("master field, current row only") << "[主表.\"BillCode\"]" << "SX.20261201-00002";
+        QTest::newRow("unquoted field, letter case") << "[主表.billcode]" << "SX.20261201-00002";
+        QTest::newRow("value with quotes and brackets")
+            << "客户：[主表.\"TheUnit\"]" << "客户：O'Neil [VIP] 商行";
+        QTest::newRow("SumRow and RecordCount") << "[RecordCount]/[SumRow]" << "3/10";
+        QTest::newRow("sum over detail") << "[SUM(从表.\"金额\")]" << "7407";
+        QTest::newRow("SmallToBig") << "[SmallToBig(1234.5)]" << "壹千贰佰叁拾肆元伍角零分";
+        QTest::newRow("SmallToBig case-insensitive of a sum")
+            << "[smalltobig(SUM(从表.\"金额\"))]" << "柒千肆佰零拾柒元零角零分";
+        QTest::newRow("SmallToBig negative") << "[SmallToBig(-12.3)]" << "负壹拾贰元叁角零分";
+        QTest::newRow("FormatFloat") << "[FormatFloat('#,##0.00', 1234.5)]" << "1,234.50";
+        QTest::newRow("optional decimals") << "[FormatFloat('0.##', 3.5)]|[FormatFloat('0.##', 3)]" << "3.5|3";
+        QTest::newRow("literal with doubled quote") << "['it''s']" << "it's";
+        QTest::newRow("arithmetic and concatenation") << "[1 + 2 * 3]-['a' + 'b']" << "7-ab";
+        QTest::newRow("decimal sum stays exact") << "[0.1 + 0.2]" << "0.3";
+        QTest::newRow("IIF") << "[IIF(RecordCount > 2, '多', '少')]" << "多";
+        QTest::newRow("escaped bracket") << "[[备注]" << "[备注]";
+        QTest::newRow("page numbers") << "第[Page]页 共[TotalPages]页" << "第1页 共1页";
+    }
+    void evaluates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        ReportEngine e;
+        setUp(e, text);
+        QCOMPARE(printed(e), expected);
+    }
+
+    void companyNameWithQuotes()
+    {
+        TestEnv env;
+        rt().CompanyName = QStringLiteral("老王's \"五金\" 店");
+        ReportEngine e;
+        setUp(e, QStringLiteral("[CompanyName]"));
+        QCOMPARE(e.variables().at(2).expression, QStringLiteral("'老王''s \"五金\" 店'"));
+        QCOMPARE(e.variables().at(2).category, QStringLiteral("企业信息"));
+        QCOMPARE(printed(e), rt().CompanyName);
+    }
+
+    void displayFormat()
+    {
+        ReportEngine e;
+        setUp(e, QStringLiteral("[SUM(从表.\"金额\")]元 [主表.\"BillCode\"]"));
+        ReportTemplate t = e.reportTemplate();
+        t.bands[0].objects[0].format = QStringLiteral("#,##0.00");
+        e.setTemplate(t);
+        // The mask applies to numbers only; texts print as they are.
+        QCOMPARE(printed(e), QStringLiteral("7,407.00元 SX.20261201-00002"));
+    }
+
+    void badTemplates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("unknown field") << "[从表.\"单价\"]" << "未知字段 从表.\"单价\"";
+        QTest::newRow("unknown source") << "[明细.\"单价\"]" << "未知的数据源“明细”";
+        QTest::newRow("unknown variable") << "[CompanyTel]" << "未知变量“CompanyTel”";
+        QTest::newRow("unknown function") << "[Money2Words(1)]" << "未知函数“MONEY2WORDS”";
+        QTest::newRow("wrong argument count") << "[SmallToBig(1, 2)]" << "SMALLTOBIG 需要 1 个参数";
+        QTest::newRow("unclosed bracket") << "合计 [SUM(从表.\"金额\")" << "没有对应的“]”";
+        QTest::newRow("bad syntax") << "[1 +]" << "表达式不完整";
+        QTest::newRow("unclosed parenthesis") << "[SUM(从表.\"金额\"]" << "此处应为“)”";
+    }
+    void badTemplates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, problem);
+        ReportEngine e;
+        setUp(e, text);
+        try {
+            e.prepare();
+            QFAIL("a bad template prepared");
+        } catch (const LxError& err) {
+            QVERIFY2(err.message().contains(QStringLiteral("测试.fr3")), qPrintable(err.message()));
+            QVERIFY2(err.message().contains(problem), qPrintable(err.message()));
+        }
+    }
+
+    void badFiles()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("缺少.fr3"));
+        try {
+            ReportTemplate::load(missing);
+            QFAIL("missing template loaded");
+        } catch (const LxError& e) {
+            QVERIFY(e.message().contains(QStringLiteral("缺少.fr3")));
+        }
+        const QString broken = dir.filePath(QStringLiteral("坏.fr3"));
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<report><page width=\"abc\"/></report>");
+        f.close();
+        try {
+            ReportTemplate::load(broken);
+            QFAIL("broken template loaded");
+        } catch (const LxError& e) {
+            QVERIFY(e.message().contains(broken));
+            QVERIFY(e.message().contains(QStringLiteral("width")));
+        }
+    }
+
+    void templateRoundTrip()
+    {
+        const QString path = BillFixtures::sourceDir() + QStringLiteral("/resources/stage/Reports/销售出货.fr3");
+        const ReportTemplate t = ReportTemplate::load(path);
+        const ReportTemplate again = ReportTemplate::fromXml(t.toXml(), QStringLiteral("again"));
+        QCOMPARE(again.toXml(), t.toXml());
+        QCOMPARE(again.bands.size(), 5);
+        QCOMPARE(again.band(ReportBand::Type::DetailData)->fillTo, QStringLiteral("[SumRow]"));
+        QCOMPARE(again.pageWidth, 241.0);
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("fillTo");
+        QTest::addColumn<int>("printedRows");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QList<int>>("rowsPerPage");
+        QTest::newRow("3 lines filled to SumRow") << 3 << "[SumRow]" << 10 << 2 << QList<int>{6, 4};
+        QTest::newRow("5 lines and footer fill one page") << 5 << "" << 5 << 1 << QList<int>{5};
+        QTest::newRow("7 lines break") << 7 << "" << 7 << 2 << QList<int>{6, 1};
+        QTest::newRow("more lines than SumRow") << 13 << "SumRow" << 13 << 3 << QList<int>{6, 6, 1};
+        QTest::newRow("no lines, no fill") << 0 << "" << 0 << 1 << QList<int>{0};
+    }
+    void layout()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, fillTo);
+        QFETCH(int, printedRows);
+        QFETCH(int, pages);
+        QFETCH(QList<int>, rowsPerPage);
+        ReportEngine e;
+        setUp(e, QString(), rows);
+        e.setTemplate(gridTemplate(fillTo), QStringLiteral("grid.fr3"));
+        e.prepare();
+        QCOMPARE(e.pageCount(), pages);
+        int row = 0;
+        for (int p = 0; p < pages; ++p) {
+            const auto& plan = e.pagePlan(p);
+            // Every page opens with the page header and the detail header.
+            QCOMPARE(plan.value(0).band, ReportBand::Type::PageHeader);
+            QCOMPARE(plan.value(1).band, ReportBand::Type::DetailHeader);
+            QCOMPARE(plan.last().band, ReportBand::Type::PageFooter);
+            QCOMPARE(plan.last().y, 85.0);
+            int here = 0;
+            for (const auto& pl : plan) {
+                if (pl.band != ReportBand::Type::DetailData)
+                    continue;
+                QCOMPARE(pl.row, row++);
+                ++here;
+            }
+            QCOMPARE(here, rowsPerPage.value(p));
+            const QStringList texts = pageTexts(e, p);
+            QCOMPARE(texts.first(), QStringLiteral("SX.20261201-00002 第%1页/共%2页").arg(p + 1).arg(pages));
+        }
+        QCOMPARE(row, printedRows);
+        const QStringList last = pageTexts(e, pages - 1);
+        QVERIFY(last.contains(QStringLiteral("合计 %1").arg(rows * (rows + 1) / 2)));
+    }
+
+    void fillRowsAreNumberedAndEmpty()
+    {
+        ReportEngine e;
+        setUp(e, QString(), 3);
+        e.setTemplate(gridTemplate(QStringLiteral("[SumRow]")), QStringLiteral("grid.fr3"));
+        e.prepare();
+        QCOMPARE(e.evaluate(QStringLiteral("RecordCount")).toInt(), 3);
+        QCOMPARE(e.evaluate(QStringLiteral("SumRow")).toInt(), 10);
+        const QStringList first = pageTexts(e, 0);
+        QVERIFY(first.contains(QStringLiteral("3 商品3")));
+        QVERIFY(first.contains(QStringLiteral("4 ")));
+        const QStringList second = pageTexts(e, 1);
+        QVERIFY(second.contains(QStringLiteral("10 ")));
+    }
+
+    // Every shipped bill template prints its fixture bill: the number, the
+    // company, the lines and, where the bill has money, the amount in words.
+    void billPdfs_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("expected");
+        const QString company = QStringLiteral("杭州岚序文具商行");
+        QTest::newRow("btCKJH") << int(btCKJH) << "JH.20261201-00001"
+                                << QStringList{company, "采购入库单", "宁波得力文具有限公司", "A4 复印纸 70g",
+                                               "1,480.00", "2,103.80", "贰千壹佰零拾叁元捌角零分", "DD-1205"};
+        QTest::newRow("btCKTH") << int(btCKTH) << "TH.20261203-00001"
+                                << QStringList{company, "采购退货单", "漏墨", "伍拾柒元零角零分"};
+        QTest::newRow("btSXCH") << int(btSXCH) << "SX.20261205-00001"
+                                << QStringList{"销售出货单", "杭州明德中学", "K35", "319.60", "壹千叁佰叁拾玖元陆角零分"};
+        QTest::newRow("btSXTH") << int(btSXTH) << "ST.20261207-00001"
+                                << QStringList{"销售退货单", "西湖区实验小学", "颜色不对"};
+        QTest::newRow("btSPRK") << int(btSPRK) << "RK.20261208-00001"
+                                << QStringList{"商品入库单", "赠品入库", "供应商随货赠送", "便利贴"};
+        QTest::newRow("btSPCK") << int(btSPCK) << "CK.20261209-00001"
+                                << QStringList{"商品出库单", "办公自用", "前台打印"};
+        QTest::newRow("btKCPD") << int(btKCPD) << "PD.20261210-00001"
+                                << QStringList{"商品盘点单", "损溢数量", "-3", "盘盈"};
+        QTest::newRow("btSRDJ") << int(btSRDJ) << "SR.20261211-00001"
+                                << QStringList{"收入单", "废纸箱回收", "1,250.50", "壹千贰佰伍拾零元伍角零分"};
+        QTest::newRow("btZCDJ") << int(btZCDJ) << "ZC.20261212-00001"
+                                << QStringList{"支出单", "房租", "4,380.00", "肆千叁佰捌拾零元零角零分"};
+        QTest::newRow("btSXSK") << int(btSXSK) << "SK.20261213-00001"
+                                << QStringList{"收款单", "SX.20261205-00001", "1,339.60", "壹千零佰零拾零元零角零分"};
+        QTest::newRow("btCKFK") << int(btCKFK) << "FK.20261214-00001"
+                                << QStringList{"付款单", "JH.20261201-00001", "结清", "贰千壹佰零拾肆元柒角伍分"};
+    }
+    void billPdfs()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, code);
+        QFETCH(QStringList, expected);
+        TestEnv env(TestEnv::Data::Demo);
+        BillFixtures::insertBills(env);
+        ReportDataSet master, detail;
+        LoadBillData(TBillType(kind), QStringLiteral("  ") + code + QStringLiteral(" "), master, detail);
+        ReportEngine e;
+        e.loadTemplate(BillFixtures::sourceDir() + QStringLiteral("/resources/stage/") + ReportFileName(TBillType(kind)));
+        e.setDataSet(ReportEngine::kMaster, master, true);
+        e.setDataSet(ReportEngine::kDetail, detail, false);
+        SetStandardReportVariables(e, detail.rowCount());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
+        ExportReportPdf(e, pdf);
+        const QString text = BillFixtures::pdfText(pdf);
+        QVERIFY2(text.contains(code), qPrintable(text));
+        for (const QString& s : expected)
+            QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
+        // Ten numbered rows whatever the number of lines.
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\n\\s*10\\s*\\n"))));
+        QCOMPARE(BillFixtures::pdfPages(pdf), 1);
+    }
+
+    void longBillBreaksAcrossPages()
+    {
+        TestEnv env(TestEnv::Data::Demo);
+        const QString code = BillFixtures::insertLongBill(env, 100);
+        ReportDataSet master, detail;
+        LoadBillData(btSXCH, code, master, detail);
+        QCOMPARE(detail.rowCount(), 100);
+        ReportEngine e;
+        e.loadTemplate(BillFixtures::sourceDir() + QStringLiteral("/resources/stage/Reports/销售出货.fr3"));
+        e.setDataSet(ReportEngine::kMaster, master, true);
+        e.setDataSet(ReportEngine::kDetail, detail, false);
+        SetStandardReportVariables(e, detail.rowCount());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+        ExportReportPdf(e, pdf);
+        const int pages = BillFixtures::pdfPages(pdf);
+        QVERIFY2(pages >= 7, qPrintable(QString::number(pages)));
+        const QString second = BillFixtures::pdfText(pdf, 2);
+        QVERIFY(second.contains(code));
+        QVERIFY(second.contains(QStringLiteral("商品名称")));
+        QVERIFY2(second.contains(QRegularExpression(QStringLiteral("第\\s*2\\s*页\\s*/\\s*共\\s*%1\\s*页").arg(pages))), qPrintable(second));
+        const QString last = BillFixtures::pdfText(pdf, pages);
+        QVERIFY(last.contains(QStringLiteral("测试商品100")));
+        QVERIFY(last.contains(QStringLiteral("1,000.00")));
+        QVERIFY(!BillFixtures::pdfText(pdf, 1).contains(QStringLiteral("合    计")));
+    }
+
+    void missingBill()
+    {
+        TestEnv env(TestEnv::Data::Demo);
+        ReportDataSet master, detail;
+        QVERIFY_THROWS_EXCEPTION(LxError, LoadBillData(btCKJH, QStringLiteral("JH.nothing"), master, detail));
+        QVERIFY_THROWS_EXCEPTION(LxError, LoadBillData(btStockView, QStringLiteral("x"), master, detail));
+    }
+
+    void kinds()
+    {
+        QCOMPARE(int(btCKJH), 0);
+        QCOMPARE(int(btSKDetail), 31);
+        QCOMPARE(ReportFileName(btCKFK), QStringLiteral("Reports/付款单.fr3"));
+        QCOMPARE(ReportFileName(btInOutReport), QStringLiteral("Reports/商品出入库明细报表.fr3"));
+        TBillType t;
+        QVERIFY(BillTypeFromName(QStringLiteral("btNotPay"), t));
+        QCOMPARE(t, btNotPay);
+        QVERIFY(!BillTypeFromName(QStringLiteral("btNothing"), t));
+    }
+
+    // The command line prints a stored bill without a window and fails
+    // loudly otherwise.
+    void commandLine()
+    {
+        TestEnv env(TestEnv::Data::Demo);
+        BillFixtures::insertBills(env);
+        BillFixtures::installTemplates(env);
+        const QString exe = qEnvironmentVariable("LANXU_STAGE") + QStringLiteral("/lanxu");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("cli.pdf"));
+        auto run = [&](const QString& kind, const QString& code, QString* err = nullptr) {
+            QProcess p;
+            p.start(exe, {QStringLiteral("--home"), env.home(), QStringLiteral("--set"), QStringLiteral("默认账套"),
+                          QStringLiteral("--report"), kind, QStringLiteral("--bill"), code, QStringLiteral("--pdf"), pdf});
+            p.waitForFinished(60000);
+            if (err)
+                *err = QString::fromLocal8Bit(p.readAllStandardError());
+            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        };
+        QCOMPARE(run(QStringLiteral("btZCDJ"), QStringLiteral("ZC.20261212-00001")), 0);
+        QVERIFY(BillFixtures::pdfText(pdf).contains(QStringLiteral("肆千叁佰捌拾零元零角零分")));
+        QString err;
+        QCOMPARE(run(QStringLiteral("btNothing"), QStringLiteral("ZC.20261212-00001"), &err), 2);
+        QVERIFY(err.contains(QStringLiteral("btNothing")));
+        QCOMPARE(run(QStringLiteral("btZCDJ"), QStringLiteral("ZC.missing"), &err), 1);
+        QVERIFY(err.contains(QStringLiteral("ZC.missing")));
+        QFile::remove(env.home() + QStringLiteral("Reports/支出单.fr3"));
+        QCOMPARE(run(QStringLiteral("btZCDJ"), QStringLiteral("ZC.20261212-00001"), &err), 1);
+        QVERIFY(err.contains(QStringLiteral("支出单.fr3")));
+    }
+};
+
+QTEST_MAIN(TestReports)
+#include "test_reports.moc"
