@@ -1,0 +1,47 @@
+#pragma once
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+
+class QProgressDialog;
+class QWidget;
+
+// Wait cursor and, when the work takes longer than a moment, a progress
+// window with a cancel button, for the duration of one scope.
+//
+//   LxProgress progress(this, "导出EXCEL文件", "正在导出数据...", rowCount);
+//   for (...) if (!progress.step(done)) break; // cancelled
+class LxProgress {
+public:
+    LxProgress(QWidget* parent, const QString& title, const QString& label, qint64 total = 0);
+    ~LxProgress();
+    LxProgress(const LxProgress&) = delete;
+    LxProgress& operator=(const LxProgress&) = delete;
+
+    // Reports the work done so far and lets the window repaint; false once
+    // the operator has cancelled.
+    bool step(qint64 done);
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    QWidget* m_parent;
+    QString m_title, m_label;
+    qint64 m_total;
+    QElapsedTimer m_clock;
+    QPointer<QProgressDialog> m_dialog;
+    bool m_cancelled = false;
+};
+
+// The wait panel shown while a list reads its data: a small box over the
+// window with the text "正在从数据库读取数据...因使用环境因素，需少许时间，请稍后！ ",
+// painted at once, and the wait cursor; both go when the scope ends.
+class LxWaitPanel {
+public:
+    explicit LxWaitPanel(QWidget* over);
+    ~LxWaitPanel();
+    LxWaitPanel(const LxWaitPanel&) = delete;
+    LxWaitPanel& operator=(const LxWaitPanel&) = delete;
+
+private:
+    QPointer<QWidget> m_panel;
+};

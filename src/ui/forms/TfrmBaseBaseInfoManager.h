@@ -1,0 +1,241 @@
+#pragma once
+#include "TfrmBase.h"
+#include "TfrmBaseInput.h"
+
+#include "common/DBGridEh.h"
+
+#include <QComboBox>
+#include <QMetaType>
+#include <QVariantMap>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+class QVBoxLayout;
+
+// One entry of a list's search-field combo: the database column and the
+// caption shown. A caption containing "日期" makes it a date search.
+struct TFieldObj {
+    QString FEnName;
+    QString FChName;
+};
+Q_DECLARE_METATYPE(TFieldObj)
+
+// Base of the master-data list windows (employees, trading units, product
+// classes, products, fee items): the tool bar btnAdd … btnClose, the grid
+// DBGrid with its context menu PopupMenu, navigation, double click to view,
+// title-click sorting and the reload with the wait panel. A concrete list
+// gives its query, columns, texts and editor:
+//
+//   TfrmZlEmployee::TfrmZlEmployee(QWidget* parent) : TfrmBaseBaseInfoLeftManager(parent) {
+//       setObjectName("frmZlEmployee");            // also names GridDB/frmZlEmployee.db
+//       setWindowTitle("公司职员信息管理");
+//       setModuleKey("mmEmp");                      // rights, applied on first show
+//       setBaseSql("SELECT * FROM ZlEmployee");
+//       setKeyField("EmpCode");
+//       setEmptyText("当前没有职员记录。");
+//       DBGrid->addColumn("EmpCode", "工号");
+//       ...
+//       // trading units: DBGrid->addColumn("YsMoney", "应收账款", ColumnFormat::Money);
+//       //                setSumCaptions("应收账款,应付账款");
+//   }
+//   void TfrmZlEmployee::FillFieldCombo() { addSearchField("工号", "EmpCode"); ... }
+//   void TfrmZlEmployee::AddRecord()  { OpenEditor<TfrmEditEmployee>(otAdd); }
+//   void TfrmZlEmployee::EditRecord() { OpenEditor<TfrmEditEmployee>(otEdit); }
+//   void TfrmZlEmployee::ViewRecord() { OpenEditor<TfrmEditEmployee>(otView); }
+//   void TfrmZlEmployee::DelRecord() {
+//       if (!CheckHaveRecord()) return;
+//       if (CurrentText("EmpState") == "在职") { ShowWarning("…"); return; }
+//       if (HasRow("SELECT 1 FROM CKJH WHERE JHMan = :v", CurrentText("EmpName"))) { …; return; }
+//       DeleteCurrent("ZlEmployee", "是否真的要删除该人事资料。");
+//   }
+//
+// RefreshRecord(AWhere, AParams) reloads the grid with the design query cut
+// before its WHERE plus AWhere, whose operator values are bound as AParams
+// (":name" -> value). Display masks of Money/Price/Count columns and the
+// footer sums of setSumCaptions follow every reload.
+class TfrmBaseBaseInfoManager : public TfrmBaseManager {
+    Q_OBJECT
+public:
+    explicit TfrmBaseBaseInfoManager(QWidget* parent = nullptr);
+    ~TfrmBaseBaseInfoManager() override;
+
+    // Set up by the concrete list.
+    void setModuleKey(const QString& key) { m_moduleKey = key; }
+    QString moduleKey() const { return m_moduleKey; }
+    void setBaseSql(const QString& sql) { DBGrid->dataSet()->setSql(sql); }
+    void setKeyField(const QString& field) { m_keyField = field; }
+    QString keyField() const { return m_keyField; }
+    void setEmptyText(const QString& text) { m_emptyText = text; }
+    void setSumCaptions(const QString& captions) { m_sumCaptions = captions; }
+
+    // Tool bar, grid, menu.
+    QFrame* ttBar = nullptr;
+    QToolButton* btnAdd = nullptr;
+    QToolButton* btnMod = nullptr;
+    QToolButton* btnDel = nullptr;
+    QToolButton* btnView = nullptr;
+    QToolButton* btnRefresh = nullptr;
+    QToolButton* btnExcel = nullptr;
+    QToolButton* btnPrint = nullptr;
+    QToolButton* btnFirst = nullptr;
+    QToolButton* btnUp = nullptr;
+    QToolButton* btnNext = nullptr;
+    QToolButton* btnLast = nullptr;
+    QToolButton* btnClose = nullptr;
+    QFrame* Panel1 = nullptr;
+    DBGridEh* DBGrid = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr, *N6 = nullptr,
+            *N7 = nullptr, *N8 = nullptr, *N9 = nullptr, *N10 = nullptr, *N11 = nullptr, *N12 = nullptr;
+
+    // The record operations a concrete list overrides.
+    virtual void AddRecord() {}
+    virtual void EditRecord() {}
+    virtual void DelRecord() {}
+    virtual void ViewRecord() {}
+    virtual void RefreshRecord(const QString& AWhere, const QVariantMap& AParams = {});
+    virtual void PrintRecord() {}
+
+    // What the tool buttons run, each only when its button is enabled and
+    // visible (the rights switch buttons off by name).
+    void runAdd();
+    void runEdit();
+    void runDelete();
+    void runView();
+    void runRefresh();
+    void runExcel();
+    void runPrint();
+    void runFirst();
+    void runPrior();
+    void runNext();
+    void runLast();
+
+    // Helpers for concrete lists.
+    // Warns with the empty-list text when there is no current row.
+    bool CheckHaveRecord();
+    // Trimmed text of a field of the current row.
+    QString CurrentText(const QString& field) const;
+    // True when the single-row query returns a row; the value binds to its
+    // only parameter. Throws LxError when the query fails.
+    bool HasRow(const QString& sql, const QVariant& value) const;
+    // Asks `question`; on Yes deletes the current row of `table` by the key
+    // field and reports "删除成功。" or "删除失败。错误信息：…".
+    bool DeleteCurrent(const QString& table, const QString& question);
+    // Reloads keeping the order and the search condition, then goes to the
+    // row with `locateKey` (the current row's key when empty), or with
+    // locate false to the same row position.
+    void Reload(const QString& locateKey = QString(), bool locate = true);
+
+    // Runs an editor of class E in the given mode on the current row;
+    // "打开窗体失败。" when it cannot be made or shown. The list follows
+    // every saved record.
+    template <class E>
+    void OpenEditor(TOpType mode)
+    {
+        QString key;
+        if (mode != otAdd) {
+            if (!CheckHaveRecord())
+                return;
+            key = CurrentText(m_keyField);
+            if (key.isEmpty())
+                return;
+        }
+        try {
+            E editor(this);
+            prepareEditor(&editor);
+            if (mode == otAdd)
+                editor.AddRecord();
+            else if (mode == otEdit)
+                editor.EditRecord(key);
+            else
+                editor.ViewRecord(key);
+        } catch (const EAbort&) {
+        } catch (const std::exception& e) {
+            editorFailed(e);
+        }
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void FormClose() override;
+    // First showing: rights, load, grid layout.
+    virtual void FormShow();
+    void prepareEditor(TfrmBaseBaseInfoInput* editor);
+    void editorFailed(const std::exception& e);
+    // Room for the left pane of the variants.
+    QSplitter* BaseLeft = nullptr;
+    QVBoxLayout* m_body = nullptr;
+
+private:
+    QToolButton* makeButton(const QString& name, const QString& caption, const QString& hint, const QString& icon);
+    void updateNavigation();
+    bool usable(QToolButton* b) const;
+
+    QString m_moduleKey;
+    QString m_keyField;
+    QString m_emptyText;
+    QString m_sumCaptions;
+    bool m_shown = false;
+};
+
+// The search-field combo: refilled each time its list drops down, no typing.
+class TFieldCombo : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+signals:
+    void aboutToDropDown();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The master-data list with the search pane at the left ("查询信息"): a
+// field, the key text, exact or partial match. Concrete lists add their
+// fields in FillFieldCombo with addSearchField; controls of their own go
+// below the search button through leftLayout().
+class TfrmBaseBaseInfoLeftManager : public TfrmBaseBaseInfoManager {
+    Q_OBJECT
+public:
+    explicit TfrmBaseBaseInfoLeftManager(QWidget* parent = nullptr);
+
+    QTabWidget* pgLeft = nullptr;
+    QWidget* tsLeft = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    TFieldCombo* cbbField = nullptr;
+    QLineEdit* edtKey = nullptr;
+    QCheckBox* cbxLike = nullptr;
+    QPushButton* btnSearch = nullptr;
+
+    virtual void FillFieldCombo() {}
+    // Builds the condition (values bound) and reloads; an empty key shows
+    // the whole table, a date field matches the whole day of the date typed.
+    virtual void FindRecord(const QString& AFieldName, const QString& AFieldValue, bool AExact);
+
+    void addSearchField(const QString& caption, const QString& field);
+    QVBoxLayout* leftLayout() const { return m_left; }
+
+public slots:
+    void btnSearchClick();
+    void cbbFieldDropDown();
+
+private:
+    QVBoxLayout* m_left = nullptr;
+};
+
+// The master-data list without the search pane (product classes, fee items).
+class TfrmBaseBaseInfoNotLeftManager : public TfrmBaseBaseInfoManager {
+    Q_OBJECT
+public:
+    using TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager;
+};

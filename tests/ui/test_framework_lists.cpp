@@ -1,0 +1,466 @@
+// The list base, the grid services and the export, driven through a small
+// trading-unit list made only for these tests.
+#include "ScriptedPrompt.h"
+#include "TestEnv.h"
+
+#include "common/DBGridEh.h"
+#include "db/Tdm.h"
+#include "forms/TfrmBaseBaseInfoManager.h"
+#include "settings/RunTime.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+class TestUnitList : public TfrmBaseBaseInfoLeftManager {
+public:
+    explicit TestUnitList(QWidget* parent = nullptr)
+        : TfrmBaseBaseInfoLeftManager(parent)
+    {
+        setObjectName(QStringLiteral("frmTestUnits"));
+        setWindowTitle(QStringLiteral("  往来单位信息管理 "));
+        setBaseSql(QStringLiteral("SELECT * FROM ZlCustom"));
+        setKeyField(QStringLiteral("CusCode"));
+        setEmptyText(QStringLiteral("当前没有往来单位记录。"));
+        setSumCaptions(QStringLiteral("应收账款,应付账款"));
+        DBGrid->addColumn(QStringLiteral("CusCode"), QStringLiteral("往来单位编码"), ColumnFormat::Text);
+        DBGrid->addColumn(QStringLiteral("CusName"), QStringLiteral("往来单位名称"));
+        DBGrid->addColumn(QStringLiteral("InputDate"), QStringLiteral("录入时间"), ColumnFormat::DateTime);
+        DBGrid->addColumn(QStringLiteral("CusNote"), QStringLiteral("往来单位描述"));
+        DBGrid->addColumn(QStringLiteral("YsMoney"), QStringLiteral("应收账款"), ColumnFormat::Money);
+        DBGrid->addColumn(QStringLiteral("YfMoney"), QStringLiteral("应付账款"), ColumnFormat::Money);
+        DBGrid->addHiddenColumn(QStringLiteral("CusPrice"));
+    }
+    void FillFieldCombo() override
+    {
+        addSearchField(QStringLiteral("编码"), QStringLiteral("CusCode"));
+        addSearchField(QStringLiteral("单位名称"), QStringLiteral("CusName"));
+        addSearchField(QStringLiteral("录入日期"), QStringLiteral("InputDate"));
+    }
+    void DelRecord() override { ++deletes; }
+    void ViewRecord() override { ++views; }
+    int deletes = 0;
+    int views = 0;
+};
+
+void addUnit(TestEnv& env, const QString& code, const QString& name, const QVariant& ys, const QVariant& yf,
+             const QString& input = QStringLiteral("2011-03-01 09:00:00"), const QVariant& note = {})
+{
+    env.exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, YsMoney, YfMoney, InputDate, CusNote, CusState)"
+                            " VALUES (?, ?, ?, ?, ?, ?, '启用')"),
+             {code, name, ys, yf, input, note});
+}
+
+void fillUnits(TestEnv& env)
+{
+    addUnit(env, QStringLiteral("007"), QStringLiteral("O'Brien 商行"), 0.1, 5, QStringLiteral("2011-03-05 14:22:10"));
+    addUnit(env, QStringLiteral("A02"), QStringLiteral("华联超市"), 0.2, 0, QStringLiteral("2011-03-05 00:00:00"));
+    addUnit(env, QStringLiteral("B03"), QStringLiteral("打折50%专卖"), 1234.5, 0.0001, QStringLiteral("2011-03-06 08:00:00"),
+            QStringLiteral("备注"));
+    addUnit(env, QStringLiteral("C04"), QStringLiteral("50元店"), QVariant(), 2, QStringLiteral("2011-03-04 23:59:59"));
+}
+
+QStringList shownCodes(TestUnitList& w)
+{
+    QStringList codes;
+    LxDataSet* ds = w.DBGrid->dataSet();
+    ds->fetchAll();
+    for (int r = 0; r < ds->rowCount(); ++r)
+        codes << ds->record(r).value(QStringLiteral("CusCode")).toString();
+    return codes;
+}
+
+void chooseField(TestUnitList& w, const QString& caption)
+{
+    w.cbbFieldDropDown();
+    w.cbbField->setCurrentIndex(w.cbbField->findText(caption));
+}
+
+} // namespace
+
+class TestFrameworkLists : public QObject {
+    Q_OBJECT
+private slots:
+    void search_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("partial with a quote") << "单位名称" << "o'brien" << false << QStringList{"007"};
+        QTest::newRow("exact misses a part") << "单位名称" << "O'Brien" << true << QStringList{};
+        QTest::newRow("exact whole text") << "编码" << "a02" << true << QStringList{"A02"};
+        QTest::newRow("percent is literal") << "单位名称" << "50%" << false << QStringList{"B03"};
+        QTest::newRow("empty key shows all") << "单位名称" << "  " << true << QStringList{"007", "A02", "B03", "C04"};
+        QTest::newRow("date matches the whole day") << "录入日期" << "2011-03-05" << false << QStringList{"007", "A02"};
+        QTest::newRow("date typed loosely") << "录入日期" << " 2011/3/4 " << false << QStringList{"C04"};
+    }
+    void search()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, key);
+        QFETCH(bool, exact);
+        QFETCH(QStringList, codes);
+        TestEnv env;
+        fillUnits(env);
+        ScriptedPrompt prompt;
+        TestUnitList w;
+        w.show();
+        chooseField(w, field);
+        w.edtKey->setText(key);
+        w.cbxLike->setChecked(exact);
+        QTest::mouseClick(w.btnSearch, Qt::LeftButton);
+        QCOMPARE(prompt.shown.size(), 0);
+        QCOMPARE(shownCodes(w), codes);
+        // Refresh drops the search condition.
+        QTest::mouseClick(w.btnRefresh, Qt::LeftButton);
+        QCOMPARE(shownCodes(w).size(), 4);
+    }
+
+    void searchRefusals()
+    {
+        TestEnv env;
+        fillUnits(env);
+        ScriptedPrompt prompt;
+        TestUnitList w;
+        w.show();
+        w.edtKey->setText(QStringLiteral("华联"));
+        w.btnSearchClick();
+        QCOMPARE(prompt.lastText(), QStringLiteral("请选择查询字段。"));
+        QCOMPARE(prompt.shown.last().caption, QStringLiteral("友情提示"));
+
+        chooseField(w, QStringLiteral("单位名称"));
+        w.btnSearchClick();
+        QCOMPARE(shownCodes(w), QStringList{"A02"});
+        chooseField(w, QStringLiteral("录入日期"));
+        w.edtKey->setText(QStringLiteral("2011-02-30"));
+        w.btnSearchClick();
+        QCOMPARE(prompt.lastText(), QStringLiteral("日期非法，请重新输入。格式如：2011-01-01"));
+        QCOMPARE(prompt.shown.last().caption, QStringLiteral("系统警告"));
+        QCOMPARE(shownCodes(w), QStringList{"A02"}); // unchanged
+        // The field list refills on every drop-down and keeps the choice.
+        w.cbbFieldDropDown();
+        QCOMPARE(w.cbbField->count(), 3);
+        QCOMPARE(w.cbbField->currentText(), QStringLiteral("录入日期"));
+    }
+
+    void footerSums()
+    {
+        TestEnv env;
+        fillUnits(env);
+        rt().MoneySet = QStringLiteral("0.00");
+        TestUnitList w;
+        w.show();
+        DBGridEh* g = w.DBGrid;
+        QVERIFY(g->footerVisible());
+        const int code = g->dataSet()->fieldIndex(QStringLiteral("CusCode"));
+        const int ys = g->dataSet()->fieldIndex(QStringLiteral("YsMoney"));
+        const int yf = g->dataSet()->fieldIndex(QStringLiteral("YfMoney"));
+        QCOMPARE(g->footerText(code), QStringLiteral("合计"));
+        QCOMPARE(g->footerText(ys), QStringLiteral("1234.80")); // 0.1 + 0.2 + 1234.5 + Null, exactly
+        QCOMPARE(g->footerText(yf), QStringLiteral("7.00"));
+        // The cells use the money mask; stored values are not rounded.
+        QCOMPARE(g->dataSet()->index(2, ys).data().toString(), QStringLiteral("1234.50"));
+        QCOMPARE(g->dataSet()->record(2).value(yf).toDouble(), 0.0001);
+        // Sums follow the condition, over all rows, not the fetched ones.
+        w.RefreshRecord(QStringLiteral(" WHERE YfMoney > :v"), {{QStringLiteral(":v"), 1}});
+        QCOMPARE(g->footerText(ys), QStringLiteral("0.10"));
+        QCOMPARE(g->footerText(yf), QStringLiteral("7.00"));
+        rt().MoneySet = QStringLiteral("0.0000");
+        w.RefreshRecord(QString());
+        QCOMPARE(g->footerText(yf), QStringLiteral("7.0001"));
+    }
+
+    void captionList_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("two") << "应收账款,应付账款" << QStringList{"应收账款", "应付账款"};
+        QTest::newRow("empty pieces inside dropped") << "a,,b" << QStringList{"a", "b"};
+        QTest::newRow("trailing comma gives empty item") << "a," << QStringList{"a", ""};
+        QTest::newRow("not trimmed") << " a,b " << QStringList{" a", "b "};
+        QTest::newRow("single") << "库存数量" << QStringList{"库存数量"};
+    }
+    void captionList()
+    {
+        QFETCH(QString, list);
+        QFETCH(QStringList, items);
+        QCOMPARE(SplitCaptionList(list), items);
+    }
+
+    void sumMatchesCaptionsWithoutCase()
+    {
+        TestEnv env;
+        fillUnits(env);
+        DBGridEh g;
+        g.dataSet()->setSql(QStringLiteral("SELECT CusCode, YsMoney AS Amount FROM ZlCustom"));
+        g.addColumn(QStringLiteral("CusCode"), QStringLiteral("Code"));
+        g.addColumn(QStringLiteral("Amount"), QStringLiteral("Amount"));
+        QVERIFY(g.dataSet()->Open());
+        DBGridEhSum(&g, QStringLiteral("AMOUNT"));
+        QCOMPARE(g.footerText(1), QStringLiteral("1234.8"));
+        QCOMPARE(g.footerText(0), QStringLiteral("合计"));
+    }
+
+    void sortingByTitleClicks()
+    {
+        TestEnv env;
+        fillUnits(env);
+        TestUnitList w;
+        w.show();
+        DBGridEh* g = w.DBGrid;
+        const int name = g->dataSet()->fieldIndex(QStringLiteral("YsMoney"));
+        QHeaderView* h = g->view()->horizontalHeader();
+        const QString before = g->footerText(name);
+        emit h->sectionClicked(name);
+        QCOMPARE(g->dataSet()->sortOrder(), Qt::AscendingOrder);
+        QVERIFY(g->dataSet()->selectText().contains(QStringLiteral("ORDER BY")));
+        QCOMPARE(shownCodes(w), (QStringList{"C04", "007", "A02", "B03"}));
+        QVERIFY(h->isSortIndicatorShown());
+        QCOMPARE(h->sortIndicatorSection(), name);
+        QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
+        emit h->sectionClicked(name);
+        QCOMPARE(shownCodes(w), (QStringList{"B03", "A02", "007", "C04"}));
+        QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+        emit h->sectionClicked(name);
+        QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(g->footerText(name), before);
+        // Another column starts ascending again.
+        emit h->sectionClicked(g->dataSet()->fieldIndex(QStringLiteral("CusCode")));
+        QCOMPARE(shownCodes(w).first(), QStringLiteral("007"));
+        // A search keeps the order.
+        chooseField(w, QStringLiteral("单位名称"));
+        w.edtKey->setText(QStringLiteral("50"));
+        w.btnSearchClick();
+        QCOMPARE(shownCodes(w), (QStringList{"B03", "C04"}));
+    }
+
+    void layoutRoundTrip()
+    {
+        TestEnv env;
+        fillUnits(env);
+        const QString file = GridLayoutFile(QStringLiteral("frmTestUnits"));
+        {
+            TestUnitList w;
+            w.show();
+            QHeaderView* h = w.DBGrid->view()->horizontalHeader();
+            QVERIFY(!QFile::exists(file));
+            for (int logical : w.DBGrid->visibleColumns())
+                QCOMPARE(h->sectionSize(logical), 100);
+            const int name = w.DBGrid->dataSet()->fieldIndex(QStringLiteral("CusName"));
+            h->resizeSection(name, 231);
+            h->moveSection(h->visualIndex(name), 0);
+            w.close(); // saves, creating GridDB/
+        }
+        QVERIFY(QFile::exists(file));
+        QSettings ini(file, QSettings::IniFormat);
+        QVERIFY(ini.childGroups().contains(QStringLiteral("DBGridParams")));
+        {
+            TestUnitList w;
+            w.show();
+            QHeaderView* h = w.DBGrid->view()->horizontalHeader();
+            const int name = w.DBGrid->dataSet()->fieldIndex(QStringLiteral("CusName"));
+            QCOMPARE(h->visualIndex(name), 0);
+            QCOMPARE(h->sectionSize(name), 231);
+            // A reload keeps what the operator arranged.
+            w.RefreshRecord(QString());
+            QCOMPARE(h->visualIndex(name), 0);
+            QCOMPARE(h->sectionSize(name), 231);
+        }
+        // A grid whose data never opened stores nothing.
+        const QByteArray saved = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        {
+            TestUnitList w; // never shown, so never loaded
+            QVERIFY(!SaveDBGridCol(QStringLiteral("frmTestUnits"), w.DBGrid));
+            w.close();
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), saved);
+    }
+
+    void fitColumns()
+    {
+        TestEnv env;
+        DBGridEh g;
+        g.dataSet()->setSql(QStringLiteral("SELECT CusCode, CusName FROM ZlCustom"));
+        g.addColumn(QStringLiteral("CusCode"), QStringLiteral("编码"));
+        g.addColumn(QStringLiteral("CusName"), QStringLiteral("名称"));
+        QVERIFY(g.dataSet()->Open());
+        FitGridColumns(&g);
+        QHeaderView* h = g.view()->horizontalHeader();
+        QCOMPARE(h->sectionSize(0), g.pixelsForUnits(12)); // empty: 10 + 2
+        addUnit(env, QStringLiteral("1"), QStringLiteral("中文名称长一些"), 0, 0);
+        QVERIFY(g.dataSet()->Open());
+        FitGridColumns(&g);
+        QCOMPARE(h->sectionSize(1), g.pixelsForUnits(14 + 2)); // seven wide characters
+        QCOMPARE(h->sectionSize(0), g.pixelsForUnits(4 + 2));  // the title "编码" is wider than "1"
+    }
+
+    void menuFollowsButtons()
+    {
+        TestEnv env;
+        fillUnits(env);
+        ScriptedPrompt prompt;
+        TestUnitList w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.DBGrid->view()->setFocus();
+        QTest::keyClick(w.DBGrid->view(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(w.deletes, 1);
+        w.btnDel->setEnabled(false);
+        QTest::keyClick(w.DBGrid->view(), Qt::Key_D, Qt::ControlModifier);
+        w.N3->trigger();
+        QCOMPARE(w.deletes, 1);
+        const QModelIndex cell = w.DBGrid->dataSet()->index(1, 0);
+        emit w.DBGrid->view()->doubleClicked(cell);
+        QCOMPARE(w.views, 1);
+        w.btnView->setVisible(false);
+        emit w.DBGrid->view()->doubleClicked(cell);
+        QCOMPARE(w.views, 1);
+        // Print is hidden in this base; its menu entry too.
+        QVERIFY(!w.btnPrint->isVisibleTo(&w));
+        QVERIFY(!w.N7->isVisible());
+        QCOMPARE(w.btnAdd->toolTip(), QStringLiteral("打开新增记录窗体"));
+        QCOMPARE(w.btnAdd->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    }
+
+    void navigation()
+    {
+        TestEnv env;
+        fillUnits(env);
+        ScriptedPrompt prompt;
+        TestUnitList w;
+        w.show();
+        DBGridEh* g = w.DBGrid;
+        QCOMPARE(g->currentRow(), 0);
+        w.runLast();
+        QCOMPARE(g->currentRow(), 3);
+        w.runNext();
+        QCOMPARE(g->currentRow(), 3);
+        w.runPrior();
+        QCOMPARE(g->currentRow(), 2);
+        w.runFirst();
+        w.runPrior();
+        QCOMPARE(g->currentRow(), 0);
+        w.runNext();
+        QCOMPARE(g->currentRow(), 1);
+        w.RefreshRecord(QStringLiteral(" WHERE 1 = 0"));
+        w.runNext();
+        w.runLast();
+        QCOMPARE(g->currentRow(), -1);
+        QVERIFY(prompt.shown.isEmpty());
+    }
+
+    void findInGrid()
+    {
+        TestEnv env;
+        fillUnits(env);
+        TestUnitList w;
+        w.show();
+        DBGridEh* g = w.DBGrid;
+        QVERIFY(g->findNext(QStringLiteral("超市")));
+        QCOMPARE(g->currentRow(), 1);
+        QVERIFY(g->findNext(QStringLiteral("50")));
+        QCOMPARE(g->currentRow(), 2);
+        QVERIFY(g->findNext(QStringLiteral("50")));
+        QCOMPARE(g->currentRow(), 3);
+        QVERIFY(g->findNext(QStringLiteral("50"))); // wraps to the top
+        QCOMPARE(g->currentRow(), 2);
+        QVERIFY(!g->findNext(QStringLiteral("没有这个")));
+        QCOMPARE(g->currentRow(), 2);
+    }
+
+    void exportOutcomes()
+    {
+        TestEnv env;
+        fillUnits(env);
+        QTemporaryDir out;
+        ScriptedPrompt prompt;
+        TestUnitList w;
+        // Closed data set: nothing to export, no dialog.
+        w.ToExcel(w.DBGrid, QStringLiteral("x"));
+        QCOMPARE(prompt.lastText(), QStringLiteral("没有数据可导出。"));
+        QCOMPARE(prompt.shown.last().caption, QStringLiteral("系统警告"));
+        w.show();
+        // Empty list: the same.
+        w.RefreshRecord(QStringLiteral(" WHERE 1 = 0"));
+        w.runExcel();
+        QCOMPARE(prompt.shown.size(), 2);
+        QCOMPARE(prompt.lastText(), QStringLiteral("没有数据可导出。"));
+        w.RefreshRecord(QString());
+
+        // Cancelled dialog: silent.
+        prompt.file(QString());
+        w.runExcel();
+        QCOMPARE(prompt.shown.size(), 2);
+
+        // Existing file: warning, untouched, no question.
+        const QString existing = out.filePath(QStringLiteral("old.xlsx"));
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+        f.close();
+        prompt.file(out.filePath(QStringLiteral("old")));
+        w.runExcel();
+        QCOMPARE(prompt.lastText(), QStringLiteral("文件已经存在，请输入其它的文件名。"));
+        QCOMPARE(QFileInfo(existing).size(), 4);
+
+        // Cannot write: failure message.
+        prompt.file(out.filePath(QStringLiteral("no/such/dir/a.xlsx")));
+        w.runExcel();
+        QCOMPARE(prompt.lastText(), QStringLiteral("导出文件失败，请您重新试一下次。"));
+        QCOMPARE(prompt.shown.last().caption, QStringLiteral("错误提示"));
+
+        // Exported; the name gets .xlsx; the answer Yes opens that file.
+        const QString target = out.filePath(QStringLiteral("units"));
+        prompt.file(target).yes();
+        w.runExcel();
+        QCOMPARE(prompt.lastText(), QStringLiteral("文件已经成功导出，是否现在打开该文件？"));
+        QCOMPARE(prompt.openedUrls, QStringList{target + ".xlsx"});
+        QVERIFY(prompt.problems.isEmpty());
+
+        // A name already ending in .xlsx is kept; No opens nothing.
+        prompt.file(out.filePath(QStringLiteral("b.XLSX"))).no();
+        w.runExcel();
+        QVERIFY(QFile::exists(out.filePath(QStringLiteral("b.XLSX"))));
+        QCOMPARE(prompt.openedUrls.size(), 1);
+
+        // Read the workbook back with an independent reader.
+        QProcess py;
+        // Debian's own interpreter, which has python3-openpyxl.
+        py.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(repr(wb.sheetnames))
+ws = wb.active
+for row in ws.iter_rows():
+    print(repr([(c.value, c.number_format) if c.value is not None else None for c in row]))
+)"),
+                                           target + ".xlsx"});
+        QVERIFY(py.waitForFinished(30000));
+        const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+        QCOMPARE(lines.value(0), QStringLiteral("['往来单位信息管理']")); // trimmed caption
+        QVERIFY2(lines.value(1).startsWith(QStringLiteral("[('往来单位编码', 'General'), ('往来单位名称', 'General'), ('录入时间', 'General'), ('往来单位描述', 'General'), ('应收账款', 'General'), ('应付账款', 'General')]")),
+                 qPrintable(lines.value(1)));
+        // Leading zeros stay text; the time stamp is a date cell; money numeric with its mask; Null empty.
+        QCOMPARE(lines.value(2), QStringLiteral("[('007', '@'), (\"O'Brien 商行\", '@'), (datetime.datetime(2011, 3, 5, 14, 22, 10), 'yyyy-mm-dd hh:mm:ss'), None, (0.1, '0.00'), (5, '0.00')]"));
+        QCOMPARE(lines.value(5), QStringLiteral("[('C04', '@'), ('50元店', '@'), (datetime.datetime(2011, 3, 4, 23, 59, 59), 'yyyy-mm-dd hh:mm:ss'), None, None, (2, '0.00')]"));
+        QCOMPARE(lines.size(), 6);
+    }
+};
+
+QTEST_MAIN(TestFrameworkLists)
+#include "test_framework_lists.moc"
