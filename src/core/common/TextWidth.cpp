@@ -1,5 +1,7 @@
 #include "TextWidth.h"
 
+#include <QList>
+
 namespace {
 bool isWide(char32_t c)
 {

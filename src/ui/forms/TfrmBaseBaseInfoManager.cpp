@@ -6,6 +6,7 @@
 #include "common/Prompt.h"
 #include "common/ToolIcons.h"
 #include "db/Tdm.h"
+#include "security/WindowRights.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -378,6 +379,8 @@ void TfrmBaseBaseInfoManager::showEvent(QShowEvent* event)
 
 void TfrmBaseBaseInfoManager::FormShow()
 {
+    if (!m_moduleKey.isEmpty())
+        ModuleIfTrue(m_moduleKey, this);
     try {
         RefreshRecord(QString());
     } catch (const std::exception& e) {
