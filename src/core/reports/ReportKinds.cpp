@@ -7,6 +7,7 @@
 #include "money/Money.h"
 #include "settings/RunTime.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -191,4 +192,28 @@ void SetStandardReportVariables(ReportEngine& engine, int recordCount)
         result = SmallToBig(d);
         return true;
     });
+}
+
+namespace {
+QHash<QString, ReportDataSet>& published()
+{
+    static QHash<QString, ReportDataSet> sets;
+    return sets;
+}
+} // namespace
+
+void PublishReportDataSet(const QString& dataSetName, const ReportDataSet& data)
+{
+    published().insert(dataSetName, data);
+}
+
+void WithdrawReportDataSet(const QString& dataSetName)
+{
+    published().remove(dataSetName);
+}
+
+const ReportDataSet* PublishedReportDataSet(const QString& dataSetName)
+{
+    auto it = published().constFind(dataSetName);
+    return it == published().constEnd() ? nullptr : &*it;
 }

@@ -45,3 +45,11 @@ void LoadBillData(TBillType type, const QString& billCode, ReportDataSet& master
 // and SmallToBig. Clears the engine's variables first.
 void SetStandardReportVariables(ReportEngine& engine, int recordCount);
 inline constexpr int kSumRow = 10;
+
+// The data a report window shows, published under the data module's name of
+// its data set (ReportDataSetName) so that printing a report kind finds it.
+// The set's current row is the row the operator is on.
+void PublishReportDataSet(const QString& dataSetName, const ReportDataSet& data);
+void WithdrawReportDataSet(const QString& dataSetName);
+// nullptr when nothing was published under the name.
+const ReportDataSet* PublishedReportDataSet(const QString& dataSetName);

@@ -1,0 +1,59 @@
+#pragma once
+#include "reports/ReportData.h"
+#include "reports/ReportKinds.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <memory>
+
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class ReportEngine;
+
+// "报表输出": every bill and report prints through this window. The caller
+// creates it for one print, calls ShowReport and frees it afterwards.
+class TfrmReport : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmReport(QWidget* parent = nullptr);
+    ~TfrmReport() override;
+
+    // Lists and reports: a stored bill by its number, or for the other kinds
+    // the data the report window published under the kind's data-set name.
+    void ShowReport(TBillType BillType, const QString& sBillCode);
+    // Bill entry windows: their own header (current row) and lines.
+    void ShowReport(TBillType BillType, const ReportDataSet& ado1, const ReportDataSet& ado2);
+    // Any data set as a table with a title and a period line, through the
+    // generic list template.
+    void ShowListReport(const QString& title, const QString& period, const ReportDataSet& data);
+
+    // 确定: loads the template and previews, prints or opens the designer.
+    void btnYesClick();
+
+    QString templatePath() const { return m_templatePath; }
+    // The engine of the last 确定, for callers that inspect what was printed.
+    ReportEngine* engine() const { return m_engine.get(); }
+
+    static QString supportUrl();
+
+private:
+    void buildUi();
+    bool showWindow();
+    std::unique_ptr<ReportEngine> makeEngine(bool prepare);
+
+    TBillType m_type = btCKJH;
+    QString m_templatePath;
+    ReportDataSet m_master;
+    ReportDataSet m_detail;
+    QList<QPair<QString, QString>> m_extraVariables; // name, expression
+    std::unique_ptr<ReportEngine> m_engine;
+
+    QTreeWidget* ltvReport = nullptr;
+    QRadioButton* btnPrv = nullptr;
+    QRadioButton* btnPrint = nullptr;
+    QRadioButton* btnDesign = nullptr;
+    QPushButton* btnYes = nullptr;
+    QPushButton* btnExit = nullptr;
+};

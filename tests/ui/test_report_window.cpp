@@ -1,0 +1,273 @@
+#include "BillFixtures.h"
+#include "ScriptedPrompt.h"
+#include "TestEnv.h"
+
+#include "reports/ReportEngine.h"
+#include "reports/ReportRender.h"
+#include "reports/TfrmPreview.h"
+#include "reports/TfrmReport.h"
+#include "reports/TfrmReportDesigner.h"
+#include "settings/RunTime.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+const QString kBill = QStringLiteral("SX.20261205-00001");
+
+void choose(QDialog* frm, const char* output)
+{
+    frm->findChild<QRadioButton*>(QLatin1String(output))->setChecked(true);
+}
+
+void clickYes(QDialog* frm)
+{
+    QTest::mouseClick(frm->findChild<QPushButton*>(QStringLiteral("btnYes")), Qt::LeftButton);
+}
+
+void maybeGrab(QWidget* w, const char* name)
+{
+    // Pictures of the windows for a person to look at, when asked for.
+    const QString dir = qEnvironmentVariable("LANXU_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    w->show();
+    QTest::qWait(50);
+    w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+} // namespace
+
+class TestReportWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void missingTemplateShowsNoWindow()
+    {
+        TestEnv env(TestEnv::Data::Demo);
+        BillFixtures::insertBills(env);
+        ScriptedPrompt prompt;
+        TfrmReport frm;
+        frm.ShowReport(btSXCH, kBill);
+        QCOMPARE(prompt.dialogsRun, QStringList());
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown[0].caption, QStringLiteral("错误提示"));
+        QCOMPARE(prompt.shown[0].text, QStringLiteral("报表文件不存在，请联系软件开发商。"));
+
+        // The entry windows' form has templates for bills only.
+        BillFixtures::installTemplates(env);
+        TfrmReport other;
+        other.ShowReport(btStockView, ReportDataSet(), ReportDataSet());
+        QCOMPARE(prompt.lastText(), QStringLiteral("报表文件不存在，请联系软件开发商。"));
+        QCOMPARE(prompt.dialogsRun, QStringList());
+    }
+
+    void previewShowsTheBill()
+    {
+        TestEnv env(TestEnv::Data::Demo);
+        BillFixtures::insertBills(env);
+        BillFixtures::installTemplates(env);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("预览.pdf"));
+        ScriptedPrompt prompt;
+        QString title, pagesText;
+        bool previewChecked = false;
+        int pageAfterJump = -1;
+        prompt.dialog([&](QDialog* d) {
+            maybeGrab(d, "frmReport");
+            title = d->windowTitle();
+            previewChecked = d->findChild<QRadioButton*>(QStringLiteral("btnPrv"))->isChecked();
+            clickYes(d);
+            return d->result();
+        });
+        prompt.dialog([&](QDialog* d) {
+            auto* preview = qobject_cast<TfrmPreview*>(d);
+            maybeGrab(d, "frmPreview");
+            pagesText = d->findChild<QLabel*>(QStringLiteral("lblPages"))->text();
+            d->findChild<QAction*>(QStringLiteral("actExportPdf"))->trigger();
+            preview->setPage(5); // beyond the end stays on the last page
+            pageAfterJump = preview->currentPage();
+            return int(QDialog::Rejected);
+        });
+        prompt.file(pdf);
+        TfrmReport frm;
+        frm.ShowReport(btSXCH, QStringLiteral(" ") + kBill + QStringLiteral(" "));
+        QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('\n')));
+        QCOMPARE(prompt.dialogsRun, (QStringList{"frmReport", "frmPreview"}));
+        QCOMPARE(title, QStringLiteral("报表输出"));
+        QVERIFY(previewChecked);
+        QCOMPARE(pagesText.trimmed(), QStringLiteral("/ 1 页"));
+        QCOMPARE(pageAfterJump, 0);
+        QCOMPARE(frm.result(), int(QDialog::Accepted));
+        QCOMPARE(frm.engine()->evaluate(QStringLiteral("RecordCount")).toInt(), 3);
+        QCOMPARE(frm.engine()->evaluate(QStringLiteral("SumRow")).toInt(), 10);
+        // 主表 is the printed bill's header alone.
+        QCOMPARE(frm.engine()->dataSet(ReportEngine::kMaster)->rowCount(), 1);
+        QCOMPARE(prompt.lastText(), QStringLiteral("已导出PDF文件：") + pdf);
+        QVERIFY(BillFixtures::pdfText(pdf).contains(QStringLiteral("壹千叁佰叁拾玖元陆角零分")));
+    }
+
+    void failuresKeepTheWindowOpen()
+    {
+        TestEnv env(TestEnv::Data::Demo);
+        BillFixtures::insertBills(env);
+        BillFixtures::installTemplates(env);
+        const QString file = env.home() + QStringLiteral("Reports/收入单.fr3");
+        ScriptedPrompt prompt;
+        QStringList after;
+        prompt.dialog([&](QDialog* d) {
+            // A template naming a field the bill does not have.
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            QByteArray xml = f.readAll();
+            f.close();
+            QFile::remove(file);
+            QFile g(file);
+            g.open(QIODevice::WriteOnly);
+            g.write(xml.replace("[主表.&quot;SRNote&quot;]", "[主表.&quot;SRText&quot;]")
+                        .replace("[主表.\"SRNote\"]", "[主表.\"SRText\"]"));
+            g.close();
+            clickYes(d);
+            after << prompt.lastText();
+            // The template vanishes before 确定.
+            QFile::remove(file);
+            clickYes(d);
+            after << prompt.lastText();
+            return d->result();
+        });
+        TfrmReport frm;
+        frm.ShowReport(btSRDJ, QStringLiteral("SR.20261211-00001"));
+        QCOMPARE(frm.result(), int(QDialog::Rejected));
+        QCOMPARE(after.size(), 2);
+        QVERIFY2(after[0].startsWith(QStringLiteral("打印失败，调用打印进程出错，错误信息：")), qPrintable(after[0]));
+        QVERIFY(after[0].contains(QStringLiteral("收入单.fr3")));
+        QVERIFY(after[0].contains(QStringLiteral("未知字段 主表.\"SRText\"")));
+        QVERIFY(after[0].endsWith(QStringLiteral("; 请与软件开发商联系。(官网") + TfrmReport::supportUrl() + QStringLiteral(")")));
+        QCOMPARE(after[1], QStringLiteral("报表文件不存在，请与软件开发商联系。(官方网站") + TfrmReport::supportUrl()
+                               + QStringLiteral(")"));
+        QCOMPARE(prompt.dialogsRun, QStringList{"frmReport"});
+    }
+
+    void unknownBillIsReported()
+    {
+        TestEnv env(TestEnv::Data::Demo);
+        BillFixtures::installTemplates(env);
+        ScriptedPrompt prompt;
+        TfrmReport frm;
+        frm.ShowReport(btCKJH, QStringLiteral("JH.20990101-00001"));
+        QCOMPARE(prompt.dialogsRun, QStringList());
+        QVERIFY(prompt.lastText().startsWith(QStringLiteral("打印出错,读取系统表失败，错误信息：")));
+        QVERIFY(prompt.lastText().contains(QStringLiteral("JH.20990101-00001")));
+    }
+
+    // The designer changes a template, saves it, and the next print shows
+    // the change.
+    void designerChangesWhatPrints()
+    {
+        TestEnv env(TestEnv::Data::Demo);
+        BillFixtures::insertBills(env);
+        BillFixtures::installTemplates(env);
+        ScriptedPrompt prompt;
+        prompt.dialog([&](QDialog* d) {
+            choose(d, "btnDesign");
+            clickYes(d);
+            return d->result();
+        });
+        prompt.dialog([&](QDialog* d) {
+            auto* designer = qobject_cast<TfrmReportDesigner*>(d);
+            const auto& t = designer->reportTemplate();
+            int band = -1;
+            for (int i = 0; i < t.bands.size(); ++i)
+                if (t.bands[i].type == ReportBand::Type::PageHeader)
+                    band = i;
+            designer->selectObject(band, 1); // the bill's name
+            designer->setSelectedText(QStringLiteral("送 货 单"));
+            designer->selectObject(band, -1);
+            designer->setBandHeight(t.bands[band].height + 2);
+            designer->addText();
+            designer->setSelectedText(QStringLiteral("谢谢惠顾 [CompanyPhone]"));
+            maybeGrab(d, "frmReportDesigner");
+            d->findChild<QAction*>(QStringLiteral("actSave"))->trigger();
+            return designer->isModified() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        });
+        TfrmReport frm;
+        frm.ShowReport(btSXCH, kBill);
+        QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('\n')));
+        QCOMPARE(prompt.shown.value(0).caption, QStringLiteral("系统警告"));
+        QCOMPARE(prompt.shown.value(0).text, QStringLiteral("警告！在不熟悉岚序报表设计器前请勿修改本报表模板。"));
+
+        ReportDataSet master, detail;
+        LoadBillData(btSXCH, kBill, master, detail);
+        ReportEngine e;
+        e.loadTemplate(env.home() + ReportFileName(btSXCH));
+        e.setDataSet(ReportEngine::kMaster, master, true);
+        e.setDataSet(ReportEngine::kDetail, detail, false);
+        SetStandardReportVariables(e, detail.rowCount());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("changed.pdf"));
+        ExportReportPdf(e, pdf);
+        const QString text = BillFixtures::pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("送货单")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("销售出货单")));
+        QVERIFY(text.contains(QStringLiteral("谢谢惠顾 0571-88561234")));
+    }
+
+    void designerAsksBeforeDroppingChanges()
+    {
+        TestEnv env(TestEnv::Data::Demo);
+        BillFixtures::installTemplates(env);
+        const QString path = env.home() + ReportFileName(btZCDJ);
+        const QByteArray before = [&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        ScriptedPrompt prompt;
+        prompt.no();
+        TfrmReportDesigner designer(path, nullptr);
+        designer.selectObject(0, 0);
+        designer.deleteSelected();
+        QVERIFY(designer.isModified());
+        designer.reject();
+        QCOMPARE(prompt.lastText(), QStringLiteral("报表模板已修改，是否保存？"));
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        QCOMPARE(f.readAll(), before);
+    }
+
+    void listReportPrintsAnyDataSet()
+    {
+        TestEnv env(TestEnv::Data::Demo);
+        BillFixtures::installTemplates(env);
+        QSqlQuery q(env.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT SpCode AS 商品编码, SpName AS 商品名称, SpDw AS 单位, SpPrice AS 进价, "
+                                      "SpOutPrice AS 售价 FROM ZlSpInfo ORDER BY SpCode")));
+        const ReportDataSet data = ReportDataSet::fromQuery(q);
+        ScriptedPrompt prompt;
+        prompt.dialog([&](QDialog* d) {
+            clickYes(d);
+            return d->result();
+        });
+        prompt.dialog([&](QDialog* d) {
+            maybeGrab(d, "listPreview");
+            return int(QDialog::Rejected);
+        });
+        TfrmReport frm;
+        frm.ShowListReport(QStringLiteral("商品价格表"), QStringLiteral("截至 2026-12-31"), data);
+        QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('\n')));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+        ExportReportPdf(*frm.engine(), pdf);
+        const QString text = BillFixtures::pdfText(pdf);
+        QVERIFY(text.contains(QStringLiteral("商品价格表")));
+        QVERIFY(text.contains(QStringLiteral("截至 2026-12-31")));
+        QVERIFY(text.contains(QStringLiteral("文件柜 四门")));
+        QVERIFY(text.contains(QStringLiteral("合计")));
+        QVERIFY2(text.contains(QStringLiteral("1,167.25")), qPrintable(text)); // purchase prices added up
+    }
+};
+
+QTEST_MAIN(TestReportWindow)
+#include "test_report_window.moc"
