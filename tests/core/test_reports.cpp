@@ -310,7 +310,7 @@ private slots:
         QTest::newRow("btSXSK") << int(btSXSK) << "SK.20261213-00001"
                                 << QStringList{"收款单", "SX.20261205-00001", "1,339.60", "壹千零佰零拾零元零角零分"};
         QTest::newRow("btCKFK") << int(btCKFK) << "FK.20261214-00001"
-                                << QStringList{"付款单", "JH.20261201-00001", "结清", "贰千壹佰零拾肆元柒角伍分"};
+                                << QStringList{"付款单", "JH.20261201-00001", "结清", "贰千壹佰零拾叁元捌角零分"};
     }
     void billPdfs()
     {

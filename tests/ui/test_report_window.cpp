@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMouseEvent>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -235,6 +236,70 @@ private slots:
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         QCOMPARE(f.readAll(), before);
+    }
+
+    // A report kind prints what its window published; the generic list
+    // template serves as its starting point.
+    void reportKindPrintsPublishedData()
+    {
+        TestEnv env(TestEnv::Data::Demo);
+        BillFixtures::installTemplates(env);
+        ScriptedPrompt prompt;
+        TfrmReport none;
+        WithdrawReportDataSet(QStringLiteral("dsQryViewStock"));
+        QFile::copy(env.home() + kListReportFile, env.home() + ReportFileName(btStockView));
+        none.ShowReport(btStockView, QString());
+        QCOMPARE(prompt.lastText(), QStringLiteral("没有数据可打印。"));
+        QCOMPARE(prompt.shown.last().caption, QStringLiteral("系统警告"));
+
+        QSqlQuery q(env.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT SpCode AS 商品编码, SpName AS 商品名称, SpCount AS 库存数量 FROM ZlSpInfo")));
+        ReportDataSet data = ReportDataSet::fromQuery(q);
+        data.setCurrentRow(4);
+        PublishReportDataSet(QStringLiteral("dsQryViewStock"), data);
+        prompt.dialog([&](QDialog* d) {
+            clickYes(d);
+            return d->result();
+        });
+        prompt.dialog([&](QDialog*) { return int(QDialog::Rejected); });
+        TfrmReport frm;
+        frm.SetReportTitle(QStringLiteral("库存一览"), QStringLiteral("全部商品"));
+        frm.ShowReport(btStockView, QString());
+        WithdrawReportDataSet(QStringLiteral("dsQryViewStock"));
+        QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('\n')));
+        QCOMPARE(frm.engine()->evaluate(QStringLiteral("主表.\"商品名称\"")).toString(), QStringLiteral("2B 铅笔"));
+        QCOMPARE(frm.engine()->evaluate(QStringLiteral("ReportTitle")).toString(), QStringLiteral("库存一览"));
+        QCOMPARE(frm.engine()->evaluate(QStringLiteral("RecordCount")).toInt(), data.rowCount());
+    }
+
+    void designerMovesAndResizesWithTheMouse()
+    {
+        TestEnv env;
+        BillFixtures::installTemplates(env);
+        ScriptedPrompt prompt;
+        TfrmReportDesigner designer(env.home() + ReportFileName(btSRDJ), nullptr);
+        designer.resize(1200, 800);
+        designer.show();
+        auto* canvas = designer.findChild<ReportDesignCanvas*>();
+        const ReportObject before = designer.reportTemplate().bands[0].objects[0]; // the company name
+        // Click inside the object, drag it 36 px (10 mm at the designer's scale) right and down.
+        const QPoint start(int(40 + (before.x + before.w / 2) * 3.6), int(12 + 18 + (before.y + before.h / 2) * 3.6));
+        QTest::mousePress(canvas, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(36, 18)), canvas->mapToGlobal(QPointF(start + QPoint(36, 18))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, start + QPoint(36, 18));
+        const ReportObject& after = designer.reportTemplate().bands[0].objects[0];
+        QCOMPARE(canvas->selectedObject(), 0);
+        QCOMPARE(after.x, before.x + 10);
+        QCOMPARE(after.y, before.y + 5);
+        QCOMPARE(after.w, before.w);
+        // Shift+arrow widens the selected object by half a millimetre.
+        QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(designer.reportTemplate().bands[0].objects[0].w, before.w + 0.5);
+        QVERIFY(designer.isModified());
+        prompt.no();
+        designer.reject();
     }
 
     void listReportPrintsAnyDataSet()

@@ -419,7 +419,7 @@ ReportPage ReportEngine::buildPage(int index)
         const ReportBand* b = m_template.band(p.band);
         m_detailRow = p.band == ReportBand::Type::DetailData ? p.row : -1;
         m_line = p.row + 1;
-        emitBand(page, *b, p.y, p.row, index + 1);
+        emitBand(page, *b, p.y);
     }
     m_detailRow = -1;
     m_line = 0;
@@ -494,10 +494,8 @@ const QVector<ReportEngine::Column>& ReportEngine::columnsFor(const ReportObject
     return *m_columns.insert(&o, cols);
 }
 
-void ReportEngine::emitBand(ReportPage& page, const ReportBand& band, double top, int row, int pageNo)
+void ReportEngine::emitBand(ReportPage& page, const ReportBand& band, double top)
 {
-    Q_UNUSED(row);
-    Q_UNUSED(pageNo);
     const double left = m_template.marginLeft;
     for (const ReportObject& o : band.objects) {
         DrawItem it;

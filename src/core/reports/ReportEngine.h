@@ -108,7 +108,7 @@ private:
 
     void compile();
     ReportPage buildPage(int index);
-    void emitBand(ReportPage& page, const ReportBand& band, double top, int row, int pageNo);
+    void emitBand(ReportPage& page, const ReportBand& band, double top);
     QString objectText(const ReportObject& o, const CompiledObject& c);
     const QVector<Column>& columnsFor(const ReportObject& o);
     [[noreturn]] void fail(const QString& what) const;

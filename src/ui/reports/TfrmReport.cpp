@@ -88,10 +88,19 @@ void TfrmReport::buildUi()
     resize(420, 240);
 }
 
+void TfrmReport::SetReportTitle(const QString& title, const QString& period)
+{
+    m_title = title;
+    m_period = period;
+}
+
 void TfrmReport::ShowReport(TBillType BillType, const QString& sBillCode)
 {
     m_type = BillType;
-    m_extraVariables.clear();
+    // Report kinds may start from the generic list template.
+    m_listVariables = !IsBillKind(BillType);
+    if (m_listVariables && m_title.isEmpty())
+        m_title = QFileInfo(ReportFileName(BillType)).completeBaseName();
     try {
         if (IsBillKind(BillType)) {
             LoadBillData(BillType, sBillCode, m_master, m_detail);
@@ -117,7 +126,7 @@ void TfrmReport::ShowReport(TBillType BillType, const ReportDataSet& ado1, const
     m_type = BillType;
     m_master = ado1;
     m_detail = ado2;
-    m_extraVariables.clear();
+    m_listVariables = false;
     // Only the bills print from an entry window's own data.
     m_templatePath = IsBillKind(BillType) ? rt().AppPath + ReportFileName(BillType) : QString();
     showWindow();
@@ -127,8 +136,9 @@ void TfrmReport::ShowListReport(const QString& title, const QString& period, con
 {
     m_master = data;
     m_detail = data;
-    m_extraVariables = {{QStringLiteral("ReportTitle"), QuotedStr(title)},
-                        {QStringLiteral("ReportPeriod"), QuotedStr(period)}};
+    m_title = title;
+    m_period = period;
+    m_listVariables = true;
     m_templatePath = rt().AppPath + kListReportFile;
     showWindow();
 }
@@ -150,10 +160,10 @@ std::unique_ptr<ReportEngine> TfrmReport::makeEngine(bool prepare)
     engine->setDataSet(ReportEngine::kMaster, m_master, true);
     engine->setDataSet(ReportEngine::kDetail, m_detail, false);
     SetStandardReportVariables(*engine, m_detail.rowCount());
-    if (!m_extraVariables.isEmpty()) {
+    if (m_listVariables) {
         engine->addCategory(QStringLiteral(" 报表参数"));
-        for (const auto& v : m_extraVariables)
-            engine->addVariable(v.first, v.second);
+        engine->addVariable(QStringLiteral("ReportTitle"), QuotedStr(m_title));
+        engine->addVariable(QStringLiteral("ReportPeriod"), QuotedStr(m_period));
     }
     if (prepare)
         engine->prepare();

@@ -3,8 +3,6 @@
 #include "reports/ReportKinds.h"
 
 #include <QDialog>
-#include <QList>
-#include <QPair>
 #include <memory>
 
 class QPushButton;
@@ -28,6 +26,10 @@ public:
     // Any data set as a table with a title and a period line, through the
     // generic list template.
     void ShowListReport(const QString& title, const QString& period, const ReportDataSet& data);
+    // Title and period line a report kind's template may show as
+    // [ReportTitle] and [ReportPeriod]; set before ShowReport. Without it the
+    // title is the template's name and the period is empty.
+    void SetReportTitle(const QString& title, const QString& period);
 
     // 确定: loads the template and previews, prints or opens the designer.
     void btnYesClick();
@@ -47,7 +49,9 @@ private:
     QString m_templatePath;
     ReportDataSet m_master;
     ReportDataSet m_detail;
-    QList<QPair<QString, QString>> m_extraVariables; // name, expression
+    QString m_title;
+    QString m_period;
+    bool m_listVariables = false; // ReportTitle and ReportPeriod are set
     std::unique_ptr<ReportEngine> m_engine;
 
     QTreeWidget* ltvReport = nullptr;
