@@ -1,12 +1,26 @@
+#include "app/TfrmMain.h"
 #include "common/LxError.h"
+#include "common/LxIcons.h"
 #include "common/Prompt.h"
 #include "db/Tdm.h"
 #include "reports/ReportCommandLine.h"
+#include "security/TfrmLogin.h"
 #include "settings/RunTime.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
+#include <QScreen>
+
+namespace {
+// The program folder, or the folder after --home (books kept elsewhere, tests).
+QString programFolder(const QStringList& args)
+{
+    const int h = args.indexOf(QStringLiteral("--home"));
+    if (h >= 0 && h + 1 < args.size())
+        return QDir(args[h + 1]).absolutePath();
+    return QCoreApplication::applicationDirPath();
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -14,16 +28,22 @@ int main(int argc, char** argv)
     if (const int rc = RunReportCommandLine(argc, argv); rc >= 0)
         return rc;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("岚序进销存精简版"));
+    QApplication::setWindowIcon(AppIcon());
+    // Dialogs before the main window must not end the program when they close.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    QString home = QCoreApplication::applicationDirPath();
-    const QStringList args = app.arguments();
-    const int h = args.indexOf(QStringLiteral("--home"));
-    if (h >= 0 && h + 1 < args.size())
-        home = QDir(args[h + 1]).absolutePath();
-    rt().AppPath = WithTrailingSeparator(home);
-    rt().MultiDB = ReadAccountSetMode(rt().AppPath);
-    rt().CurAccountSet = QStringLiteral("默认账套");
+    RunTime& r = rt();
+    r.AppPath = WithTrailingSeparator(programFolder(QApplication::arguments()));
+
+    // The account-set mode, read without creating SysSet.ini.
+    r.MultiDB = ReadAccountSetMode(r.AppPath);
+    if (r.MultiDB == kMultiDBMulti) {
+        ShowWarning(QStringLiteral("SysSet.ini 设置为多账套模式，但本版本还没有提供账套选择窗口，程序不能继续。\n"
+                                   "请把 SysSet.ini 中 [SysSet] 段的 MultiDB 改为 %1（单账套模式）后重新启动。")
+                        .arg(kMultiDBSingle));
+        return 0;
+    }
+    r.CurAccountSet = QStringLiteral("默认账套");
 
     Tdm data;
     try {
@@ -32,9 +52,25 @@ int main(int argc, char** argv)
         ShowError(e.message());
         return 1;
     }
-    QApplication::setApplicationDisplayName(QStringLiteral("岚序进销存精简版"));
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("岚序进销存单账套精简版"));
-    w.showMaximized();
+    // The program's title (task bar, window manager). Not set as the display
+    // name: Qt would append it to every window caption.
+    QApplication::setApplicationName(QStringLiteral("岚序进销存精简版"));
+
+    bool loggedIn = false;
+    {
+        TfrmLogin login;
+        Prompt::current().exec(&login);
+        loggedIn = login.CanLogin();
+    }
+    if (!loggedIn)
+        return 0;
+
+    TfrmMain frmMain;
+    frmMain.ShowHomePage();
+    // Fill the screen even where no window manager maximizes for us.
+    if (const QScreen* screen = QApplication::primaryScreen())
+        frmMain.setGeometry(screen->availableGeometry());
+    frmMain.showMaximized();
+    QApplication::setQuitOnLastWindowClosed(true);
     return app.exec();
 }
