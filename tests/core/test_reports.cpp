@@ -129,6 +129,7 @@ private slots:
         ReportEngine e;
         setUp(e, text);
         QCOMPARE(printed(e), expected);
+        QCOMPARE(e.dataSet(ReportEngine::kMaster)->rowCount(), 1);
     }
 
     void companyNameWithQuotes()
@@ -205,15 +206,37 @@ private slots:
         }
     }
 
+    // What the designer saves reads back the same, for every shipped template.
     void templateRoundTrip()
     {
-        const QString path = BillFixtures::sourceDir() + QStringLiteral("/resources/stage/Reports/销售出货.fr3");
-        const ReportTemplate t = ReportTemplate::load(path);
-        const ReportTemplate again = ReportTemplate::fromXml(t.toXml(), QStringLiteral("again"));
-        QCOMPARE(again.toXml(), t.toXml());
-        QCOMPARE(again.bands.size(), 5);
-        QCOMPARE(again.band(ReportBand::Type::DetailData)->fillTo, QStringLiteral("[SumRow]"));
-        QCOMPARE(again.pageWidth, 241.0);
+        const QString dir = BillFixtures::sourceDir() + QStringLiteral("/resources/stage/Reports/");
+        const QStringList files = QDir(dir).entryList({QStringLiteral("*.fr3")});
+        QCOMPARE(files.size(), 12);
+        for (const QString& f : files) {
+            const ReportTemplate t = ReportTemplate::load(dir + f);
+            const ReportTemplate again = ReportTemplate::fromXml(t.toXml(), f);
+            QCOMPARE(again.toXml(), t.toXml());
+            QCOMPARE(again.bands.size(), t.bands.size());
+            for (int b = 0; b < t.bands.size(); ++b) {
+                QCOMPARE(again.bands[b].fillTo, t.bands[b].fillTo);
+                QCOMPARE(again.bands[b].objects.size(), t.bands[b].objects.size());
+                for (int o = 0; o < t.bands[b].objects.size(); ++o) {
+                    const ReportObject& x = t.bands[b].objects[o];
+                    const ReportObject& y = again.bands[b].objects[o];
+                    QCOMPARE(y.text, x.text);
+                    QCOMPARE(y.font, x.font);
+                    QCOMPARE(y.align, x.align);
+                    QCOMPARE(y.frame, x.frame);
+                    QCOMPARE(y.format, x.format);
+                    QCOMPARE(y.part, x.part);
+                    QCOMPARE(QRectF(y.x, y.y, y.w, y.h), QRectF(x.x, x.y, x.w, x.h));
+                }
+            }
+        }
+        const ReportTemplate bill = ReportTemplate::load(dir + QStringLiteral("销售出货.fr3"));
+        QCOMPARE(bill.pageWidth, 241.0);
+        QCOMPARE(bill.band(ReportBand::Type::DetailData)->fillTo, QStringLiteral("[SumRow]"));
+        QVERIFY_THROWS_EXCEPTION(LxError, ReportTemplate::fromXml("<report><page/></report>", QStringLiteral("空")));
     }
 
     void layout_data()

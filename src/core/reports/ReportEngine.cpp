@@ -196,6 +196,19 @@ void ReportEngine::setTemplate(const ReportTemplate& t, const QString& sourceNam
 
 void ReportEngine::setDataSet(const QString& name, const ReportDataSet& data, bool currentRowOnly)
 {
+    if (currentRowOnly) {
+        // A master source hands over the row the operator is on, nothing else.
+        ReportDataSet one(data.fields());
+        if (data.currentRow() >= 0 && data.currentRow() < data.rowCount()) {
+            QVector<QVariant> row;
+            for (int f = 0; f < data.fields().size(); ++f)
+                row << data.value(data.currentRow(), f);
+            one.appendRow(row);
+        }
+        m_sources.insert(name, Source{one, true});
+        m_prepared = false;
+        return;
+    }
     m_sources.insert(name, Source{data, currentRowOnly});
     m_prepared = false;
 }

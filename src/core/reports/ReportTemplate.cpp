@@ -83,6 +83,8 @@ public:
             fail(m_xml.errorString());
         if (!havePage)
             fail(QStringLiteral("缺少 <page> 元素"));
+        if (t.bands.isEmpty())
+            fail(QStringLiteral("模板中没有任何数据带，打印出来将是空白页"));
         std::stable_sort(t.bands.begin(), t.bands.end(), [](const ReportBand& a, const ReportBand& b) {
             return BandOrder().indexOf(a.type) < BandOrder().indexOf(b.type);
         });
