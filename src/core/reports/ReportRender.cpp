@@ -2,6 +2,8 @@
 
 #include "common/LxError.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
@@ -264,6 +266,12 @@ void ExportReportPdf(ReportEngine& engine, const QString& path, const QString& t
 {
     if (!engine.isPrepared())
         engine.prepare();
+    {
+        // Say why the file cannot be written before the PDF writer fails silently.
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly))
+            throw LxError(QStringLiteral("PDF文件“%1”无法写入：%2").arg(QDir::toNativeSeparators(path), probe.errorString()));
+    }
     {
     QPdfWriter writer(path);
     writer.setResolution(600);
