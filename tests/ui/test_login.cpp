@@ -6,6 +6,8 @@
 #include "settings/RunTime.h"
 
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -174,6 +176,27 @@ private slots:
         QCOMPARE(prompt.shown.size(), 1);
         QCOMPARE(prompt.shown[0].caption, kCaptionWarning);
         QVERIFY(prompt.lastText().contains(QStringLiteral("SysSet.ini")));
+    }
+
+    // Every label that names a field is that field's buddy (mnemonics, screen readers).
+    void labelsAreBuddies()
+    {
+        TestEnv env;
+        TfrmLogin login;
+        TfrmGetPassWord recovery;
+        TfrmNewPassWord newPassword;
+        int checked = 0;
+        for (QDialog* d : std::initializer_list<QDialog*>{&login, &recovery, &newPassword}) {
+            for (QFormLayout* form : d->findChildren<QFormLayout*>()) {
+                for (int row = 0; row < form->rowCount(); ++row) {
+                    auto* label = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget());
+                    QVERIFY(label);
+                    QCOMPARE(label->buddy(), form->itemAt(row, QFormLayout::FieldRole)->widget());
+                    ++checked;
+                }
+            }
+        }
+        QCOMPARE(checked, 8);
     }
 
     void exitLeavesLoggedOut()

@@ -147,10 +147,18 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(main.mdiArea->subWindowList().size(), 1);
 
+        // Closing through the MDI child closes the window inside it.
+        main.subWindowOf(r2.data())->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(r2.isNull());
+        QVERIFY(tabTexts(main).isEmpty());
+        QVERIFY(main.mdiArea->subWindowList().isEmpty());
+
         // Reopening after closing gives a fresh window and tab.
         main.ShowMPIForm(r1);
         QVERIFY(r1);
-        QCOMPARE(tabTexts(main), QStringList({"模块2", "模块1"}));
+        QCOMPARE(tabTexts(main), QStringList({"模块1"}));
+        checkConsistent(main);
     }
 
     void doubleClickAndCloseAll()

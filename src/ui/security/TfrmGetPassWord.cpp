@@ -46,7 +46,7 @@ TfrmGetPassWord::TfrmGetPassWord(QWidget* parent)
     btnClose = new QPushButton(QStringLiteral("关闭(&C)"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
 
-    auto* note = new QLabel(QStringLiteral("填写用户编码、密码提示问题和答案，核对无误后可以重新设置密码。"), this);
+    auto* note = new QLabel(QStringLiteral("请填写用户编码、提示问题和答案，核对无误后即可设置新密码。"), this);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color:#555555;"));
 
