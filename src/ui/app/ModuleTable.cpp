@@ -2,18 +2,64 @@
 
 #include "common/Prompt.h"
 
-// Module windows: add the window's header here ...
+// Headers of the windows below, one line each, in alphabetical order.
 
-// ... and one line per menu item below. A module window:
+// Which window each main-menu item opens: one line per item, in menu order.
+// When a window exists, replace its comment line by the entry, e.g.
 //     {"mmEmp", OpenModule<TfrmZlEmployee>},
-// A modal dialog:
+// or for a modal dialog
 //     {"mmSysSet", [] { TfrmSysSet dlg; Prompt::current().exec(&dlg); }},
-// Menu items without a line stay disabled with the tooltip
-// "该功能将在后续版本中提供". Exceptions thrown by `open` are shown to the
+// Items without an entry stay disabled with the tooltip
+// "该功能将在后续版本中提供"; the operator's rights decide about the others.
+// An LxError (or other exception) thrown while opening is shown to the
 // operator by the main window.
 const QList<MenuCommand>& MenuCommands()
 {
     static const QList<MenuCommand> table = {
+        // {"mmSysSet", ...}, dialog TfrmSysSet
+        // {"mmOperMan", OpenModule<TfrmUserManager>},
+        // {"mmModPas", ...}, dialog TfrmModPWD
+        // {"mmBackup", ...}, backup
+        // {"mmRest", ...}, restore
+        // {"mmReBuildData", ...}, compaction and repair
+        // {"mmClean", ...}, dialog TfrmInitSys
+        // {"mmEmp", OpenModule<TfrmZlEmployee>},
+        // {"mmCustom", OpenModule<TfrmZlCustom>},
+        // {"mmSpClass", OpenModule<TfrmZlSpClass>},
+        // {"mmSpInfo", OpenModule<TfrmZlSp>},
+        // {"mmFeeClass", OpenModule<TfrmZlFeeClass>},
+        // {"mmCKJH", OpenModule<TfrmCKJH>},
+        // {"mmCKTH", OpenModule<TfrmCKTH>},
+        // {"mmSXCH", OpenModule<TfrmSXCH>},
+        // {"mmSXTH", OpenModule<TfrmSXTH>},
+        // {"mmRKDJ", OpenModule<TfrmSPRK>},
+        // {"mmCKDJ", OpenModule<TfrmSPCK>},
+        // {"mmKCPD", OpenModule<TfrmKCPD>},
+        // {"mmViewStock", OpenModule<TfrmViewStock>},
+        // {"mmSRDJ", OpenModule<TfrmSRDJ>},
+        // {"mmZCDJ", OpenModule<TfrmZCDJ>},
+        // {"mmSXSK", OpenModule<TfrmSXSK>},
+        // {"mmCKFK", OpenModule<TfrmJHFK>},
+        // {"mmDaySaleReport", OpenModule<TfrmDaySale>},
+        // {"mmMonthSaleReport", OpenModule<TfrmMonthSale>},
+        // {"mmYearSaleReport", OpenModule<TfrmYearSale>},
+        // {"mmCustomSaleReport", OpenModule<TfrmCustomSale>},
+        // {"mmYSCount", OpenModule<TfrmYsGetCount>},
+        // {"mmYfCount", OpenModule<TfrmYfPayCount>},
+        // {"mmCKJHDetail", OpenModule<TfrmCKJHDetail>},
+        // {"mmCKTHDetail", OpenModule<TfrmCKTHDetail>},
+        // {"mmSXCHDetail", OpenModule<TfrmSXCHDetail>},
+        // {"mmSXTHDetail", OpenModule<TfrmSXTHDetail>},
+        // {"mmSPRKDetail", OpenModule<TfrmSpRKDetail>},
+        // {"mmSPCKDetail", OpenModule<TfrmSPCKDetail>},
+        // {"mmKCPDDetail", OpenModule<TfrmKCPDDetail>},
+        // {"mmSRDJDetail", OpenModule<TfrmSRDJDetail>},
+        // {"mmZCDJDetail", OpenModule<TfrmZCDJDetail>},
+        // {"mmSKDetail", OpenModule<TfrmSXSKDetail>},
+        // {"mmFKDetail", OpenModule<TfrmJHFKDetail>},
+        // {"mmSKDJCount", OpenModule<TfrmSKDJDetail>},
+        // {"mmFKDJCount", OpenModule<TfrmFKDJDetail>},
+        // {"mmInOutDetail", OpenModule<TfrmInOutDetail>},
     };
     return table;
 }
