@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QTableView>
 #include <QToolButton>
@@ -244,6 +245,37 @@ private slots:
         w.edtKey->setText(QStringLiteral("50"));
         w.btnSearchClick();
         QCOMPARE(shownCodes(w), (QStringList{"B03", "C04"}));
+    }
+
+    void sortedRowsReadInWindowsStayComplete()
+    {
+        // More rows than the windowed reads cover, with many equal values,
+        // so the reads switch to the whole ordered result part way.
+        TestEnv env;
+        env.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                                "INSERT INTO ZlCustom (CusCode, CusName, YsMoney) "
+                                "SELECT printf('U%05d', i), '名' || (i % 7), (i % 13) * 1.5 FROM n"));
+        DBGridEh g;
+        g.dataSet()->setSql(QStringLiteral("SELECT CusCode, CusName, YsMoney FROM ZlCustom"));
+        QVERIFY(g.dataSet()->Open());
+        QCOMPARE(g.dataSet()->rowCount(), int(LxDataSet::kChunk)); // lazily
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            g.sortByColumn(2);
+            QCOMPARE(g.dataSet()->sortOrder(), order);
+            QCOMPARE(g.dataSet()->rowCount(), int(LxDataSet::kChunk));
+            LxDataSet* ds = g.dataSet();
+            ds->fetchAll();
+            QCOMPARE(ds->rowCount(), 5000);
+            QSet<QString> codes;
+            for (int r = 0; r < ds->rowCount(); ++r) {
+                codes.insert(ds->rawValue(r, 0).toString());
+                if (r > 0) {
+                    const double a = ds->rawValue(r - 1, 2).toDouble(), b = ds->rawValue(r, 2).toDouble();
+                    QVERIFY2(order == Qt::AscendingOrder ? a <= b : a >= b, qPrintable(QString::number(r)));
+                }
+            }
+            QCOMPARE(codes.size(), 5000);
+        }
     }
 
     void layoutRoundTrip()

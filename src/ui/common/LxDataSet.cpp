@@ -11,7 +11,7 @@
 #include <QSqlQuery>
 
 LxDataSet::LxDataSet(QObject* parent)
-    : QSqlQueryModel(parent)
+    : QAbstractTableModel(parent)
 {
 }
 
@@ -33,13 +33,21 @@ void LxDataSet::clearOrder()
     m_sortOrder = Qt::AscendingOrder;
 }
 
+QString LxDataSet::orderedText() const
+{
+    // The column comes from the result's own field list, never from input.
+    // Every other column follows as a tie-breaker, so that the rows come in
+    // one fixed order however they are read (windows or the whole result).
+    QString text = QStringLiteral("SELECT * FROM (") + m_sql + QStringLiteral(") ORDER BY ") + QuotedIdent(m_orderField)
+        + (m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString());
+    for (int i = 1; i <= m_fields.count(); ++i)
+        text += QStringLiteral(", ") + QString::number(i);
+    return text;
+}
+
 QString LxDataSet::selectText() const
 {
-    if (m_orderField.isEmpty())
-        return m_sql;
-    // The column comes from the result's own field list, never from input.
-    return QStringLiteral("SELECT * FROM (") + m_sql + QStringLiteral(") ORDER BY ") + QuotedIdent(m_orderField)
-        + (m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString());
+    return m_orderField.isEmpty() ? m_sql : orderedText();
 }
 
 bool LxDataSet::bindAll(QSqlQuery& q, const QString& text) const
@@ -60,45 +68,187 @@ bool LxDataSet::bindAll(QSqlQuery& q, const QString& text) const
     return true;
 }
 
-bool LxDataSet::Open()
+bool LxDataSet::execText(QSqlQuery& q, const QString& text)
 {
-    Close();
-    const QString text = selectText();
-    QSqlQuery q(dm()->db());
-    if (!q.prepare(text)) {
+    q = QSqlQuery(dm()->db());
+    q.setForwardOnly(true);
+    if (!q.prepare(text) || (bindAll(q, text), !q.exec())) {
         m_error = q.lastError().text();
         return false;
     }
-    bindAll(q, text);
-    if (!q.exec()) {
-        m_error = q.lastError().text();
-        return false;
-    }
-    m_error.clear();
-    setQuery(std::move(q));
-    if (lastError().isValid()) {
-        m_error = lastError().text();
-        clear();
-        return false;
-    }
-    m_active = true;
-    emit opened();
     return true;
 }
 
-void LxDataSet::Close()
+QList<QList<QVariant>> LxDataSet::readRows(QSqlQuery& q, int max) const
 {
-    if (!m_active && rowCount() == 0)
-        return;
-    clear();
-    m_active = false;
-    emit closed();
+    QList<QList<QVariant>> rows;
+    const int cols = m_fields.count();
+    while (rows.size() < max && q.next()) {
+        QList<QVariant> row;
+        row.reserve(cols);
+        for (int c = 0; c < cols; ++c)
+            row.append(q.value(c));
+        rows.append(std::move(row));
+    }
+    return rows;
 }
 
 void LxDataSet::fetchAll()
 {
     while (canFetchMore())
         fetchMore();
+}
+
+void LxDataSet::resetRows()
+{
+    m_cursor = QSqlQuery();
+    m_rows.clear();
+    m_more = false;
+    m_windowed = false;
+}
+
+bool LxDataSet::Open()
+{
+    Close();
+    beginResetModel();
+    resetRows();
+    m_error.clear();
+    bool ok = true;
+    QSqlQuery q;
+    if (m_orderField.isEmpty()) {
+        ok = execText(q, m_sql);
+        if (ok) {
+            m_fields = q.record();
+            m_rows = readRows(q, kChunk);
+            m_more = m_rows.size() == kChunk;
+            if (m_more)
+                m_cursor = std::move(q);
+        }
+    } else {
+        // The columns first (for the tie-breakers), then only the top rows.
+        ok = execText(q, QStringLiteral("SELECT * FROM (") + m_sql + QStringLiteral(") LIMIT 0"));
+        if (ok) {
+            m_fields = q.record();
+            ok = execText(q, orderedText() + QStringLiteral(" LIMIT %1").arg(kChunk));
+        }
+        if (ok) {
+            m_rows = readRows(q, kChunk);
+            m_more = m_rows.size() == kChunk;
+            m_windowed = true;
+        }
+    }
+    if (!ok) {
+        resetRows();
+        m_fields = QSqlRecord();
+        m_active = false;
+        endResetModel();
+        return false;
+    }
+    m_active = true;
+    endResetModel();
+    emit opened();
+    return true;
+}
+
+void LxDataSet::Close()
+{
+    if (!m_active && m_rows.isEmpty() && m_fields.isEmpty())
+        return;
+    beginResetModel();
+    resetRows();
+    m_fields = QSqlRecord();
+    m_active = false;
+    endResetModel();
+    emit closed();
+}
+
+bool LxDataSet::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_active && m_more;
+}
+
+void LxDataSet::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    // Windows of a sorted result each cost one pass with a small top-N
+    // sort; far down, one full ordered read is cheaper.
+    constexpr int kWindowedRows = 16 * kChunk;
+    const int before = int(m_rows.size());
+    QList<QList<QVariant>> rows;
+    if (m_windowed && before < kWindowedRows) {
+        QSqlQuery q;
+        if (execText(q, orderedText() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kChunk).arg(before)))
+            rows = readRows(q, kChunk);
+    } else {
+        if (m_windowed) {
+            QSqlQuery q;
+            if (execText(q, orderedText())) {
+                for (int i = 0; i < before && q.next(); ++i) {
+                }
+                m_cursor = std::move(q);
+            }
+            m_windowed = false;
+        }
+        if (m_cursor.isActive())
+            rows = readRows(m_cursor, kChunk);
+    }
+    m_more = rows.size() == kChunk;
+    if (!m_more)
+        m_cursor = QSqlQuery();
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, before, before + int(rows.size()) - 1);
+    m_rows.append(std::move(rows));
+    endInsertRows();
+}
+
+int LxDataSet::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int LxDataSet::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_fields.count();
+}
+
+QSqlRecord LxDataSet::record(int row) const
+{
+    QSqlRecord rec = m_fields;
+    if (row < 0 || row >= m_rows.size())
+        return rec;
+    const QList<QVariant>& values = m_rows[row];
+    for (int c = 0; c < values.size(); ++c)
+        rec.setValue(c, values[c]);
+    return rec;
+}
+
+QVariant LxDataSet::rawValue(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_rows[row].size())
+        return {};
+    return m_rows[row][column];
+}
+
+QVariant LxDataSet::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        if (section < 0 || section >= m_fields.count())
+            return {};
+        return m_titles.contains(section) ? m_titles.value(section) : m_fields.fieldName(section);
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool LxDataSet::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0
+        || section >= m_fields.count())
+        return false;
+    m_titles.insert(section, value.toString());
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 void LxDataSet::setDisplayFormat(const QString& field, const QString& mask)
@@ -138,26 +288,25 @@ QString LxDataSet::displayText(const QVariant& value, int column) const
 
 QVariant LxDataSet::data(const QModelIndex& index, int role) const
 {
+    if (!index.isValid())
+        return {};
     if (role == Qt::DisplayRole) {
-        return displayText(QSqlQueryModel::data(index, Qt::DisplayRole), index.column());
+        return displayText(rawValue(index.row(), index.column()), index.column());
     }
     if (role == Qt::TextAlignmentRole) {
-        const QVariant v = QSqlQueryModel::data(index, Qt::DisplayRole);
+        const QVariant v = rawValue(index.row(), index.column());
         const int t = v.typeId();
         if (t == QMetaType::Double || t == QMetaType::LongLong || t == QMetaType::Int)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     }
     if (role == Qt::EditRole)
-        return QSqlQueryModel::data(index, Qt::DisplayRole);
-    return QSqlQueryModel::data(index, role);
+        return rawValue(index.row(), index.column());
+    return {};
 }
 
-QVariantList LxDataSet::aggregates(const QStringList& fields, Aggregate kind, QString* error) const
+QString LxDataSet::aggregateText(const QStringList& fields, Aggregate kind) const
 {
-    QVariantList out;
-    if (fields.isEmpty() || !m_active)
-        return out;
     QStringList parts;
     for (const QString& f : fields) {
         const QString c = QuotedIdent(f);
@@ -176,8 +325,16 @@ QVariantList LxDataSet::aggregates(const QStringList& fields, Aggregate kind, QS
             break;
         }
     }
-    const QString text = QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM (")
-        + m_sql + QStringLiteral(")");
+    return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + m_sql
+        + QStringLiteral(")");
+}
+
+QVariantList LxDataSet::aggregates(const QStringList& fields, Aggregate kind, QString* error) const
+{
+    QVariantList out;
+    if (fields.isEmpty() || !m_active)
+        return out;
+    const QString text = aggregateText(fields, kind);
     QSqlQuery q(dm()->db());
     q.setForwardOnly(true);
     if (!q.prepare(text) || (bindAll(q, text), !q.exec()) || !q.next()) {

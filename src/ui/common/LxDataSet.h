@@ -1,6 +1,7 @@
 #pragma once
 #include <QHash>
-#include <QSqlQueryModel>
+#include <QAbstractTableModel>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariantMap>
@@ -8,14 +9,17 @@
 // The data set behind a list grid: a query text, the values bound to its
 // named parameters (":name"), an optional sort column, and display masks for
 // numeric columns. Rows are fetched from the database in chunks as the grid
-// scrolls, so a list over a large table opens at once.
+// scrolls, so a list over a large table opens at once. A sorted list first
+// asks the database only for its top rows (no full sort before the first
+// screen); scrolling further reads the following windows, and far down the
+// whole ordered result.
 //
 //   LxDataSet ds;
 //   ds.setSql("SELECT * FROM ZlCustom");
 //   ds.setSql(CutBeforeWhere(ds.sql()) + " WHERE CusName LIKE :key ESCAPE '\\'",
 //             {{":key", "%" + LikeEscape(text) + "%"}});
 //   if (!ds.Open()) ShowError(ds.lastErrorText());
-class LxDataSet : public QSqlQueryModel {
+class LxDataSet : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit LxDataSet(QObject* parent = nullptr);
@@ -57,12 +61,27 @@ public:
     // database. Money and stock columns are summed exactly in ten-thousandths.
     enum class Aggregate { Sum, Count, Avg, RowCount };
     QVariantList aggregates(const QStringList& fields, Aggregate kind, QString* error = nullptr) const;
+    // The SQL text aggregates() runs.
+    QString aggregateText(const QStringList& fields, Aggregate kind) const;
 
     // A fresh forward-only query over the same text, order and values: the
     // export walks it without filling the grid's cache.
     bool execForward(QSqlQuery& query, QString* error = nullptr) const;
 
+    // Model.
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
+    // The result's columns, and one fetched row with its values.
+    QSqlRecord record() const { return m_fields; }
+    QSqlRecord record(int row) const;
+    QVariant rawValue(int row, int column) const;
+
+    static constexpr int kChunk = 256;
 
 signals:
     void opened();
@@ -70,6 +89,17 @@ signals:
 
 private:
     bool bindAll(QSqlQuery& q, const QString& text) const;
+    bool execText(QSqlQuery& q, const QString& text);
+    QList<QList<QVariant>> readRows(QSqlQuery& q, int max) const;
+    QString orderedText() const;
+    void resetRows();
+
+    QSqlRecord m_fields;
+    QList<QList<QVariant>> m_rows;
+    QSqlQuery m_cursor;          // the open full result, when reading it
+    bool m_more = false;         // rows remain to be read
+    bool m_windowed = false;     // sorted rows come in LIMIT/OFFSET windows
+    QHash<int, QString> m_titles;
 
     QString m_sql;
     QVariantMap m_binds;

@@ -76,6 +76,10 @@ QLabel* TfrmBaseInput::addField(const QString& label, QWidget* control, int row,
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setBuddy(control);
     control->setParent(this);
+    if (auto* de = qobject_cast<QDateEdit*>(control)) {
+        de->setDisplayFormat(QString::fromLatin1(kShortDateFormat));
+        de->setCalendarPopup(true);
+    }
     m_fields->addWidget(l, row, pair * 2);
     m_fields->addWidget(control, row, pair * 2 + 1, 1, pairs * 2 - 1);
     m_labels.insert(control, l);

@@ -1,0 +1,267 @@
+// Measures the list windows on large books: opening a list over 100,000
+// rows with its footer sums, sorting it by a column, and exporting it to
+// .xlsx (time and peak memory). Each figure is printed beside the same SQL
+// run by the sqlite3 command-line shell, as a ratio.
+//
+//   bench_lists [SET.MDB]
+//
+// Without SET.MDB a default-volume set is made first with bench/gendata.
+#include "common/DBGridEh.h"
+#include "common/LxError.h"
+#include "common/Prompt.h"
+#include "db/Tdm.h"
+#include "forms/TfrmBaseBaseInfoManager.h"
+#include "settings/RunTime.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kRuns = 5;
+const QString kListSql = QStringLiteral("SELECT * FROM SXCH_2 LIMIT 100000");
+
+// Answers the export's file dialog and question without a person.
+class BenchPrompt : public QtPrompt {
+public:
+    QString file;
+    QStringList shown;
+    void message(Icon, const QString&, const QString& text) override { shown << text; }
+    bool question(const QString&, const QString& text) override
+    {
+        shown << text;
+        return false;
+    }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return file; }
+};
+
+class BenchList : public TfrmBaseBaseInfoNotLeftManager {
+public:
+    BenchList()
+    {
+        setObjectName(QStringLiteral("frmBenchList"));
+        setWindowTitle(QStringLiteral("销售出库明细"));
+        setBaseSql(kListSql);
+        setKeyField(QStringLiteral("BillCode"));
+        setSumCaptions(QStringLiteral("数量,金额"));
+        DBGrid->addColumn(QStringLiteral("BillCode"), QStringLiteral("单据编号"), ColumnFormat::Text);
+        DBGrid->addColumn(QStringLiteral("SH"), QStringLiteral("序号"));
+        DBGrid->addColumn(QStringLiteral("SpCode"), QStringLiteral("商品编码"), ColumnFormat::Text);
+        DBGrid->addColumn(QStringLiteral("SpName"), QStringLiteral("商品名称"));
+        DBGrid->addColumn(QStringLiteral("SpKg"), QStringLiteral("规格"));
+        DBGrid->addColumn(QStringLiteral("SpDw"), QStringLiteral("单位"));
+        DBGrid->addColumn(QStringLiteral("SpQty"), QStringLiteral("数量"), ColumnFormat::Count);
+        DBGrid->addColumn(QStringLiteral("SpPrice"), QStringLiteral("单价"), ColumnFormat::Price);
+        DBGrid->addColumn(QStringLiteral("SpMoney"), QStringLiteral("金额"), ColumnFormat::Money);
+        DBGrid->addColumn(QStringLiteral("SpNote"), QStringLiteral("备注"));
+    }
+};
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+long peakKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Wall time of the sqlite3 shell running `sql` (output discarded or to a
+// CSV file), less the shell's own start-up.
+double shellMs(const QString& set, const QStringList& commands)
+{
+    static double startup = -1;
+    auto run = [&](const QStringList& cmds) {
+        QElapsedTimer t;
+        QProcess p;
+        QStringList args{QStringLiteral("-batch"), set};
+        args << cmds;
+        t.start();
+        p.start(QStringLiteral("sqlite3"), args);
+        p.waitForFinished(-1);
+        if (p.exitCode() != 0)
+            std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
+        return t.nsecsElapsed() / 1e6;
+    };
+    if (startup < 0) {
+        QList<double> s;
+        for (int i = 0; i < kRuns; ++i)
+            s << run({QStringLiteral("SELECT 1;")});
+        startup = median(s);
+    }
+    QList<double> times;
+    for (int i = 0; i < kRuns; ++i)
+        times << std::max(0.01, run(commands) - startup);
+    return median(times);
+}
+
+void connectTo(const QString& setFile, QTemporaryDir& home)
+{
+    QDir(home.path()).mkpath(QStringLiteral("data"));
+    const QString link = home.filePath(QStringLiteral("data/bench.MDB"));
+    if (!QFile::link(QFileInfo(setFile).absoluteFilePath(), link))
+        QFile::copy(setFile, link);
+    rt().AppPath = WithTrailingSeparator(home.path());
+    rt().CurAccountSet = QStringLiteral("bench");
+    rt().CurUserName = QStringLiteral("bench");
+    new Tdm(qApp);
+    dm()->DataModuleCreate();
+}
+
+int exportOnly(const QString& setFile, const QString& out)
+{
+    QTemporaryDir home;
+    connectTo(setFile, home);
+    BenchPrompt prompt;
+    prompt.file = out;
+    Prompt::install(&prompt);
+    auto* w = new BenchList;
+    w->show();
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    w->runExcel();
+    const double ms = t.nsecsElapsed() / 1e6;
+    const bool ok = prompt.shown.value(0) == QStringLiteral("文件已经成功导出，是否现在打开该文件？");
+    std::printf("%.1f %ld %d\n", ms, peakKb(), ok ? 1 : 0);
+    Prompt::install(nullptr);
+    delete w;
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments();
+    try {
+        if (args.value(1) == QLatin1String("--export-only"))
+            return exportOnly(args.value(2), args.value(3));
+
+        QTemporaryDir work;
+        QString set = args.value(1);
+        if (set.isEmpty()) {
+            set = work.filePath(QStringLiteral("big.MDB"));
+            std::printf("making a default-volume set with gendata ...\n");
+            std::fflush(stdout);
+            QProcess gen;
+            gen.setProcessChannelMode(QProcess::ForwardedChannels);
+            gen.start(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/gendata")).filePath(),
+                      {set});
+            if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
+                std::fprintf(stderr, "gendata failed\n");
+                return 1;
+            }
+        }
+        if (!QFileInfo::exists(set)) {
+            std::fprintf(stderr, "no such set: %s\n", qPrintable(set));
+            return 1;
+        }
+
+        QTemporaryDir home;
+        connectTo(set, home);
+
+        // Open: window shown with its first rows and the footer sums.
+        QList<double> open;
+        QString selectText, sumText;
+        int rows = 0;
+        for (int i = 0; i < kRuns + 1; ++i) {
+            QElapsedTimer t;
+            t.start();
+            auto* w = new BenchList;
+            w->show();
+            QApplication::processEvents();
+            const double ms = t.nsecsElapsed() / 1e6;
+            if (i > 0)
+                open << ms; // the first run warms the file cache
+            LxDataSet* ds = w->DBGrid->dataSet();
+            selectText = ds->selectText();
+            sumText = ds->aggregateText({QStringLiteral("SpQty"), QStringLiteral("SpMoney")}, LxDataSet::Aggregate::Sum);
+            rows = ds->aggregates({QStringLiteral("SpQty")}, LxDataSet::Aggregate::RowCount).value(0).toInt();
+            if (w->DBGrid->footerText(ds->fieldIndex(QStringLiteral("SpMoney"))).isEmpty())
+                throw LxError(QStringLiteral("footer sums missing"));
+            w->close();
+            QApplication::processEvents();
+        }
+        const double openMs = median(open);
+        // The list reads its first screen of rows and the sums.
+        const QString firstRows = QStringLiteral("SELECT * FROM (%1) LIMIT %2;").arg(selectText).arg(LxDataSet::kChunk);
+        const double openShell = shellMs(set, {firstRows, sumText + QLatin1Char(';')});
+
+        // Sort by a text column, ascending then descending.
+        auto* w = new BenchList;
+        w->show();
+        QApplication::processEvents();
+        const int col = w->DBGrid->dataSet()->fieldIndex(QStringLiteral("SpName"));
+        QList<double> sorts;
+        QString sortText;
+        for (int i = 0; i < kRuns; ++i) {
+            QElapsedTimer t;
+            t.start();
+            w->DBGrid->sortByColumn(col);
+            QApplication::processEvents();
+            sorts << t.nsecsElapsed() / 1e6;
+            if (i == 0)
+                sortText = w->DBGrid->dataSet()->selectText();
+        }
+        w->close();
+        QApplication::processEvents();
+        const double sortMs = median(sorts);
+        // A sorted list asks for its top rows in the new order.
+        const double sortShell = shellMs(set, {sortText + QStringLiteral(" LIMIT %1;").arg(LxDataSet::kChunk)});
+
+        // Export in a process of its own, so its peak memory is its own.
+        QList<double> exports;
+        long peak = 0;
+        for (int i = 0; i < 3; ++i) {
+            const QString out = work.filePath(QStringLiteral("export%1.xlsx").arg(i));
+            QProcess p;
+            p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--export-only"), set, out});
+            p.waitForFinished(-1);
+            const QStringList f = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '));
+            if (p.exitCode() != 0 || f.size() < 3) {
+                std::fprintf(stderr, "export failed: %s\n", p.readAllStandardError().constData());
+                return 1;
+            }
+            exports << f[0].toDouble();
+            peak = std::max(peak, f[1].toLong());
+            QFile::remove(out);
+        }
+        const double exportMs = median(exports);
+        const QString csv = work.filePath(QStringLiteral("shell.csv"));
+        const double exportShell = shellMs(set, {QStringLiteral(".headers on"), QStringLiteral(".mode csv"),
+                                                 QStringLiteral(".once ") + csv, selectText + QLatin1Char(';')});
+
+        std::printf("\nlist: %d rows of SXCH_2 (%s)\n", rows, qPrintable(QFileInfo(set).fileName()));
+        std::printf("%-34s %10s %12s %8s %10s\n", "measure", "ms", "sqlite3 ms", "ratio", "limit");
+        std::printf("%-34s %10.1f %12.1f %8.2f %10s\n", "open list + footer sums", openMs, openShell,
+                    openMs / openShell, "< 150 ms");
+        std::printf("%-34s %10.1f %12.1f %8.2f %10s\n", "sort by a column", sortMs, sortShell, sortMs / sortShell,
+                    "< 500 ms");
+        std::printf("%-34s %10.1f %12.1f %8.2f %10s\n", "export 100,000 rows to .xlsx", exportMs, exportShell,
+                    exportMs / exportShell, "< 5000 ms");
+        std::printf("%-34s %10.1f %12s %8s %10s\n", "export peak memory (MB)", peak / 1024.0, "", "", "< 200 MB");
+        std::printf("\nsqlite3 runs the statements the list runs: its first %d rows and the footer sums; the\n"
+                    "sorted top %d rows; for the export, every row of the list query written as CSV.\n",
+                    LxDataSet::kChunk, LxDataSet::kChunk);
+    } catch (const LxError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}
