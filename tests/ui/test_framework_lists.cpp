@@ -3,6 +3,7 @@
 #include "ScriptedPrompt.h"
 #include "TestEnv.h"
 
+#include "app/TfrmMain.h"
 #include "common/DBGridEh.h"
 #include "db/Tdm.h"
 #include "forms/TfrmBaseBaseInfoManager.h"
@@ -13,7 +14,10 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QTabBar>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
@@ -320,6 +324,34 @@ private slots:
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), saved);
+    }
+
+    void livesInTheMainWindow()
+    {
+        TestEnv env;
+        fillUnits(env);
+        ScriptedPrompt prompt;
+        rt().CurUserCode = QStringLiteral("admin");
+        rt().HelpTip = 1;
+        TfrmMain main;
+        main.show();
+        QPointer<TestUnitList> ref;
+        TestUnitList* w = main.ShowMPIForm(ref);
+        QCOMPARE(main.ShowMPIForm(ref), w); // one instance
+        QCOMPARE(main.MainPage->tabText(main.MainPage->currentIndex()), QStringLiteral("往来单位信息管理"));
+        QVERIFY(main.subWindowOf(w)->isMaximized());
+        QCOMPARE(w->DBGrid->dataSet()->rowCount(), 4);
+        // Escape does not hide it inside its tab.
+        QTest::keyClick(w->DBGrid->view(), Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        QTest::mouseClick(w->btnClose, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(ref.isNull());
+        QVERIFY(main.moduleWindows().isEmpty() || !main.moduleWindows().contains(w));
+        QVERIFY(QFile::exists(GridLayoutFile(QStringLiteral("frmTestUnits"))));
+        // Opening again makes a fresh window.
+        QVERIFY(main.ShowMPIForm(ref));
+        QVERIFY(prompt.problems.isEmpty());
     }
 
     void fitColumns()

@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -126,10 +125,9 @@ TfrmBaseManager::TfrmBaseManager(QWidget* parent)
 
 void TfrmBaseManager::closeWindow()
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    // The main window notices the closing and drops the tab and the MDI
+    // child with it.
+    close();
 }
 
 void TfrmBaseManager::closeEvent(QCloseEvent* event)

@@ -52,7 +52,7 @@ public:
     // 其它的文件名。", "导出文件失败，请您重新试一下次。" and the question to open.
     virtual void ToExcel(DBGridEh* AAdoDataSet, const QString& ASheetName);
 
-    // Closes the window (and the MDI sub-window around it, if any).
+    // Closes (and so destroys) the window; inside the main window its tab goes too.
     void closeWindow();
 
 protected:
