@@ -158,6 +158,8 @@ private slots:
         w.cbbFieldDropDown();
         QCOMPARE(w.cbbField->count(), 3);
         QCOMPARE(w.cbbField->currentText(), QStringLiteral("录入日期"));
+        QTest::keyClicks(w.cbbField, "b"); // no typing, no jump by letter
+        QCOMPARE(w.cbbField->currentText(), QStringLiteral("录入日期"));
     }
 
     void footerSums()
@@ -398,6 +400,30 @@ private slots:
         QVERIFY(!w.N7->isVisible());
         QCOMPARE(w.btnAdd->toolTip(), QStringLiteral("打开新增记录窗体"));
         QCOMPARE(w.btnAdd->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    }
+
+    void rightsOnFirstShowing()
+    {
+        TestEnv env;
+        fillUnits(env);
+        ScriptedPrompt prompt;
+        rt().CurUserCode = QStringLiteral("clerk");
+        const QString ins = QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, IfForm, CanPop)"
+                                           " VALUES ('clerk', ?, ?, ?, ?, ?)");
+        env.exec(ins, {500, 0, "mmCustom", 1, 1});
+        env.exec(ins, {501, 500, "btnDel", 0, 0});
+        env.exec(ins, {502, 500, "btnView", 0, 0});
+        TestUnitList w;
+        w.setModuleKey(QStringLiteral("mmCustom"));
+        w.show();
+        QVERIFY(!w.btnDel->isEnabled());
+        QVERIFY(!w.btnView->isEnabled());
+        QVERIFY(w.btnAdd->isEnabled());
+        w.N3->trigger();
+        emit w.DBGrid->view()->doubleClicked(w.DBGrid->dataSet()->index(0, 0));
+        QCOMPARE(w.deletes, 0);
+        QCOMPARE(w.views, 0);
+        QVERIFY(prompt.shown.isEmpty());
     }
 
     void navigation()

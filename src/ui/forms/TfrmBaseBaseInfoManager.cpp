@@ -402,14 +402,6 @@ void TFieldCombo::showPopup()
     QComboBox::showPopup();
 }
 
-void TFieldCombo::keyPressEvent(QKeyEvent* event)
-{
-    // Only choosing from the list: typed characters are dropped.
-    if (!event->text().isEmpty() && event->text().at(0).isPrint())
-        return;
-    QComboBox::keyPressEvent(event);
-}
-
 TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget* parent)
     : TfrmBaseBaseInfoManager(parent)
 {
@@ -427,7 +419,6 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget* parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     cbbField = new TFieldCombo(tsLeft);
     cbbField->setObjectName(QStringLiteral("cbbField"));
-    cbbField->setEditable(false);
     Label1->setBuddy(cbbField);
     auto* keyLabel = new QLabel(QStringLiteral("查询内容"), tsLeft);
     edtKey = new QLineEdit(tsLeft);

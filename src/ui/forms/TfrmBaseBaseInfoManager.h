@@ -3,6 +3,7 @@
 #include "TfrmBaseInput.h"
 
 #include "common/DBGridEh.h"
+#include "common/FixedComboBox.h"
 
 #include <QComboBox>
 #include <QMetaType>
@@ -187,16 +188,13 @@ private:
 };
 
 // The search-field combo: refilled each time its list drops down, no typing.
-class TFieldCombo : public QComboBox {
+class TFieldCombo : public TFixedComboBox {
     Q_OBJECT
 public:
-    using QComboBox::QComboBox;
+    using TFixedComboBox::TFixedComboBox;
     void showPopup() override;
 signals:
     void aboutToDropDown();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The master-data list with the search pane at the left ("查询信息"): a
