@@ -1,6 +1,5 @@
 #include "TextWidth.h"
 
-#include <QList>
 
 namespace {
 bool isWide(char32_t c)
@@ -14,7 +13,12 @@ bool isWide(char32_t c)
 int TextWidthUnits(const QString& text)
 {
     int units = 0;
-    for (char32_t c : text.toUcs4())
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
         units += isWide(c) ? 2 : 1;
+    }
     return units;
 }

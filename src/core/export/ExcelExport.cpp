@@ -13,6 +13,8 @@
 
 #include <xlsxwriter.h>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int kProgressEvery = 500;
@@ -169,8 +171,9 @@ ExportResult ExportQueryToXlsx(QSqlQuery& query, const QList<ExportColumn>& colu
                 double d = ok ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
                 if (ok) {
                     err = worksheet_write_number(sheet, row, lxw_col_t(c), d, numberFmt[c]);
-                    shown = QString::number(d, 'f', 2);
-                    widths[c] = std::max<double>(widths[c], shown.size());
+                    char digits[48];
+                    const int len = std::snprintf(digits, sizeof digits, "%.2f", d);
+                    widths[c] = std::max<double>(widths[c], len);
                     continue;
                 }
                 kind = ExportKind::Text;
