@@ -83,25 +83,27 @@ QSqlDatabase TestEnv::db() const
     return m_dm->db();
 }
 
-void TestEnv::exec(const QString& sql, const QVariantList& values) const
+namespace {
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q(db());
+    QSqlQuery q(db);
     if (!q.prepare(sql))
         qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
         qFatal("exec failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q;
+}
+} // namespace
+
+void TestEnv::exec(const QString& sql, const QVariantList& values) const
+{
+    run(db(), sql, values);
 }
 
 QVariant TestEnv::scalar(const QString& sql, const QVariantList& values) const
 {
-    QSqlQuery q(db());
-    if (!q.prepare(sql))
-        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("exec failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    QSqlQuery q = run(db(), sql, values);
     return q.next() ? q.value(0) : QVariant();
 }
