@@ -53,8 +53,10 @@ public:
         addSearchField(QStringLiteral("单位名称"), QStringLiteral("CusName"));
         addSearchField(QStringLiteral("录入日期"), QStringLiteral("InputDate"));
     }
+    void AddRecord() override { ++adds; }
     void DelRecord() override { ++deletes; }
     void ViewRecord() override { ++views; }
+    int adds = 0;
     int deletes = 0;
     int views = 0;
 };
@@ -251,6 +253,11 @@ private slots:
         w.edtKey->setText(QStringLiteral("50"));
         w.btnSearchClick();
         QCOMPARE(shownCodes(w), (QStringList{"B03", "C04"}));
+        // A query without the sort column opens unsorted.
+        g->dataSet()->setSql(QStringLiteral("SELECT CusName FROM ZlCustom"));
+        QVERIFY(g->dataSet()->Open());
+        QVERIFY(g->dataSet()->orderField().isEmpty());
+        QVERIFY(!h->isSortIndicatorShown());
     }
 
     void sortedRowsReadInWindowsStayComplete()
@@ -385,6 +392,8 @@ private slots:
         w.DBGrid->view()->setFocus();
         QTest::keyClick(w.DBGrid->view(), Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(w.deletes, 1);
+        QTest::keyClick(w.DBGrid->view(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w.adds, 1);
         w.btnDel->setEnabled(false);
         QTest::keyClick(w.DBGrid->view(), Qt::Key_D, Qt::ControlModifier);
         w.N3->trigger();

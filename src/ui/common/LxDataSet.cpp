@@ -129,12 +129,24 @@ bool LxDataSet::Open()
         ok = execText(q, QStringLiteral("SELECT * FROM (") + m_sql + QStringLiteral(") LIMIT 0"));
         if (ok) {
             m_fields = q.record();
-            ok = execText(q, orderedText() + QStringLiteral(" LIMIT %1").arg(kChunk));
-        }
-        if (ok) {
-            m_rows = readRows(q, kChunk);
-            m_more = m_rows.size() == kChunk;
-            m_windowed = true;
+            if (m_fields.indexOf(m_orderField) < 0) {
+                // A new query without the sort column: unsorted again.
+                clearOrder();
+                ok = execText(q, m_sql);
+                if (ok) {
+                    m_rows = readRows(q, kChunk);
+                    m_more = m_rows.size() == kChunk;
+                    if (m_more)
+                        m_cursor = std::move(q);
+                }
+            } else {
+                ok = execText(q, orderedText() + QStringLiteral(" LIMIT %1").arg(kChunk));
+                if (ok) {
+                    m_rows = readRows(q, kChunk);
+                    m_more = m_rows.size() == kChunk;
+                    m_windowed = true;
+                }
+            }
         }
     }
     if (!ok) {
