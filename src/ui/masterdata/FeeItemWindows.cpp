@@ -1,0 +1,74 @@
+#include "FeeItemWindows.h"
+
+#include "MasterDataUi.h"
+
+#include "common/LxError.h"
+#include "common/Prompt.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QToolButton>
+
+TfrmEditFeeClass::TfrmEditFeeClass(QWidget* parent)
+    : TfrmBaseBaseInfoInput(parent)
+{
+    setObjectName(QStringLiteral("frmEditFeeClass"));
+    setTable(FeeItems::kTable, QStringLiteral("FeeName"));
+    setFieldLabel(edtCode, QStringLiteral("费用名称"));
+    edtCode->setMinimumWidth(260);
+    LimitTextFields(this, FeeItems::kTextFields);
+}
+
+void TfrmEditFeeClass::CheckInput()
+{
+    if (auto f = FeeItems::CheckInput(edtCode->text(), FOpt == otAdd))
+        RefuseInput(this, *f);
+}
+
+bool TfrmEditFeeClass::InsertRecord()
+{
+    FeeItems::Insert(edtCode->text());
+    setCurrentCode(edtCode->text().trimmed());
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+TfrmZlFeeClass::TfrmZlFeeClass(QWidget* parent)
+    : TfrmBaseBaseInfoNotLeftManager(parent)
+{
+    setObjectName(QStringLiteral("frmZlFeeClass"));
+    setWindowTitle(QStringLiteral("费用项目(名称)管理"));
+    setModuleKey(QStringLiteral("mmFeeClass"));
+    setBaseSql(QStringLiteral("SELECT * FROM ZlFeeClass"));
+    setKeyField(QStringLiteral("FeeName"));
+    setEmptyText(QStringLiteral("当前没有费用项目类别记录。"));
+    DBGrid->addHiddenColumn(QStringLiteral("ID"));
+    DBGrid->addColumn(QStringLiteral("FeeName"), QStringLiteral("费用名称"));
+    DBGrid->addColumn(QStringLiteral("OperMan"), QStringLiteral("操作员"));
+    DBGrid->addColumn(QStringLiteral("InputDate"), QStringLiteral("录入时间"), ColumnFormat::DateTime);
+    btnMod->setEnabled(false);
+    btnMod->setVisible(false);
+    N2->setVisible(false);
+    new TableWatch(this, FeeItems::kTable);
+}
+
+void TfrmZlFeeClass::AddRecord()
+{
+    OpenEditor<TfrmEditFeeClass>(otAdd);
+}
+
+void TfrmZlFeeClass::ViewRecord()
+{
+    OpenEditor<TfrmEditFeeClass>(otView);
+}
+
+void TfrmZlFeeClass::DelRecord()
+{
+    if (!CheckHaveRecord())
+        return;
+    const QString name = CurrentText(QStringLiteral("FeeName"));
+    // Fee bills keep the name as text, so no bill stands in the way.
+    DeleteWithRules(this, QString(), QStringLiteral("是否真的要删除当前选中的费用项目类别。"),
+                    [&] { FeeItems::Delete(name); });
+}

@@ -1,0 +1,90 @@
+#include "MasterDataUi.h"
+
+#include "common/LxError.h"
+#include "common/Prompt.h"
+#include "forms/TfrmBaseBaseInfoManager.h"
+#include "forms/TfrmBaseInput.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+// Fixed-choice combo boxes: the list decides, typing does nothing.
+class NoTypingCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (!e->text().isEmpty() && e->text().at(0).isPrint())
+            return;
+        QComboBox::keyPressEvent(e);
+    }
+};
+} // namespace
+
+void LimitTextFields(QWidget* window, std::span<const TextField> fields)
+{
+    for (const TextField& f : fields)
+        if (auto* le = window->findChild<QLineEdit*>(QLatin1String(f.control)))
+            le->setMaxLength(f.width);
+}
+
+QComboBox* FixedChoices(const QStringList& items, const QString& name, QWidget* parent)
+{
+    auto* cb = new NoTypingCombo(parent);
+    cb->setObjectName(name);
+    cb->setEditable(false);
+    cb->addItems(items);
+    return cb;
+}
+
+void RefuseInput(TfrmBaseBaseInfoInput* editor, const InputFailure& failure)
+{
+    QWidget* control = editor->findChild<QWidget*>(failure.control);
+    editor->Warn(failure.message, control);
+}
+
+void DeleteWithRules(TfrmBaseBaseInfoManager* list, const QString& refusal, const QString& question,
+                     const std::function<void()>& remove)
+{
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
+        return;
+    }
+    if (!AskQuestion(question))
+        return;
+    const int row = list->DBGrid->currentRow();
+    try {
+        remove();
+    } catch (const LxError& e) {
+        ShowError(QStringLiteral("删除失败。错误信息：") + e.message());
+        return;
+    }
+    list->Reload(QStringLiteral("\x01")); // the row is gone: keep the position
+    const int rows = list->DBGrid->dataSet()->rowCount();
+    if (row >= 0 && rows > 0)
+        list->DBGrid->setCurrentRow(qMin(row, rows - 1));
+    ShowInfo(QStringLiteral("删除成功。"));
+}
+
+TableWatch::TableWatch(TfrmBaseBaseInfoManager* list, const QString& table)
+    : QObject(list)
+    , m_list(list)
+    , m_table(table)
+{
+    connect(&MasterDataEvents::instance(), &MasterDataEvents::changed, this, [this](const QString& t) {
+        if (t != m_table || m_pending)
+            return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_pending && m_list->DBGrid->dataSet()->Active())
+                m_list->Reload();
+            m_pending = false;
+        });
+    });
+    connect(m_list->DBGrid->dataSet(), &LxDataSet::opened, this, [this] { m_pending = false; });
+}

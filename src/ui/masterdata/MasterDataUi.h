@@ -1,0 +1,44 @@
+#pragma once
+#include "masterdata/MasterData.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QComboBox;
+class QWidget;
+class TfrmBaseBaseInfoInput;
+class TfrmBaseBaseInfoManager;
+
+// Small pieces the master-data windows share.
+
+// Sets the maximum length of every line edit of `fields` in `window`, so a
+// text longer than its column cannot be typed or pasted.
+void LimitTextFields(QWidget* window, std::span<const TextField> fields);
+
+// A combo box of fixed choices that takes no typed characters.
+QComboBox* FixedChoices(const QStringList& items, const QString& name, QWidget* parent);
+
+// Shows the check's warning on the editor and ends the save silently.
+[[noreturn]] void RefuseInput(TfrmBaseBaseInfoInput* editor, const InputFailure& failure);
+
+// The delete of a list: the rule's refusal, the question, then the delete
+// through `remove`; "删除成功。" or "删除失败。错误信息：…". The list reloads
+// keeping its place.
+void DeleteWithRules(TfrmBaseBaseInfoManager* list, const QString& refusal, const QString& question,
+                     const std::function<void()>& remove);
+
+// Keeps a list window in step with its table when a record is added or
+// deleted elsewhere (a pick dialog adding a unit while the unit list is open
+// in another page). A list that reloads itself right after its own change
+// (editor saved, row deleted) is not reloaded a second time.
+class TableWatch : public QObject {
+    Q_OBJECT
+public:
+    TableWatch(TfrmBaseBaseInfoManager* list, const QString& table);
+
+private:
+    TfrmBaseBaseInfoManager* m_list;
+    QString m_table;
+    bool m_pending = false;
+};
