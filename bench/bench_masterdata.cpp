@@ -74,7 +74,7 @@ double shellMs(const QString& file, const QString& sql, int runs)
 
 void report(const char* what, double ms, double limit, double shell)
 {
-    std::printf("%-58s %8.1f ms  (limit %4.0f ms, %s)  sqlite3 shell %7.1f ms  ratio %5.2f\n", what, ms, limit,
+    std::printf("%-44s %8.1f ms  (limit %4.0f ms, %s)  sqlite3 shell %7.1f ms  ratio %5.2f\n", what, ms, limit,
                 ms < limit ? "ok" : "OVER", shell, shell > 0 ? ms / shell : 0.0);
 }
 
@@ -164,6 +164,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     QApplication app(argc, argv);
     QString set5k, set100k;
     int runs = 7;
@@ -191,7 +193,9 @@ int main(int argc, char** argv)
             set100k = home + QStringLiteral("100k.MDB");
             fill(set100k, 100000, 500);
         }
-        std::printf("5,000-product set: %s\n100,000-product set: %s\n\n", qPrintable(set5k), qPrintable(set100k));
+        std::printf("5,000-product set: %s\n100,000-product set: %s\n"
+                    "(the shell prints every row; the windows fetch the rows they show)\n\n",
+                    qPrintable(set5k), qPrintable(set100k));
 
         open(home + QStringLiteral("a/"), set5k);
         const QString stage = rt().accountSetPath();
@@ -223,9 +227,9 @@ int main(int argc, char** argv)
         const QString pick = QStringLiteral(
             "SELECT SpCode AS 商品编码,SpName AS 商品名称,SpKg AS 规格型号,SpDw AS 单位, SpOutPrice AS 预设售价,"
             " SpCount AS 库存数量,SpNote AS 备注 FROM ZlSpInfo WHERE SpState='启用'");
-        report("product pick dialog opens (tree, first rows, column fit)", median(openMs), 100,
+        report("pick dialog opens, 5k products", median(openMs), 100,
                shellMs(stage, QStringLiteral("SELECT * FROM ZlSpClass;") + pick + QLatin1Char(';'), runs));
-        report("product pick search (商品名称 contains 笔记)", median(searchMs), 50,
+        report("pick dialog search by name, 5k products", median(searchMs), 50,
                shellMs(stage, pick + QStringLiteral(" AND SpName LIKE '%笔记%' ESCAPE '\\';"), runs));
 
         open(home + QStringLiteral("b/"), set100k);
@@ -245,7 +249,7 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents();
             listMs << t.nsecsElapsed() / 1e6;
         }
-        report("product list opens on 100,000 products (rows, sum, tree)", median(listMs), 150,
+        report("product list opens, 100k products", median(listMs), 150,
                shellMs(big, QStringLiteral("SELECT * FROM ZlSpClass; SELECT * FROM ZlSpInfo; SELECT SUM(SpCount) FROM ZlSpInfo;"),
                        runs));
     } catch (const LxError& e) {

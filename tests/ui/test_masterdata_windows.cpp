@@ -426,6 +426,27 @@ private slots:
         QCOMPARE(rowsOf(w->DBGrid), rowsLeft);
     }
 
+    void operatorRightsReachButtonsShortcutsAndDoubleClick()
+    {
+        Env env;
+        insertEmployee(env, QStringLiteral("E1"), QStringLiteral("王五"), QStringLiteral("离职"));
+        env.exec("UPDATE ZlUserModule SET CanPop=0 WHERE UserCode='admin' AND ModuleEnName IN ('btnDel','btnView') "
+                 "AND UpKey=(SELECT MainKey FROM ZlUserModule WHERE UserCode='admin' AND ModuleEnName='mmEmp')");
+        ScriptedPrompt prompt;
+        TfrmZlEmployee list;
+        list.show();
+        QApplication::setActiveWindow(&list);
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QVERIFY(!list.btnDel->isEnabled());
+        QVERIFY(!list.btnView->isEnabled());
+        QVERIFY(list.btnAdd->isEnabled());
+        QTest::keyClick(list.DBGrid->view(), Qt::Key_D, Qt::ControlModifier);
+        emit list.DBGrid->rowDoubleClicked();
+        QVERIFY(prompt.shown.isEmpty());
+        QVERIFY(prompt.dialogsRun.isEmpty());
+        QCOMPARE(rowsOf(list.DBGrid), 1);
+    }
+
     void disabledDeleteButtonDisablesItsShortcut()
     {
         Env env;

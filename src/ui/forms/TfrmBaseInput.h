@@ -101,6 +101,8 @@ public:
     void setDataSet(DBGridEh* grid) { m_grid = grid; }
     // The key of the record being edited or viewed.
     QString currentCode() const { return m_code; }
+    // For editors that store through their own rules instead of InsertRecord.
+    void setCurrentCode(const QString& code) { m_code = code; }
 
     virtual bool InsertRecord();
     virtual bool UpdateRecord();

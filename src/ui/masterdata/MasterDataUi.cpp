@@ -5,7 +5,9 @@
 #include "forms/TfrmBaseBaseInfoManager.h"
 #include "forms/TfrmBaseInput.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -40,6 +42,11 @@ QComboBox* FixedChoices(const QStringList& items, const QString& name, QWidget* 
     cb->setEditable(false);
     cb->addItems(items);
     return cb;
+}
+
+QIcon TreeIcon(bool root)
+{
+    return QApplication::style()->standardIcon(root ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
 }
 
 void RefuseInput(TfrmBaseBaseInfoInput* editor, const InputFailure& failure)

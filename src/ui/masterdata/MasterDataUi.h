@@ -1,6 +1,7 @@
 #pragma once
 #include "masterdata/MasterData.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -18,6 +19,9 @@ void LimitTextFields(QWidget* window, std::span<const TextField> fields);
 
 // A combo box of fixed choices that takes no typed characters.
 QComboBox* FixedChoices(const QStringList& items, const QString& name, QWidget* parent);
+
+// Pictures of the class trees: the root that stands for all, and one class.
+QIcon TreeIcon(bool root);
 
 // Shows the check's warning on the editor and ends the save silently.
 [[noreturn]] void RefuseInput(TfrmBaseBaseInfoInput* editor, const InputFailure& failure);

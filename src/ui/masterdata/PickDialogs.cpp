@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -28,6 +29,16 @@
 #include <QVBoxLayout>
 
 namespace {
+// The operator's saved column layout, or columns fitted to their content
+// the first time, so names are not cut off.
+void RestoreLayout(const QString& name, DBGridEh* grid)
+{
+    if (QFile::exists(GridLayoutFile(name)))
+        GetDBGridCol(name, grid);
+    else
+        FitGridColumns(grid);
+}
+
 bool isEnter(QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -179,7 +190,7 @@ TfrmSelectEmp::TfrmSelectEmp(QWidget* parent)
 void TfrmSelectEmp::FormShow()
 {
     load(Employees::PickQuery(), QString());
-    GetDBGridCol(objectName(), gdGrid);
+    RestoreLayout(objectName(), gdGrid);
 }
 
 int TfrmSelectEmp::Execute()
@@ -236,9 +247,9 @@ TfrmSelectCustom::TfrmSelectCustom(QWidget* parent)
     tvClass->setHeaderHidden(true);
     tvClass->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* all = new QTreeWidgetItem(tvClass, {QStringLiteral("所有往来单位")});
-    all->setIcon(0, ToolIcon(QStringLiteral("folder"), 16));
+    all->setIcon(0, TreeIcon(true));
     for (const char* t : {"客户信息", "供应商信息", "其它信息"})
-        (new QTreeWidgetItem(all, {QString::fromUtf8(t)}))->setIcon(0, ToolIcon(QStringLiteral("class"), 16));
+        (new QTreeWidgetItem(all, {QString::fromUtf8(t)}))->setIcon(0, TreeIcon(false));
 
     QStringList fields;
     for (const auto& f : TradingUnits::kPickFields)
@@ -271,7 +282,7 @@ void TfrmSelectCustom::FormShow()
     QSignalBlocker block(tvClass);
     tvClass->topLevelItem(0)->setExpanded(true);
     tvClass->setCurrentItem(tvClass->topLevelItem(0));
-    GetDBGridCol(objectName(), gdGrid);
+    RestoreLayout(objectName(), gdGrid);
 }
 
 int TfrmSelectCustom::Execute()
@@ -380,9 +391,9 @@ void TfrmSelectSp::BuildClassTree()
     trvClass->clear();
     // The root stands for every product, also while there is no class yet.
     auto* root = new QTreeWidgetItem(trvClass, {SpClasses::kRoot});
-    root->setIcon(0, ToolIcon(QStringLiteral("folder"), 16));
+    root->setIcon(0, TreeIcon(true));
     for (const QString& name : names)
-        (new QTreeWidgetItem(root, {name}))->setIcon(0, ToolIcon(QStringLiteral("class"), 16));
+        (new QTreeWidgetItem(root, {name}))->setIcon(0, TreeIcon(false));
     root->setExpanded(true);
     trvClass->setCurrentItem(root);
     trvClassChange(root);

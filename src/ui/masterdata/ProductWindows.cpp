@@ -337,11 +337,11 @@ void TfrmZlSp::BuildClassTree()
 {
     tvSpClass->clear();
     auto* root = new QTreeWidgetItem(tvSpClass, {SpClasses::kRoot});
-    root->setIcon(0, ToolIcon(QStringLiteral("folder"), 16));
+    root->setIcon(0, TreeIcon(true));
     try {
         for (const QString& name : SpClasses::Names()) {
             auto* node = new QTreeWidgetItem(root, {name});
-            node->setIcon(0, ToolIcon(QStringLiteral("class"), 16));
+            node->setIcon(0, TreeIcon(false));
         }
     } catch (const LxError& e) {
         ShowError(e.message());
