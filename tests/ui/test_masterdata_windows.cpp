@@ -1,4 +1,5 @@
 #include "ScriptedPrompt.h"
+#include "app/TfrmMain.h"
 #include "TestEnv.h"
 #include "common/DBGridEh.h"
 #include "masterdata/EmployeeWindows.h"
@@ -99,6 +100,36 @@ void insertProduct(TestEnv& env, const QString& code, const QString& cls, const 
 class TestMasterDataWindows : public QObject {
     Q_OBJECT
 private slots:
+    void menuOpensTheWindows_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("staff") << "mmEmp" << "frmZlEmployee" << "公司职员信息管理";
+        QTest::newRow("units") << "mmCustom" << "frmZlCustom" << "往来单位信息管理";
+        QTest::newRow("classes") << "mmSpClass" << "frmZlSpClass" << "商品分类管理";
+        QTest::newRow("products") << "mmSpInfo" << "frmZlSp" << "商品资料管理";
+        QTest::newRow("fee items") << "mmFeeClass" << "frmZlFeeClass" << "费用项目(名称)管理";
+    }
+    void menuOpensTheWindows()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, window);
+        QFETCH(QString, caption);
+        Env env;
+        ScriptedPrompt prompt;
+        TfrmMain main;
+        main.show();
+        QAction* action = main.menuItem(item);
+        QVERIFY(action && action->isEnabled());
+        action->trigger();
+        QWidget* w = main.activeModuleWindow();
+        QVERIFY(w);
+        QCOMPARE(w->objectName(), window);
+        QCOMPARE(w->windowTitle(), caption);
+        QVERIFY(prompt.shown.isEmpty());
+    }
+
     // ---- editors through their lists -----------------------------------
 
     void employeeAddChecksInOrderThenStaysOpen()

@@ -3,6 +3,10 @@
 #include "common/Prompt.h"
 
 // Headers of the windows below, one line each, in alphabetical order.
+#include "masterdata/EmployeeWindows.h"
+#include "masterdata/FeeItemWindows.h"
+#include "masterdata/ProductWindows.h"
+#include "masterdata/TradingUnitWindows.h"
 
 // Which window each main-menu item opens: one line per item, in menu order.
 // When a window exists, replace its comment line by the entry, e.g.
@@ -23,11 +27,11 @@ const QList<MenuCommand>& MenuCommands()
         // {"mmRest", ...}, restore
         // {"mmReBuildData", ...}, compaction and repair
         // {"mmClean", ...}, dialog TfrmInitSys
-        // {"mmEmp", OpenModule<TfrmZlEmployee>},
-        // {"mmCustom", OpenModule<TfrmZlCustom>},
-        // {"mmSpClass", OpenModule<TfrmZlSpClass>},
-        // {"mmSpInfo", OpenModule<TfrmZlSp>},
-        // {"mmFeeClass", OpenModule<TfrmZlFeeClass>},
+        {"mmEmp", OpenModule<TfrmZlEmployee>},
+        {"mmCustom", OpenModule<TfrmZlCustom>},
+        {"mmSpClass", OpenModule<TfrmZlSpClass>},
+        {"mmSpInfo", OpenModule<TfrmZlSp>},
+        {"mmFeeClass", OpenModule<TfrmZlFeeClass>},
         // {"mmCKJH", OpenModule<TfrmCKJH>},
         // {"mmCKTH", OpenModule<TfrmCKTH>},
         // {"mmSXCH", OpenModule<TfrmSXCH>},

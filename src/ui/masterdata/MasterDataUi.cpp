@@ -1,5 +1,6 @@
 #include "MasterDataUi.h"
 
+#include "common/FixedComboBox.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
 #include "forms/TfrmBaseBaseInfoManager.h"
@@ -12,22 +13,6 @@
 #include <QLineEdit>
 #include <QTimer>
 
-namespace {
-// Fixed-choice combo boxes: the list decides, typing does nothing.
-class NoTypingCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (!e->text().isEmpty() && e->text().at(0).isPrint())
-            return;
-        QComboBox::keyPressEvent(e);
-    }
-};
-} // namespace
-
 void LimitTextFields(QWidget* window, std::span<const TextField> fields)
 {
     for (const TextField& f : fields)
@@ -37,7 +22,7 @@ void LimitTextFields(QWidget* window, std::span<const TextField> fields)
 
 QComboBox* FixedChoices(const QStringList& items, const QString& name, QWidget* parent)
 {
-    auto* cb = new NoTypingCombo(parent);
+    auto* cb = new TFixedComboBox(parent);
     cb->setObjectName(name);
     cb->setEditable(false);
     cb->addItems(items);
