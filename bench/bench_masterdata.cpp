@@ -7,8 +7,10 @@
 //
 //   bench_masterdata [--set5k FILE.MDB] [--set100k FILE.MDB] [--runs N]
 //
-// Without files the program fills fresh account sets itself.
+// Without files the program generates fresh account sets itself (the
+// generator of bench/gendata; a set made by gendata can be passed instead).
 #include "accounts/AccountFiles.h"
+#include "accounts/DataGenerator.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
 #include "db/Tdm.h"
@@ -85,60 +87,25 @@ void exec(QSqlDatabase& db, const QString& sql)
         throw LxError(q.lastError().text());
 }
 
-// A template set with `products` products in 40 classes and `units` units.
-void fill(const QString& path, int products, int units)
+// A generated set (the data generator's books) with the given number of
+// products and 500 trading units; bills enough to give the products stock
+// and the units balances, fewer than a full history to keep the run short.
+void fill(const QString& path, int products, int bills)
 {
     CreateTemplateSet(path);
-    QSqlDatabase db = OpenDatabaseFile(path, QStringLiteral("bench_fill"));
     {
-        exec(db, QStringLiteral("BEGIN"));
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO ZlSpClass(ClsName,OperMan,InputDate,LastModDate) VALUES(?,'admin',"
-                                 "'2026-01-01 08:00:00','2026-01-01 08:00:00')"));
-        for (int c = 0; c < 40; ++c) {
-            q.addBindValue(QStringLiteral("类别%1").arg(c, 2, 10, QLatin1Char('0')));
-            q.exec();
-        }
-        const QStringList names = {QStringLiteral("中性笔"), QStringLiteral("复印纸"), QStringLiteral("文件夹"),
-                                   QStringLiteral("订书机"), QStringLiteral("笔记本"), QStringLiteral("计算器")};
-        q.prepare(QStringLiteral("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpNote,SpCount,"
-                                 "InputDate,LastModDate,OperMan,SpState) VALUES(?,?,?,?,?,?,?,?,?,"
-                                 "'2026-01-01 08:00:00','2026-01-01 08:00:00','admin',?)"));
-        for (int i = 0; i < products; ++i) {
-            q.addBindValue(QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')));
-            q.addBindValue(names[i % names.size()] + QStringLiteral(" 型号%1").arg(i));
-            q.addBindValue(QStringLiteral("规格-%1").arg(i % 97));
-            q.addBindValue(QStringLiteral("类别%1").arg(i % 40, 2, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("个"));
-            q.addBindValue(1.5 + (i % 200) * 0.25);
-            q.addBindValue(2.5 + (i % 200) * 0.3);
-            q.addBindValue(i % 7 ? QString() : QStringLiteral("常用"));
-            q.addBindValue(double(i % 13));
-            q.addBindValue(i % 20 ? QStringLiteral("启用") : QStringLiteral("停用"));
-            if (!q.exec())
-                throw LxError(q.lastError().text());
-        }
-        q.prepare(QStringLiteral("INSERT INTO ZlCustom(CusCode,CusName,CusMan,CusPhone,CusType,CusState,YsMoney,YfMoney,"
-                                 "InputDate,LastModDate,OperMan) VALUES(?,?,?,?,?,?,?,?,"
-                                 "'2026-01-01 08:00:00','2026-01-01 08:00:00','admin')"));
-        const QStringList types = {QStringLiteral("客户"), QStringLiteral("供应商"), QStringLiteral("其它")};
-        for (int i = 0; i < units; ++i) {
-            q.addBindValue(QStringLiteral("U%1").arg(i, 5, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("往来单位%1").arg(i));
-            q.addBindValue(QStringLiteral("联系人%1").arg(i % 50));
-            q.addBindValue(QStringLiteral("0571-%1").arg(80000000 + i));
-            q.addBindValue(types[i % 3]);
-            q.addBindValue(QStringLiteral("启用"));
-            q.addBindValue(double(i % 11) * 10);
-            q.addBindValue(double(i % 7) * 5);
-            if (!q.exec())
-                throw LxError(q.lastError().text());
-        }
-        exec(db, QStringLiteral("COMMIT"));
+        QSqlDatabase db = OpenDatabaseFile(path, QStringLiteral("bench_fill"));
+        DataVolume v;
+        v.products = products;
+        v.units = 500;
+        v.bills = bills;
+        v.lines = qint64(bills) * 5;
+        const GeneratedData g = GenerateAccountData(db, v);
+        std::printf("generated %s: %d products in %d classes, %d units, %d bills\n", qPrintable(path), g.products,
+                    g.productClasses, g.units, g.bills);
         exec(db, QStringLiteral("ANALYZE"));
+        db.close();
     }
-    db.close();
-    db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
 }
 
@@ -158,6 +125,13 @@ void open(const QString& home, const QString& file)
     dm()->DataModuleCreate();
 }
 
+// Keeps the report readable: the offscreen platform's notes are not news.
+void quiet(QtMsgType type, const QMessageLogContext&, const QString& msg)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -166,6 +140,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+    qInstallMessageHandler(quiet);
     QApplication app(argc, argv);
     QString set5k, set100k;
     int runs = 7;
@@ -187,11 +162,11 @@ int main(int argc, char** argv)
     try {
         if (set5k.isEmpty()) {
             set5k = home + QStringLiteral("5k.MDB");
-            fill(set5k, 5000, 500);
+            fill(set5k, 5000, 20000);
         }
         if (set100k.isEmpty()) {
             set100k = home + QStringLiteral("100k.MDB");
-            fill(set100k, 100000, 500);
+            fill(set100k, 100000, 5000);
         }
         std::printf("5,000-product set: %s\n100,000-product set: %s\n"
                     "(the shell prints every row; the windows fetch the rows they show)\n\n",
