@@ -61,8 +61,6 @@ bool TfrmBase::eventFilter(QObject* watched, QEvent* event)
     // A popup list open on a combo box takes the Enter as its choice.
     if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->view() && cb->view()->isVisible())
         return QDialog::eventFilter(watched, event);
-    if (auto* le = qobject_cast<QLineEdit*>(w))
-        emit le->editingFinished();
     QWidget* next = w->nextInFocusChain();
     // Skip to the next control that takes keyboard focus, inside this window.
     while (next && next != w) {

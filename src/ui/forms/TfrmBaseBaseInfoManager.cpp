@@ -454,7 +454,6 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget* parent)
 
     connect(cbbField, &TFieldCombo::aboutToDropDown, this, &TfrmBaseBaseInfoLeftManager::cbbFieldDropDown);
     connect(btnSearch, &QPushButton::clicked, this, &TfrmBaseBaseInfoLeftManager::btnSearchClick);
-    connect(edtKey, &QLineEdit::returnPressed, this, [] {}); // Enter moves on to the next control
 }
 
 void TfrmBaseBaseInfoLeftManager::addSearchField(const QString& caption, const QString& field)
