@@ -336,6 +336,8 @@ private slots:
         QCOMPARE(SpClasses::Names(), QStringList({"文具", "纸品"}));
         QCOMPARE(outcome(SpClasses::CheckInput(QStringLiteral("文具"), true)),
                  QStringLiteral("系统已存在相同的商品类别名称。@edtCode"));
+        QCOMPARE(outcome(SpClasses::CheckInput(QStringLiteral(" 所有类别 "), true)),
+                 QStringLiteral("“所有类别”是根类别的名称，请输入其它类别名称。@edtCode"));
         QCOMPARE(outcome(SpClasses::CheckInput(QString(51, QChar('c')), true)),
                  QStringLiteral("商品类别名称不能超过50个字符。@edtCode"));
         QCOMPARE(env.scalar("SELECT OperMan FROM ZlSpClass WHERE ClsName='文具'").toString(), QStringLiteral("店长"));

@@ -13,6 +13,11 @@ CheckResult CheckInput(const QString& raw, bool adding)
     const QString name = raw.trimmed();
     if (name.isEmpty())
         return InputFailure{QStringLiteral("类别名称不能为空。"), QStringLiteral("edtCode")};
+    // The trees show every product under this name; a class of that name
+    // could be neither listed on its own nor deleted.
+    if (name.compare(kRoot, Qt::CaseInsensitive) == 0)
+        return InputFailure{QStringLiteral("“所有类别”是根类别的名称，请输入其它类别名称。"), QStringLiteral("edtCode"),
+                            false, true};
     if (auto f = md::checkWidths(kTextFields, {{QStringLiteral("edtCode"), name}}))
         return f;
     if (adding && dm()->HaveValue(kTable, QStringLiteral("ClsName"), name))

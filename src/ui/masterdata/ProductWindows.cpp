@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QSqlRecord>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -303,15 +304,24 @@ TfrmZlSp::TfrmZlSp(QWidget* parent)
     new TableWatch(this, Products::kTable);
     // Classes added or deleted in other windows show in the tree at once.
     connect(&MasterDataEvents::instance(), &MasterDataEvents::changed, this, [this](const QString& table) {
-        if (table != SpClasses::kTable || !tvSpClass->topLevelItemCount())
+        if (table != SpClasses::kTable || m_ownClassChange || !tvSpClass->topLevelItemCount())
             return;
         QTreeWidgetItem* cur = tvSpClass->currentItem();
         const QString keep = cur && cur->parent() ? cur->text(0) : QString();
-        QSignalBlocker block(tvSpClass);
-        BuildClassTree();
-        for (int i = 0; !keep.isEmpty() && i < tvSpClass->topLevelItem(0)->childCount(); ++i)
-            if (tvSpClass->topLevelItem(0)->child(i)->text(0) == keep)
-                tvSpClass->setCurrentItem(tvSpClass->topLevelItem(0)->child(i));
+        bool kept = keep.isEmpty();
+        {
+            QSignalBlocker block(tvSpClass);
+            BuildClassTree();
+            QTreeWidgetItem* root = tvSpClass->topLevelItem(0);
+            for (int i = 0; !kept && i < root->childCount(); ++i)
+                if (root->child(i)->text(0) == keep) {
+                    tvSpClass->setCurrentItem(root->child(i));
+                    kept = true;
+                }
+        }
+        // The class shown is gone: show all products under the root.
+        if (!kept)
+            tvSpClassChange(tvSpClass->topLevelItem(0));
     });
 }
 
@@ -366,12 +376,14 @@ void TfrmZlSp::tvSpClassChange(QTreeWidgetItem* node)
 
 void TfrmZlSp::N16Click()
 {
+    QScopedValueRollback own(m_ownClassChange, true);
     AddProductClass(this);
     BuildClassTree();
 }
 
 void TfrmZlSp::N17Click()
 {
+    QScopedValueRollback own(m_ownClassChange, true);
     QTreeWidgetItem* node = tvSpClass->currentItem();
     if (!node) {
         ShowWarning(QStringLiteral("请选择待删除的商品类别。"));

@@ -92,4 +92,7 @@ public:
 
 protected:
     void FormShow() override;
+
+private:
+    bool m_ownClassChange = false; // N16/N17 rebuild the tree themselves
 };
