@@ -16,6 +16,7 @@
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QSqlRecord>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -142,9 +143,11 @@ TfrmEditSp::TfrmEditSp(QWidget* parent)
     auto* combo = new TFieldCombo(clsBox);
     combo->setObjectName(QStringLiteral("cbbCls"));
     cbbCls = combo;
-    btnAddCls = new QToolButton(clsBox);
+    // A push button, so that view mode locks it with the other controls.
+    btnAddCls = new QPushButton(QStringLiteral("..."), clsBox);
     btnAddCls->setObjectName(QStringLiteral("btnAddCls"));
-    btnAddCls->setText(QStringLiteral("..."));
+    btnAddCls->setAutoDefault(false);
+    btnAddCls->setFixedWidth(btnAddCls->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
     btnAddCls->setToolTip(QStringLiteral("新增商品类别"));
     cl->addWidget(cbbCls, 1);
     cl->addWidget(btnAddCls);
@@ -170,7 +173,7 @@ TfrmEditSp::TfrmEditSp(QWidget* parent)
     cbbClsDropDown();
     cbbCls->setCurrentIndex(-1);
     connect(combo, &TFieldCombo::aboutToDropDown, this, &TfrmEditSp::cbbClsDropDown);
-    connect(btnAddCls, &QToolButton::clicked, this, &TfrmEditSp::btnAddClsClick);
+    connect(btnAddCls, &QPushButton::clicked, this, &TfrmEditSp::btnAddClsClick);
 }
 
 void TfrmEditSp::cbbClsDropDown()

@@ -10,7 +10,7 @@ class QMenu;
 class QAction;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QToolButton;
+class QPushButton;
 
 // Adding a product class: only a name, which never changes afterwards.
 class TfrmEditSpClass : public TfrmBaseBaseInfoInput {
@@ -46,7 +46,7 @@ public:
     QLineEdit *edtName = nullptr, *edtKg = nullptr, *edtDw = nullptr, *edtPrices = nullptr, *edtOutPrice = nullptr,
               *edtRemark = nullptr;
     QComboBox* cbbCls = nullptr;
-    QToolButton* btnAddCls = nullptr;
+    QPushButton* btnAddCls = nullptr;
     QComboBox* cbbState = nullptr;
 
     void CheckInput() override;
