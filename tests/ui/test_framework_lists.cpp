@@ -291,6 +291,27 @@ private slots:
         }
     }
 
+    void unreadRowsSurviveALostRead()
+    {
+        TestEnv env;
+        env.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+                                "INSERT INTO ZlCustom (CusCode) SELECT printf('U%05d', i) FROM n"));
+        LxDataSet ds;
+        ds.setSql(QStringLiteral("SELECT CusCode FROM ZlCustom ORDER BY CusCode"));
+        QVERIFY(ds.Open());
+        LxDataSet::ReleaseAllCursors();
+        ds.fetchMore();
+        QCOMPARE(ds.rowCount(), 2 * int(LxDataSet::kChunk));
+        // A transaction rolled back while the read is open.
+        QVERIFY(env.data().BeginTrans());
+        env.exec(QStringLiteral("UPDATE ZlCustom SET CusName = 'x'"));
+        env.data().RollbackTrans();
+        ds.fetchAll();
+        QCOMPARE(ds.rowCount(), 900);
+        for (int r = 0; r < 900; ++r)
+            QCOMPARE(ds.rawValue(r, 0).toString(), QStringLiteral("U%1").arg(r + 1, 5, 10, QLatin1Char('0')));
+    }
+
     void layoutRoundTrip()
     {
         TestEnv env;

@@ -10,9 +10,34 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
+namespace {
+QList<LxDataSet*>& liveDataSets()
+{
+    static QList<LxDataSet*> sets;
+    return sets;
+}
+} // namespace
+
 LxDataSet::LxDataSet(QObject* parent)
     : QAbstractTableModel(parent)
 {
+    liveDataSets().append(this);
+}
+
+LxDataSet::~LxDataSet()
+{
+    liveDataSets().removeOne(this);
+}
+
+void LxDataSet::ReleaseCursor()
+{
+    m_cursor = QSqlQuery();
+}
+
+void LxDataSet::ReleaseAllCursors()
+{
+    for (LxDataSet* ds : liveDataSets())
+        ds->ReleaseCursor();
 }
 
 void LxDataSet::setSql(const QString& sql, const QVariantMap& binds)
@@ -193,17 +218,26 @@ void LxDataSet::fetchMore(const QModelIndex& parent)
         if (execText(q, orderedText() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kChunk).arg(before)))
             rows = readRows(q, kChunk);
     } else {
-        if (m_windowed) {
+        m_windowed = false;
+        // Reads the result again past the rows held: far down a sorted list,
+        // and when the open read was lost (released, a closed connection, a
+        // rolled-back transaction aborting it).
+        auto resume = [&] {
             QSqlQuery q;
-            if (execText(q, orderedText())) {
-                for (int i = 0; i < before && q.next(); ++i) {
-                }
-                m_cursor = std::move(q);
+            if (!execText(q, selectText()))
+                return false;
+            for (int i = 0; i < before && q.next(); ++i) {
             }
-            m_windowed = false;
-        }
-        if (m_cursor.isActive())
+            m_cursor = std::move(q);
+            return true;
+        };
+        if (!m_cursor.isActive())
+            resume();
+        if (m_cursor.isActive()) {
             rows = readRows(m_cursor, kChunk);
+            if (rows.size() < kChunk && m_cursor.lastError().isValid() && resume())
+                rows = readRows(m_cursor, kChunk);
+        }
     }
     m_more = rows.size() == kChunk;
     if (!m_more)

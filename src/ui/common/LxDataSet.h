@@ -23,6 +23,13 @@ class LxDataSet : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit LxDataSet(QObject* parent = nullptr);
+    ~LxDataSet() override;
+
+    // A list keeps its query open while rows remain unread. Work that needs
+    // the database without open statements (compaction, restore) releases
+    // them first; each list reads on from where it was when scrolled.
+    void ReleaseCursor();
+    static void ReleaseAllCursors();
 
     // The query text without any ORDER BY the grid adds, and its bound values.
     QString sql() const { return m_sql; }
