@@ -251,6 +251,7 @@ private slots:
     void enterMovesFocus()
     {
         TestEnv env;
+        ScriptedPrompt prompt;
         TestEmployeeEditor ed;
         ed.show();
         QVERIFY(QTest::qWaitForWindowExposed(&ed));
@@ -263,7 +264,10 @@ private slots:
         QTest::keyClicks(ed.mmNote, "ab");
         QTest::keyClick(ed.mmNote, Qt::Key_Return);
         QCOMPARE(ed.mmNote->toPlainText(), QStringLiteral("ab")); // no line break
-        QVERIFY(QApplication::focusWidget() != ed.mmNote);
+        QCOMPARE(QApplication::focusWidget(), ed.btnSave); // the last field leads to saving
+        int checks = ed.checks;
+        QTest::keyClick(ed.btnSave, Qt::Key_Return, {}, -1);
+        QCOMPARE(ed.checks, checks + 1); // Enter pressed it
         // Switched off (bill entry), Enter reaches the control.
         ed.setEnterMovesFocus(false);
         ed.mmNote->setFocus();

@@ -56,7 +56,15 @@ bool TfrmBase::eventFilter(QObject* watched, QEvent* event)
         || (ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
         return QDialog::eventFilter(watched, event);
     auto* w = static_cast<QWidget*>(watched);
-    if (!isAncestorOf(w) || !isEnterField(w))
+    if (!isAncestorOf(w))
+        return QDialog::eventFilter(watched, event);
+    // Enter on a focused push button presses it, as Space does.
+    if (auto* pb = qobject_cast<QPushButton*>(w)) {
+        if (pb->isEnabled())
+            pb->click();
+        return true;
+    }
+    if (!isEnterField(w))
         return QDialog::eventFilter(watched, event);
     // A popup list open on a combo box takes the Enter as its choice.
     if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->view() && cb->view()->isVisible())

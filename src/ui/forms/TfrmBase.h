@@ -7,8 +7,8 @@ class LxDataSet;
 // Root of every window of the program: list windows, record editors, pick
 // dialogs, settings dialogs. Gives them one keyboard rule: Enter (without
 // Shift or Ctrl) in an input control moves to the next control instead of
-// typing anything, so forms are filled from the keyboard. Buttons and grids
-// keep their own Enter. Windows that handle Enter themselves (bill entry)
+// typing anything, so forms are filled from the keyboard. Enter on a push
+// button presses it; grids keep their own Enter. Windows that handle Enter themselves (bill entry)
 // switch the rule off.
 //
 // Module windows of the main window are TfrmBase widgets embedded in the

@@ -116,7 +116,8 @@ void TfrmBaseInput::orderTabs()
             setTabOrder(prev, c.second);
         prev = c.second;
     }
-    for (QWidget* b : {static_cast<QWidget*>(btnAdd), static_cast<QWidget*>(btnSave), static_cast<QWidget*>(btnClose)}) {
+    // Save comes straight after the last field, so Enter, Enter reaches it.
+    for (QWidget* b : {static_cast<QWidget*>(btnSave), static_cast<QWidget*>(btnAdd), static_cast<QWidget*>(btnClose)}) {
         if (prev)
             setTabOrder(prev, b);
         prev = b;

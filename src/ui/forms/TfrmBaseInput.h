@@ -46,7 +46,8 @@ public slots:
     virtual void btnCloseClick();
 
 protected:
-    // Tab (and Enter) order follows the field area row by row, then the buttons.
+    // Tab (and Enter) order follows the field area row by row, then the
+    // buttons: save, add, close.
     void showEvent(QShowEvent* event) override;
     void orderTabs();
 
