@@ -358,7 +358,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("code") << "code" << " " << true << "商品编码不能为空。@edtCode";
         QTest::newRow("name") << "name" << "" << true << "商品名称不能为空。@edtName";
-        QTest::newRow("spec") << "kg" << " " << true << "规格型号不能为空。@edtKg";
+        QTest::newRow("model") << "kg" << " " << true << "规格型号不能为空。@edtKg";
         QTest::newRow("class")
             << "cls" << "" << true << "该商品所属类别不能为空，请检查是否添加了商品分类信息。@cbbCls";
         QTest::newRow("state") << "state" << "" << true << "使用状态不能为空。@cbbState";

@@ -207,7 +207,7 @@ struct Unit {
 };
 
 struct Product {
-    QString code, name, spec, cls, unit, note;
+    QString code, name, model, cls, unit, note;
     int classIndex;
     Money price, outPrice;
     qint64 stock = 0; // ten-thousandths, as SpCount
@@ -590,10 +590,10 @@ void Generator::makeProducts()
         p.classIndex = ci;
         p.cls = m_classes[size_t(ci)];
         p.code = ean13(690000000000LL + qint64(10 + ci) * 100000000LL + i);
-        p.spec = QString(QLatin1Char(letters[m_rng.below(21)])) + QLatin1Char(letters[m_rng.below(21)]) + QLatin1Char('-')
+        p.model = QString(QLatin1Char(letters[m_rng.below(21)])) + QLatin1Char(letters[m_rng.below(21)]) + QLatin1Char('-')
             + QString::number(100 + i);
         const QString name = pickWord(m_rng, w.brands) + pickWord(m_rng, w.nouns) + QLatin1Char(' ') + pickWord(m_rng, w.variants);
-        p.name = uniqueName(name, used, QLatin1Char(' ') + p.spec);
+        p.name = uniqueName(name, used, QLatin1Char(' ') + p.model);
         p.unit = pickWord(m_rng, w.units);
         p.fractional = cat.fractional;
         // Log-uniform purchase price within the category's range.
@@ -1042,7 +1042,7 @@ void Generator::write(QSqlDatabase& db)
     Insert sp(db, QStringLiteral("ZlSpInfo"),
               cols("SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpNote,SpCount,InputDate,LastModDate,OperMan,SpState"));
     for (const Product& p : m_products) {
-        sp << p.code << p.name << p.spec << p.cls << p.unit << p.price.toVariant() << p.outPrice.toVariant() << textOrNull(p.note)
+        sp << p.code << p.name << p.model << p.cls << p.unit << p.price.toVariant() << p.outPrice.toVariant() << textOrNull(p.note)
            << Money::fromRaw(p.stock).toVariant() << masterStamp << masterStamp << oper << QStringLiteral("启用");
         sp.run();
     }
@@ -1064,7 +1064,7 @@ void Generator::write(QSqlDatabase& db)
         empNames.emplace_back(e.name);
     std::vector<std::array<QVariant, 4>> productText;
     for (const Product& p : m_products)
-        productText.push_back({QVariant(p.code), QVariant(p.name), QVariant(p.spec), QVariant(p.unit)});
+        productText.push_back({QVariant(p.code), QVariant(p.name), QVariant(p.model), QVariant(p.unit)});
     std::array<QStringList, kKinds> notes;
     for (int k = 0; k < kKinds; ++k)
         for (int n = 0; n < noteTexts(k).size(); ++n)
