@@ -1,5 +1,6 @@
 #include "ScriptedPrompt.h"
 #include "app/TfrmMain.h"
+#include "app/TfrmUI.h"
 #include "TestEnv.h"
 #include "common/DBGridEh.h"
 #include "masterdata/EmployeeWindows.h"
@@ -105,20 +106,23 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("staff") << "mmEmp" << "frmZlEmployee" << "公司职员信息管理";
-        QTest::newRow("units") << "mmCustom" << "frmZlCustom" << "往来单位信息管理";
-        QTest::newRow("classes") << "mmSpClass" << "frmZlSpClass" << "商品分类管理";
-        QTest::newRow("products") << "mmSpInfo" << "frmZlSp" << "商品资料管理";
-        QTest::newRow("fee items") << "mmFeeClass" << "frmZlFeeClass" << "费用项目(名称)管理";
+        QTest::addColumn<QString>("homeButton");
+        QTest::newRow("staff") << "mmEmp" << "frmZlEmployee" << "公司职员信息管理" << "btn3";
+        QTest::newRow("units") << "mmCustom" << "frmZlCustom" << "往来单位信息管理" << "btn4";
+        QTest::newRow("classes") << "mmSpClass" << "frmZlSpClass" << "商品分类管理" << "btn5";
+        QTest::newRow("products") << "mmSpInfo" << "frmZlSp" << "商品资料管理" << "btn6";
+        QTest::newRow("fee items") << "mmFeeClass" << "frmZlFeeClass" << "费用项目(名称)管理" << "btn7";
     }
     void menuOpensTheWindows()
     {
         QFETCH(QString, item);
         QFETCH(QString, window);
         QFETCH(QString, caption);
+        QFETCH(QString, homeButton);
         Env env;
         ScriptedPrompt prompt;
         TfrmMain main;
+        TfrmUI* home = main.ShowHomePage();
         main.show();
         QAction* action = main.menuItem(item);
         QVERIFY(action && action->isEnabled());
@@ -127,6 +131,21 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->objectName(), window);
         QCOMPARE(w->windowTitle(), caption);
+
+        // The home page's button reaches the same window (it exists once).
+        auto opened = [&] {
+            int n = 0;
+            for (QWidget* m : main.moduleWindows())
+                n += m && m->objectName() == window;
+            return n;
+        };
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(opened(), 0);
+        QVERIFY(home->button(homeButton)->isEnabled());
+        home->button(homeButton)->click();
+        QCOMPARE(opened(), 1);
+        QCOMPARE(main.activeModuleWindow()->objectName(), window);
         QVERIFY(prompt.shown.isEmpty());
     }
 
@@ -511,7 +530,7 @@ private slots:
             dlg->cbbField->setCurrentIndex(dlg->cbbField->findText(QStringLiteral("姓名")));
             dlg->btnFind->click(); // no key
             dlg->edtKey->setText(QStringLiteral("O'"));
-            dlg->btnFind->click();
+            QTest::keyClick(dlg->edtKey, Qt::Key_Return); // searches, like the find button
             found = column(dlg->gdGrid, "EmpCode");
             dlg->gdGrid->setCurrentRow(0);
             QTest::keyClick(dlg->gdGrid->view(), Qt::Key_Return);

@@ -116,6 +116,7 @@ void TfrmSelectSearch::setUp(const QString& caption, const QString& hint, const 
     outer->addWidget(lblHint);
 
     gdGrid->view()->installEventFilter(this);
+    edtKey->installEventFilter(this);
     connect(btnFind, &QPushButton::clicked, this, &TfrmSelectSearch::btnFindClick);
     connect(btnSelect, &QPushButton::clicked, this, &TfrmSelectSearch::Pick);
     connect(btnAdd, &QPushButton::clicked, this, &TfrmSelectSearch::btnAddClick);
@@ -129,6 +130,12 @@ bool TfrmSelectSearch::eventFilter(QObject* watched, QEvent* event)
 {
     if (gdGrid && watched == gdGrid->view() && isEnter(event)) {
         Pick();
+        return true;
+    }
+    // Enter after typing the key searches at once, instead of walking on to
+    // the next control as in the other windows.
+    if (edtKey && watched == edtKey && isEnter(event)) {
+        btnFindClick();
         return true;
     }
     return TfrmBase::eventFilter(watched, event);
