@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -511,6 +512,41 @@ private slots:
         QTest::keyClick(list.DBGrid->view(), Qt::Key_D, Qt::ControlModifier);
         QVERIFY(prompt.shown.isEmpty());
         QCOMPARE(rowsOf(list.DBGrid), 1);
+    }
+
+    void classTreeMenuFollowsAddAndDeleteRights_data()
+    {
+        QTest::addColumn<QString>("denied");
+        QTest::addColumn<bool>("canAdd");
+        QTest::addColumn<bool>("canDelete");
+        QTest::newRow("all granted") << "" << true << true;
+        QTest::newRow("no add") << "btnAdd" << false << true;
+        QTest::newRow("no delete") << "btnDel" << true << false;
+    }
+    void classTreeMenuFollowsAddAndDeleteRights()
+    {
+        QFETCH(QString, denied);
+        QFETCH(bool, canAdd);
+        QFETCH(bool, canDelete);
+        Env env;
+        env.exec("INSERT INTO ZlSpClass(ClsName) VALUES('文具')");
+        env.exec(QStringLiteral("UPDATE ZlUserModule SET CanPop=0 WHERE UserCode='admin' AND ModuleEnName='%1' AND "
+                                "UpKey=(SELECT MainKey FROM ZlUserModule WHERE UserCode='admin' AND "
+                                "ModuleEnName='mmSpInfo')")
+                     .arg(denied));
+        ScriptedPrompt prompt;
+        TfrmZlSp list;
+        list.show();
+        QTreeWidgetItem* cls = list.tvSpClass->topLevelItem(0)->child(0);
+        list.tvSpClass->setCurrentItem(cls);
+        emit list.pmClass->aboutToShow();
+        QCOMPARE(list.N16->isEnabled(), canAdd);
+        QCOMPARE(list.N17->isEnabled(), canDelete);
+        if (canDelete)
+            prompt.no();
+        list.N17->trigger(); // asks only when deleting is allowed
+        QCOMPARE(prompt.shown.size(), canDelete ? 1 : 0);
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM ZlSpClass").toInt(), 1);
     }
 
     // ---- pick dialogs ----------------------------------------------------

@@ -301,6 +301,12 @@ TfrmZlSp::TfrmZlSp(QWidget* parent)
     connect(N17, &QAction::triggered, this, &TfrmZlSp::N17Click);
     connect(tvSpClass, &QTreeWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { pmClass->popup(tvSpClass->viewport()->mapToGlobal(at)); });
+    // Adding and deleting classes here goes with the operator's right to add
+    // and delete in this window, like the other ways in.
+    connect(pmClass, &QMenu::aboutToShow, this, [this] {
+        N16->setEnabled(btnAdd->isEnabled() && btnAdd->isVisibleTo(this));
+        N17->setEnabled(btnDel->isEnabled() && btnDel->isVisibleTo(this));
+    });
     connect(tvSpClass, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node) { tvSpClassChange(node); });
 
