@@ -303,6 +303,19 @@ private slots:
         QVERIFY(second.contains(QStringLiteral("10 ")));
     }
 
+    // Expressions evaluated from outside the bands, one after another, each
+    // get their own sums.
+    void evaluateOutsideBands()
+    {
+        ReportEngine e;
+        setUp(e, QStringLiteral("[SUM(从表.\"金额\")]"));
+        e.prepare();
+        QCOMPARE(e.evaluate(QStringLiteral("SUM(从表.\"金额\")")).toDouble(), 7407.0);
+        QCOMPARE(e.evaluate(QStringLiteral("SUM(从表.\"数量\")")).toDouble(), 6.0);
+        QCOMPARE(e.evaluate(QStringLiteral("MAX(从表.\"数量\")")).toDouble(), 3.0);
+        QCOMPARE(printed(e), QStringLiteral("7407"));
+    }
+
     // Every shipped bill template prints its fixture bill: the number, the
     // company, the lines and, where the bill has money, the amount in words.
     void billPdfs_data()
@@ -386,6 +399,32 @@ private slots:
         QVERIFY(last.contains(QStringLiteral("测试商品100")));
         QVERIFY(last.contains(QStringLiteral("1,000.00")));
         QVERIFY(!BillFixtures::pdfText(pdf, 1).contains(QStringLiteral("合    计")));
+    }
+
+    // A bill handed to a customer shows the price and quantity the books
+    // hold: 2.375 at 0.125 is 0.30, and neither may print rounded to 0.13.
+    void billKeepsStoredPrecision()
+    {
+        TestEnv env(TestEnv::Data::Demo);
+        const QString code = QStringLiteral("SX.20261221-00001");
+        env.exec(QStringLiteral("INSERT INTO SXCH(BillCode,dDate,SXMan,UnitCode,TheUnit,BillMoney,IsSH,OperMan) "
+                                "VALUES(?,'2026-12-21','刘芳','KH001','杭州明德中学',1480.3,0,'超级管理员')"),
+                 {code});
+        env.exec(QStringLiteral("INSERT INTO SXCH_2(BillCode,SH,SpCode,SpName,SpDw,SpQty,SpPrice,SpMoney) VALUES"
+                                "(?,1,'P1','回形针','盒',2.375,0.125,0.3),(?,2,'P2','复印纸','包',80,18.5,1480)"),
+                 {code, code});
+        ReportDataSet master, detail;
+        LoadBillData(btSXCH, code, master, detail);
+        ReportEngine e;
+        e.loadTemplate(BillFixtures::sourceDir() + QStringLiteral("/resources/stage/") + ReportFileName(btSXCH));
+        e.setDataSet(ReportEngine::kMaster, master, true);
+        e.setDataSet(ReportEngine::kDetail, detail, false);
+        SetStandardReportVariables(e, detail.rowCount());
+        e.prepare();
+        const QStringList texts = pageTexts(e, 0);
+        for (const char* s : {"0.125", "2.375", "0.30", "18.50", "80", "1,480.00", "82.375", "1,480.30"})
+            QVERIFY2(texts.contains(QString::fromUtf8(s)), s);
+        QVERIFY(!texts.contains(QStringLiteral("0.13")));
     }
 
     void missingBill()

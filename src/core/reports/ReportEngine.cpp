@@ -318,7 +318,12 @@ QVariant ReportEngine::evaluate(const QString& expression)
     const QString err = CheckExpression(e, ctx);
     if (!err.isEmpty())
         throw LxError(err);
-    return Evaluate(e, ctx);
+    // Sums are cached by the address of their argument; this expression dies
+    // here and the next one may be built at the same address.
+    const auto aggregates = m_aggregates;
+    const QVariant v = Evaluate(e, ctx);
+    m_aggregates = aggregates;
+    return v;
 }
 
 void ReportEngine::prepare()
