@@ -4,6 +4,7 @@
 #include "app/TfrmMain.h"
 #include "app/TfrmUI.h"
 #include "buildinfo.h"
+#include "common/LxDataSet.h"
 #include "common/LxError.h"
 #include "db/Tdm.h"
 #include "settings/RunTime.h"
@@ -198,10 +199,12 @@ private slots:
         QTest::addColumn<bool>("blockBackup");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<bool>("backupMade");
-        QTest::newRow("asked, no: stays usable") << 0 << 1 << false << false << false << false;
-        QTest::newRow("asked, yes") << 0 << 0 << true << false << true << false;
-        QTest::newRow("not asked, backup") << 1 << 1 << false << false << true << true;
-        QTest::newRow("backup fails, still leaves") << 1 << 1 << false << true << true << false;
+        QTest::addColumn<bool>("listReading"); // a list window has rows left to read
+        QTest::newRow("asked, no: stays usable") << 0 << 1 << false << false << false << false << false;
+        QTest::newRow("asked, yes") << 0 << 0 << true << false << true << false << false;
+        QTest::newRow("not asked, backup") << 1 << 1 << false << false << true << true << false;
+        QTest::newRow("backup while a list is reading") << 1 << 1 << false << false << true << true << true;
+        QTest::newRow("backup fails, still leaves") << 1 << 1 << false << true << true << false << false;
     }
     void leaving()
     {
@@ -211,7 +214,16 @@ private slots:
         QFETCH(bool, blockBackup);
         QFETCH(bool, closes);
         QFETCH(bool, backupMade);
+        QFETCH(bool, listReading);
         Shell s;
+        LxDataSet list;
+        if (listReading) {
+            s.env.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+                                      "INSERT INTO ZlCustom (CusCode) SELECT printf('U%05d', i) FROM n"));
+            list.setSql(QStringLiteral("SELECT CusCode FROM ZlCustom ORDER BY CusCode"));
+            QVERIFY(list.Open());
+            QVERIFY(list.canFetchMore(QModelIndex()));
+        }
         rt().OutIfTip = outIfTip;
         rt().AutoBackup = autoBackup;
         if (outIfTip == 0)

@@ -7,6 +7,7 @@
 #include "app/TfrmUI.h"
 #include "buildinfo.h"
 #include "common/LxError.h"
+#include "common/LxDataSet.h"
 #include "common/LxIcons.h"
 #include "common/Prompt.h"
 #include "common/TfrmProcess.h"
@@ -557,6 +558,9 @@ void TfrmMain::runAutoBackup()
     TfrmProcess busy(QStringLiteral("正在从数据库读取数据...因使用环境因素，需少许时间，请稍后！ "));
     busy.showBusy();
     const QString target = rt().AppPath + QStringLiteral("Backup/") + AutoBackupFileName(QDateTime::currentDateTime());
+    // SQLite copies nothing while a read is still open: lists that have not
+    // read all their rows let go of their reads first.
+    LxDataSet::ReleaseAllCursors();
     QString error;
     const bool ok = CopyOpenAccountSet(dm()->db(), target, &error);
     dm()->Disconnect();
