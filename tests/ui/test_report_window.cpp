@@ -76,6 +76,7 @@ private slots:
         QString title, pagesText;
         bool previewChecked = false;
         int pageAfterJump = -1;
+        bool keptOnNo = false;
         prompt.dialog([&](QDialog* d) {
             maybeGrab(d, "frmReport");
             title = d->windowTitle();
@@ -88,11 +89,16 @@ private slots:
             maybeGrab(d, "frmPreview");
             pagesText = d->findChild<QLabel*>(QStringLiteral("lblPages"))->text();
             d->findChild<QAction*>(QStringLiteral("actExportPdf"))->trigger();
+            // The same name again: No keeps the file, Yes writes it anew.
+            QFile::resize(pdf, 10);
+            d->findChild<QAction*>(QStringLiteral("actExportPdf"))->trigger();
+            keptOnNo = QFileInfo(pdf).size() == 10;
+            d->findChild<QAction*>(QStringLiteral("actExportPdf"))->trigger();
             preview->setPage(5); // beyond the end stays on the last page
             pageAfterJump = preview->currentPage();
             return int(QDialog::Rejected);
         });
-        prompt.file(pdf);
+        prompt.file(pdf).file(pdf).no().file(pdf).yes();
         TfrmReport frm;
         frm.ShowReport(btSXCH, QStringLiteral(" ") + kBill + QStringLiteral(" "));
         QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('\n')));
@@ -106,6 +112,8 @@ private slots:
         QCOMPARE(frm.engine()->evaluate(QStringLiteral("SumRow")).toInt(), 10);
         // 主表 is the printed bill's header alone.
         QCOMPARE(frm.engine()->dataSet(ReportEngine::kMaster)->rowCount(), 1);
+        QVERIFY(keptOnNo);
+        QCOMPARE(prompt.texts().filter(QStringLiteral("已存在，是否覆盖？")).size(), 2);
         QCOMPARE(prompt.lastText(), QStringLiteral("已导出PDF文件：") + pdf);
         QVERIFY(BillFixtures::pdfText(pdf).contains(QStringLiteral("壹千叁佰叁拾玖元陆角零分")));
     }
@@ -213,6 +221,34 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("送货单")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("销售出货单")));
         QVERIFY(text.contains(QStringLiteral("谢谢惠顾 0571-88561234")));
+    }
+
+    // Editing an object's text leaves where it stands alone, to the hundredth.
+    void designerEditKeepsGeometry()
+    {
+        TestEnv env;
+        BillFixtures::installTemplates(env);
+        ScriptedPrompt prompt;
+        TfrmReportDesigner designer(env.home() + ReportFileName(btSRDJ), nullptr);
+        const auto& t = designer.reportTemplate();
+        int band = -1, object = -1;
+        for (int b = 0; b < t.bands.size() && band < 0; ++b)
+            for (int o = 0; o < t.bands[b].objects.size() && band < 0; ++o)
+                if (t.bands[b].objects[o].kind == ReportObject::Kind::Text
+                    && std::fmod(t.bands[b].objects[o].x * 10, 1.0) > 0.01) {
+                    band = b;
+                    object = o;
+                }
+        QVERIFY(band >= 0);
+        const ReportObject before = t.bands[band].objects[object];
+        designer.selectObject(band, object);
+        designer.setSelectedText(before.text + QStringLiteral("（改）"));
+        const ReportObject& after = designer.reportTemplate().bands[band].objects[object];
+        QCOMPARE(after.text, before.text + QStringLiteral("（改）"));
+        QCOMPARE(QRectF(after.x, after.y, after.w, after.h), QRectF(before.x, before.y, before.w, before.h));
+        QCOMPARE(after.font, before.font);
+        prompt.no();
+        designer.reject();
     }
 
     void designerAsksBeforeDroppingChanges()

@@ -274,6 +274,10 @@ void TfrmPreview::exportPdf()
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
+    // The file dialog does not ask (the seam leaves that to the caller).
+    if (QFileInfo::exists(path)
+        && !AskQuestion(QStringLiteral("文件“%1”已存在，是否覆盖？").arg(QDir::toNativeSeparators(path))))
+        return;
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         ExportReportPdf(*m_engine, path);

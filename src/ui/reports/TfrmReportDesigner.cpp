@@ -345,7 +345,7 @@ void TfrmReportDesigner::buildUi()
     cbbFont->addItems({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")});
     spnSize = new QDoubleSpinBox(objBox);
     spnSize->setObjectName(QStringLiteral("spnSize"));
-    spnSize->setRange(4, 72);
+    spnSize->setRange(1, 200);
     spnSize->setSingleStep(0.5);
     auto* styles = new QHBoxLayout;
     chkBold = new QCheckBox(QStringLiteral("粗体"), objBox);
@@ -362,7 +362,9 @@ void TfrmReportDesigner::buildUi()
         s->setObjectName(QLatin1String(name));
         s->setRange(-500, 2000);
         s->setSingleStep(0.5);
-        s->setDecimals(1);
+        // Shown to the hundredth so that editing an object's text does not
+        // shift it by rounding its position.
+        s->setDecimals(2);
         return s;
     };
     spnX = spin("spnX");
