@@ -211,6 +211,24 @@ private slots:
         QVERIFY(rt().CurUserCode.isEmpty());
     }
 
+    // "找回密码" opens recovery; afterwards the password box has the focus.
+    void recoveryOpensFromLogin()
+    {
+        TestEnv env;
+        ScriptedPrompt prompt;
+        prompt.dialog([](QDialog*) { return int(QDialog::Rejected); });
+        TfrmLogin dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTest::keyClicks(dlg.edtPassWord, QStringLiteral("old"));
+        dlg.edtCode->setFocus();
+        emit dlg.Label3->linkActivated(QStringLiteral("#"));
+        QCOMPARE(prompt.dialogsRun, QStringList{QStringLiteral("frmGetPassWord")});
+        QCOMPARE(QApplication::focusWidget(), dlg.edtPassWord);
+        QCOMPARE(dlg.edtPassWord->selectedText(), QStringLiteral("old"));
+        QVERIFY(!dlg.CanLogin());
+    }
+
     void recoveryRefusals_data()
     {
         QTest::addColumn<QString>("code");

@@ -296,4 +296,7 @@ void TfrmLogin::Label3Click()
 {
     TfrmGetPassWord dlg(this);
     Prompt::current().exec(&dlg);
+    // Back to the password: after a recovery the new one is typed next.
+    edtPassWord->selectAll();
+    edtPassWord->setFocus();
 }
