@@ -339,10 +339,19 @@ private slots:
             const int name = w.DBGrid->dataSet()->fieldIndex(QStringLiteral("CusName"));
             QCOMPARE(h->visualIndex(name), 0);
             QCOMPARE(h->sectionSize(name), 231);
+            // "合计" stays under the leftmost column, once.
+            const int code = w.DBGrid->dataSet()->fieldIndex(QStringLiteral("CusCode"));
+            QCOMPARE(w.DBGrid->footerText(name), QStringLiteral("合计"));
+            QCOMPARE(w.DBGrid->footerText(code), QString());
             // A reload keeps what the operator arranged.
             w.RefreshRecord(QString());
             QCOMPARE(h->visualIndex(name), 0);
             QCOMPARE(h->sectionSize(name), 231);
+            QCOMPARE(w.DBGrid->footerText(name), QStringLiteral("合计"));
+            QCOMPARE(w.DBGrid->footerText(code), QString());
+            h->moveSection(h->visualIndex(code), 0);
+            QCOMPARE(w.DBGrid->footerText(code), QStringLiteral("合计"));
+            QCOMPARE(w.DBGrid->footerText(name), QString());
         }
         // A grid whose data never opened stores nothing.
         const QByteArray saved = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();

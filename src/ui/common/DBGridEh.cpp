@@ -529,12 +529,25 @@ void DBGridEh::setFooterText(int logical, const QString& text)
     m_footer->update();
 }
 
+void DBGridEh::setLeadFooterText(const QString& text)
+{
+    m_leadFooterText = text;
+    m_footer->update();
+}
+
 QString DBGridEh::footerText(int logical) const
 {
     const QString f = m_ds->fieldName(logical).toLower();
     if (m_sumActive && m_footerTypes.contains(f))
         return m_footerValues.value(f);
-    return m_footerTexts.value(f);
+    if (m_footerTexts.contains(f))
+        return m_footerTexts.value(f);
+    if (!m_leadFooterText.isEmpty()) {
+        const QList<int> visible = visibleColumns();
+        if (!visible.isEmpty() && visible.first() == logical)
+            return m_leadFooterText;
+    }
+    return QString();
 }
 
 void DBGridEh::recalcFooter()
@@ -741,9 +754,7 @@ void DBGridEhSum(DBGridEh* gdGrid, const QString& AstrFieldNameList, TFooterValu
     if (!gdGrid)
         return;
     const QStringList items = SplitCaptionList(AstrFieldNameList);
-    const QList<int> visible = gdGrid->visibleColumns();
-    if (!visible.isEmpty())
-        gdGrid->setFooterText(visible.first(), QStringLiteral("合计"));
+    gdGrid->setLeadFooterText(QStringLiteral("合计"));
     for (int i = 0; i < gdGrid->dataSet()->columnCount(); ++i) {
         const QString title = gdGrid->columnTitle(i);
         for (const QString& item : items)

@@ -93,6 +93,9 @@ public:
     void setFooterValueType(int logical, TFooterValueType type);
     TFooterValueType footerValueType(int logical) const;
     void setFooterText(int logical, const QString& text);
+    // A text shown under whichever column is first on screen, so it stays
+    // at the left when the operator moves columns or a saved layout does.
+    void setLeadFooterText(const QString& text);
     QString footerText(int logical) const; // what the footer shows under the column
     void recalcFooter();
 
@@ -144,6 +147,7 @@ private:
     QHash<QString, TFooterValueType> m_footerTypes; // lower-cased field
     QHash<QString, QString> m_footerTexts;          // lower-cased field -> static text
     QHash<QString, QString> m_footerValues;         // lower-cased field -> computed text
+    QString m_leadFooterText;
     friend class LxGridFooter;
 };
 
