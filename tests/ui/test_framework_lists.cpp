@@ -389,8 +389,21 @@ private slots:
         QVERIFY(main.moduleWindows().isEmpty() || !main.moduleWindows().contains(w));
         QVERIFY(QFile::exists(GridLayoutFile(QStringLiteral("frmTestUnits"))));
         // Opening again makes a fresh window.
-        QVERIFY(main.ShowMPIForm(ref));
+        w = main.ShowMPIForm(ref);
+        QVERIFY(w);
         QVERIFY(prompt.problems.isEmpty());
+
+        // Leaving the program with the list open keeps its arrangement too.
+        QHeaderView* h = w->DBGrid->view()->horizontalHeader();
+        const int note = w->DBGrid->dataSet()->fieldIndex(QStringLiteral("CusNote"));
+        h->resizeSection(note, 177);
+        rt().OutIfTip = 1;
+        rt().AutoBackup = 0;
+        QVERIFY(main.close());
+        QSettings ini(GridLayoutFile(QStringLiteral("frmTestUnits")), QSettings::IniFormat);
+        const QStringList fields = ini.value(QStringLiteral("DBGridParams/Columns")).toString().split(QLatin1Char(';'));
+        const QStringList widths = ini.value(QStringLiteral("DBGridParams/Widths")).toString().split(QLatin1Char(';'));
+        QCOMPARE(widths.value(fields.indexOf(QStringLiteral("CusNote"))), QStringLiteral("177"));
     }
 
     void fitColumns()

@@ -546,6 +546,9 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The pages close as if the operator closed them, so each keeps what it
+    // stores on closing (the column layout of its grid).
+    mmCloseClick();
     if (rt().AutoBackup == 1)
         runAutoBackup();
     event->accept();
