@@ -40,6 +40,8 @@ private slots:
         QVERIFY(!CopyOpenAccountSet(env.db(), target, &error));
         QVERIFY(error.contains(QStringLiteral("已经存在")));
         QCOMPARE(QFileInfo(target).size(), size);
+        QCOMPARE(QDir(env.home() + QStringLiteral("Backup")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("2011-03-15 18_05_09.MDB")});
 
         // A folder that cannot be made.
         QFile blocker(env.home() + QStringLiteral("NotADir"));

@@ -1,6 +1,8 @@
 #include "AutoBackup.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,15 +26,23 @@ bool CopyOpenAccountSet(const QSqlDatabase& db, const QString& target, QString* 
         return fail(QStringLiteral("无法创建备份目录 %1。").arg(QDir::toNativeSeparators(info.absolutePath())));
     if (!db.isOpen())
         return fail(QStringLiteral("账套数据库没有打开。"));
+    // The copy is written under a name of its own and moved into place only
+    // when complete: a failed copy never leaves a half file behind, and
+    // another copy finishing in the same second is never replaced or removed.
+    const QString part = info.absoluteFilePath() + QStringLiteral(".")
+        + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".part");
+    QFile::remove(part);
     QSqlQuery q(db);
     q.prepare(QStringLiteral("VACUUM INTO :target"));
-    q.bindValue(QStringLiteral(":target"), info.absoluteFilePath());
+    q.bindValue(QStringLiteral(":target"), part);
     if (!q.exec()) {
         const QString why = q.lastError().text();
-        // A half-written copy is no backup.
-        if (QFileInfo::exists(target))
-            QFile::remove(target);
+        QFile::remove(part);
         return fail(why);
+    }
+    if (!QFile::rename(part, info.absoluteFilePath())) {
+        QFile::remove(part);
+        return fail(QStringLiteral("备份文件 %1 已经存在。").arg(QDir::toNativeSeparators(target)));
     }
     return true;
 }
