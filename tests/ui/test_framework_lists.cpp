@@ -142,10 +142,17 @@ private slots:
         ScriptedPrompt prompt;
         TestUnitList w;
         w.show();
+        // A key typed without a field: told, and the field list drops down filled.
+        QCOMPARE(w.cbbField->count(), 0);
         w.edtKey->setText(QStringLiteral("华联"));
         w.btnSearchClick();
         QCOMPARE(prompt.lastText(), QStringLiteral("请选择查询字段。"));
         QCOMPARE(prompt.shown.last().caption, QStringLiteral("友情提示"));
+        QCOMPARE(w.cbbField->count(), 3);
+        QVERIFY(w.cbbField->view()->isVisible());
+        QCOMPARE(w.cbbField->currentIndex(), -1);
+        QCOMPARE(shownCodes(w).size(), 4); // the list is untouched
+        w.cbbField->hidePopup();
 
         chooseField(w, QStringLiteral("单位名称"));
         w.btnSearchClick();
@@ -162,6 +169,31 @@ private slots:
         QCOMPARE(w.cbbField->currentText(), QStringLiteral("录入日期"));
         QTest::keyClicks(w.cbbField, "b"); // no typing, no jump by letter
         QCOMPARE(w.cbbField->currentText(), QStringLiteral("录入日期"));
+    }
+
+    void fieldListFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("down") << int(Qt::Key_Down);
+        QTest::newRow("up") << int(Qt::Key_Up);
+        QTest::newRow("space") << int(Qt::Key_Space);
+    }
+    void fieldListFromTheKeyboard()
+    {
+        // The list is filled when it drops down; the keys that walk or open
+        // a closed combo reach the fields too.
+        QFETCH(int, key);
+        TestEnv env;
+        ScriptedPrompt prompt;
+        TestUnitList w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.cbbField->setFocus();
+        QTest::keyClick(w.cbbField, Qt::Key(key));
+        QCOMPARE(w.cbbField->count(), 3);
+        QVERIFY(w.cbbField->view()->isVisible());
+        w.cbbField->hidePopup();
+        QVERIFY(prompt.shown.isEmpty());
     }
 
     void footerSums()

@@ -2,7 +2,8 @@
 #include <QComboBox>
 
 // A combo box of fixed choices: only picking from the list, typed
-// characters are dropped (no typing, no jump-by-letter either).
+// characters are dropped (no typing, no jump-by-letter either); Space
+// opens the list.
 //
 //   cbbSex = new TFixedComboBox(this);
 //   cbbSex->addItems({"男性", "女性", "未知"});

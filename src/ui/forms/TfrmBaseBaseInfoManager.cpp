@@ -402,6 +402,27 @@ void TFieldCombo::showPopup()
     QComboBox::showPopup();
 }
 
+void TFieldCombo::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (count() == 0 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            showPopup();
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TFixedComboBox::keyPressEvent(event);
+}
+
 TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget* parent)
     : TfrmBaseBaseInfoManager(parent)
 {

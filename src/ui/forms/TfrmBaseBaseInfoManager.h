@@ -195,6 +195,11 @@ public:
     void showPopup() override;
 signals:
     void aboutToDropDown();
+
+protected:
+    // While still empty, the arrow keys open the list (which fills it), so
+    // a field can be chosen without the mouse.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The master-data list with the search pane at the left ("查询信息"): a
