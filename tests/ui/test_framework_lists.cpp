@@ -245,13 +245,25 @@ private slots:
         TestEnv env;
         fillUnits(env);
         DBGridEh g;
-        g.dataSet()->setSql(QStringLiteral("SELECT CusCode, YsMoney AS Amount FROM ZlCustom"));
+        g.dataSet()->setSql(QStringLiteral("SELECT CusCode, YsMoney AS Amount, YfMoney AS Other FROM ZlCustom"));
         g.addColumn(QStringLiteral("CusCode"), QStringLiteral("Code"));
         g.addColumn(QStringLiteral("Amount"), QStringLiteral("Amount"));
+        g.addColumn(QStringLiteral("Other"), QStringLiteral("Other"));
         QVERIFY(g.dataSet()->Open());
         DBGridEhSum(&g, QStringLiteral("AMOUNT"));
         QCOMPARE(g.footerText(1), QStringLiteral("1234.8"));
         QCOMPARE(g.footerText(0), QStringLiteral("合计"));
+        QCOMPARE(g.footerText(2), QString());
+        // Asking again after a reload, with one more column, and after the
+        // data changed: the sums are those of the rows now shown.
+        QVERIFY(g.dataSet()->Open());
+        DBGridEhSum(&g, QStringLiteral("amount,OTHER"));
+        QCOMPARE(g.footerText(2), QStringLiteral("7.0001"));
+        addUnit(env, QStringLiteral("D05"), QStringLiteral("新"), 1, 1);
+        QVERIFY(g.dataSet()->Open());
+        DBGridEhSum(&g, QStringLiteral("amount,OTHER"));
+        QCOMPARE(g.footerText(1), QStringLiteral("1235.8"));
+        QCOMPARE(g.footerText(2), QStringLiteral("8.0001"));
     }
 
     void sortingByTitleClicks()

@@ -360,8 +360,11 @@ void DBGridEh::onReset()
         h->setSortIndicator(sortCol, m_ds->sortOrder());
     if (m_ds->rowCount() > 0)
         setCurrentRow(0);
+    // A new order leaves the sums as they were.
     if (m_sumActive && !m_sorting && m_ds->Active())
         recalcFooter();
+    else if (!m_sorting)
+        m_footerFresh = false;
     m_footer->update();
 }
 
@@ -504,7 +507,9 @@ void DBGridEh::setSumListActive(bool on)
     m_sumActive = on;
     if (on && !m_footerVisible)
         setFooterVisible(true);
-    if (on)
+    // A list reloads and then asks for its sums again: the database sums
+    // once for both.
+    if (on && !m_footerFresh)
         recalcFooter();
     m_footer->update();
 }
@@ -512,6 +517,8 @@ void DBGridEh::setSumListActive(bool on)
 void DBGridEh::setFooterValueType(int logical, TFooterValueType type)
 {
     const QString f = m_ds->fieldName(logical).toLower();
+    if (m_footerTypes.value(f, fvtNon) != type)
+        m_footerFresh = false;
     if (type == fvtNon)
         m_footerTypes.remove(f);
     else
@@ -553,7 +560,8 @@ QString DBGridEh::footerText(int logical) const
 void DBGridEh::recalcFooter()
 {
     m_footerValues.clear();
-    if (!m_sumActive || !m_ds->Active())
+    m_footerFresh = m_sumActive && m_ds->Active();
+    if (!m_footerFresh)
         return;
     for (TFooterValueType t : {fvtSum, fvtCount, fvtAvg}) {
         QStringList fields;

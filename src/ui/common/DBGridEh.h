@@ -144,6 +144,7 @@ private:
     bool m_footerVisible = false;
     bool m_sumActive = false;
     bool m_sorting = false;
+    bool m_footerFresh = false; // the footer values belong to the rows shown
     QHash<QString, TFooterValueType> m_footerTypes; // lower-cased field
     QHash<QString, QString> m_footerTexts;          // lower-cased field -> static text
     QHash<QString, QString> m_footerValues;         // lower-cased field -> computed text
