@@ -291,9 +291,9 @@ bool truthy(const QVariant& v)
     return !s.isEmpty() && s.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
 }
 
-QString delphiDateMask(const QString& mask)
+QString pictureDateMask(const QString& mask)
 {
-    // Delphi-style masks as report authors know them: mm month, nn minutes.
+    // Date masks in the picture notation report authors write: mm month, nn minutes.
     QString m = mask;
     m.replace(QLatin1String("mm"), QLatin1String("MM"));
     m.replace(QLatin1String("nn"), QLatin1String("mm"));
@@ -422,7 +422,7 @@ QVariant CallBuiltin(const QString& n, const QVariantList& a)
             if (!dt.isValid())
                 dt = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
         }
-        return dt.isValid() ? dt.toString(delphiDateMask(ValueText(a[0]))) : QString();
+        return dt.isValid() ? dt.toString(pictureDateMask(ValueText(a[0]))) : QString();
     }
     if (n == QLatin1String("IIF"))
         return truthy(a[0]) ? a[1] : a[2];
