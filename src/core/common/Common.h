@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 // Small text and date helpers shared by every part of the program.
 
@@ -31,6 +32,10 @@ QString QuotedStr(const QString& text);
 
 // Double-quoted SQL identifier. Callers pass names from fixed lists only.
 QString QuotedIdent(const QString& name);
+
+// True for the numeric value types a query or the program hands over
+// (floating or integer), whatever the value.
+bool IsNumberType(const QVariant& v);
 
 // Escapes % _ and \ so the text matches itself in a LIKE ... ESCAPE '\'.
 QString LikeEscape(const QString& text);

@@ -43,21 +43,6 @@ bool parseDateTime(const QString& text, lxw_datetime& out, bool& hasTime)
     return false;
 }
 
-bool isNumeric(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString lxwMessage(lxw_error e)
 {
     return QString::fromUtf8(lxw_strerror(e));
@@ -164,10 +149,10 @@ ExportResult ExportQueryToXlsx(QSqlQuery& query, const QList<ExportColumn>& colu
             const ExportColumn& col = columns[c];
             ExportKind kind = col.kind;
             if (kind == ExportKind::Auto)
-                kind = isNumeric(v) ? ExportKind::Number : (autoDate[c] ? ExportKind::Date : ExportKind::Text);
+                kind = IsNumberType(v) ? ExportKind::Number : (autoDate[c] ? ExportKind::Date : ExportKind::Text);
             QString shown;
             if (kind == ExportKind::Number) {
-                bool ok = isNumeric(v);
+                bool ok = IsNumberType(v);
                 double d = ok ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
                 if (ok) {
                     err = worksheet_write_number(sheet, row, lxw_col_t(c), d, numberFmt[c]);
@@ -181,7 +166,7 @@ ExportResult ExportQueryToXlsx(QSqlQuery& query, const QList<ExportColumn>& colu
             if (kind == ExportKind::Date || kind == ExportKind::DateTime) {
                 lxw_datetime dt;
                 bool hasTime = false;
-                if (!isNumeric(v) && parseDateTime(v.toString(), dt, hasTime)) {
+                if (!IsNumberType(v) && parseDateTime(v.toString(), dt, hasTime)) {
                     hasTime = hasTime || kind == ExportKind::DateTime;
                     err = worksheet_write_datetime(sheet, row, lxw_col_t(c), &dt, hasTime ? dateTimeFmt : dateFmt);
                     widths[c] = std::max<double>(widths[c], hasTime ? 19 : 10);

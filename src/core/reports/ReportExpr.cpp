@@ -1,5 +1,6 @@
 #include "ReportExpr.h"
 
+#include "common/Common.h"
 #include "common/LxError.h"
 #include "money/Money.h"
 
@@ -352,17 +353,7 @@ bool ToNumber(const QVariant& v, double& out)
 
 bool IsNumeric(const QVariant& v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return !v.isNull();
-    default:
-        return false;
-    }
+    return !v.isNull() && IsNumberType(v);
 }
 
 QString ValueText(const QVariant& v)
