@@ -429,33 +429,30 @@ void TfrmBaseBaseInfoInput::btnSaveClick()
         ShowError(e.message());
         return;
     }
-    switch (FOpt) {
-    case otAdd:
+    // Runs one store step; a refusal (false or EAbort) ends the save quietly,
+    // a failure is reported with the mode's own words.
+    auto store = [this](bool (TfrmBaseBaseInfoInput::*step)(), const QString& failure) {
         try {
-            if (!InsertRecord())
-                return;
+            return (this->*step)();
         } catch (const EAbort&) {
-            return;
+            return false;
         } catch (const std::exception& e) {
             const auto* lx = dynamic_cast<const LxError*>(&e);
-            ShowError(QStringLiteral("保存失败，错误信息：") + (lx ? lx->message() : QString::fromUtf8(e.what())));
-            return;
+            ShowError(failure + (lx ? lx->message() : QString::fromUtf8(e.what())));
+            return false;
         }
+    };
+    switch (FOpt) {
+    case otAdd:
+        if (!store(&TfrmBaseBaseInfoInput::InsertRecord, QStringLiteral("保存失败，错误信息：")))
+            return;
         emit recordSaved(m_code);
         ShowInfo(QStringLiteral("保存成功，可继续录入下笔记录。"));
         btnAddClick();
         break;
     case otEdit:
-        try {
-            if (!UpdateRecord())
-                return;
-        } catch (const EAbort&) {
+        if (!store(&TfrmBaseBaseInfoInput::UpdateRecord, QStringLiteral("修改失败，错误信息：")))
             return;
-        } catch (const std::exception& e) {
-            const auto* lx = dynamic_cast<const LxError*>(&e);
-            ShowError(QStringLiteral("修改失败，错误信息：") + (lx ? lx->message() : QString::fromUtf8(e.what())));
-            return;
-        }
         emit recordSaved(m_code);
         ShowInfo(QStringLiteral("保存成功，即将关闭该窗口。"));
         accept();
