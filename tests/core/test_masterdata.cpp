@@ -158,6 +158,7 @@ private slots:
         Employees::Delete(QStringLiteral("E1"));
         QVERIFY(!Employees::Load(QStringLiteral("E1")));
         QVERIFY_THROWS_EXCEPTION(LxError, Employees::Update(e)); // the row is gone: no silent success
+        QVERIFY_THROWS_EXCEPTION(LxError, Employees::Delete(QStringLiteral("E1")));
     }
 
     void employeeDeleteRules_data()
@@ -528,6 +529,7 @@ private slots:
         FeeItems::Delete(QStringLiteral("房租"));
         QCOMPARE(rows(FeeItems::PickQuery()), QStringList());
         QCOMPARE(env.scalar("SELECT FeeName FROM ZCDJ_2").toString(), QStringLiteral("房租"));
+        QVERIFY_THROWS_EXCEPTION(LxError, FeeItems::Delete(QStringLiteral("房租")));
     }
 };
 

@@ -233,6 +233,13 @@ private slots:
         QCOMPARE(prompt.lastText(), QStringLiteral("删除成功。"));
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM ZlEmployee").toInt(), 1);
         QCOMPARE(list.DBGrid->dataSet()->rowCount(), 1);
+
+        // A row that vanished underneath is not reported as deleted.
+        env.exec("DELETE FROM ZlEmployee");
+        prompt.yes();
+        list.runDelete();
+        QCOMPARE(prompt.lastText(), QStringLiteral("删除失败。错误信息：该记录已不存在。"));
+        QCOMPARE(prompt.shown.last().caption, QStringLiteral("错误提示"));
     }
 
     void emptyListWarns()

@@ -112,7 +112,7 @@ QString DeleteRefusal(const QString& code)
 
 void Delete(const QString& code)
 {
-    md::run(QStringLiteral("DELETE FROM ZlEmployee WHERE EmpCode=:code"), {{QStringLiteral(":code"), code.trimmed()}});
+    md::removeRow(QStringLiteral("DELETE FROM ZlEmployee WHERE EmpCode=:code"), {{QStringLiteral(":code"), code.trimmed()}});
     MasterDataEvents::instance().notify(kTable);
 }
 

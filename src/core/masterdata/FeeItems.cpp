@@ -29,7 +29,7 @@ void Insert(const QString& name)
 
 void Delete(const QString& name)
 {
-    md::run(QStringLiteral("DELETE FROM ZlFeeClass WHERE FeeName=:name"), {{QStringLiteral(":name"), name.trimmed()}});
+    md::removeRow(QStringLiteral("DELETE FROM ZlFeeClass WHERE FeeName=:name"), {{QStringLiteral(":name"), name.trimmed()}});
     MasterDataEvents::instance().notify(kTable);
 }
 

@@ -27,6 +27,12 @@ QSqlQuery run(const BoundQuery& q)
     return run(q.sql, q.binds);
 }
 
+void removeRow(const QString& sql, const QVariantMap& binds)
+{
+    if (run(sql, binds).numRowsAffected() < 1)
+        throw LxError(QStringLiteral("该记录已不存在。"));
+}
+
 bool exists(const QString& sql, const QVariantMap& binds)
 {
     QSqlQuery q = run(sql, binds);

@@ -50,6 +50,9 @@ namespace md {
 // database's own message on failure.
 QSqlQuery run(const QString& sql, const QVariantMap& binds = {});
 QSqlQuery run(const BoundQuery& q);
+// Runs a DELETE; throws LxError when it removed nothing, so a record that
+// vanished in the meantime is never reported as deleted.
+void removeRow(const QString& sql, const QVariantMap& binds);
 // True when the statement returns at least one row.
 bool exists(const QString& sql, const QVariantMap& binds = {});
 

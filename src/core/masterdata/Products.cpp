@@ -53,7 +53,7 @@ QString DeleteRefusal(const QString& name)
 
 void Delete(const QString& name)
 {
-    md::run(QStringLiteral("DELETE FROM ZlSpClass WHERE ClsName=:sName"), {{QStringLiteral(":sName"), name.trimmed()}});
+    md::removeRow(QStringLiteral("DELETE FROM ZlSpClass WHERE ClsName=:sName"), {{QStringLiteral(":sName"), name.trimmed()}});
     MasterDataEvents::instance().notify(kTable);
 }
 
@@ -204,7 +204,7 @@ QString DeleteRefusal(const QString& code)
 
 void Delete(const QString& code)
 {
-    md::run(QStringLiteral("DELETE FROM ZlSpInfo WHERE SpCode=:code"), {{QStringLiteral(":code"), code.trimmed()}});
+    md::removeRow(QStringLiteral("DELETE FROM ZlSpInfo WHERE SpCode=:code"), {{QStringLiteral(":code"), code.trimmed()}});
     MasterDataEvents::instance().notify(kTable);
 }
 

@@ -118,7 +118,7 @@ QString DeleteRefusal(const QString& code)
 
 void Delete(const QString& code)
 {
-    md::run(QStringLiteral("DELETE FROM ZlCustom WHERE CusCode=:code"), {{QStringLiteral(":code"), code.trimmed()}});
+    md::removeRow(QStringLiteral("DELETE FROM ZlCustom WHERE CusCode=:code"), {{QStringLiteral(":code"), code.trimmed()}});
     MasterDataEvents::instance().notify(kTable);
 }
 

@@ -348,6 +348,8 @@ bool TfrmBaseBaseInfoManager::DeleteCurrent(const QString& table, const QString&
         q.addBindValue(key);
         if (!q.exec())
             throw LxError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+        if (q.numRowsAffected() < 1)
+            throw LxError(QStringLiteral("该记录已不存在。"));
     } catch (const LxError& e) {
         ShowError(QStringLiteral("删除失败。错误信息：") + e.message());
         return false;
