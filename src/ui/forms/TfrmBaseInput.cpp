@@ -339,7 +339,7 @@ int TfrmBaseBaseInfoInput::ShowModal()
     return Prompt::current().exec(this);
 }
 
-void TfrmBaseBaseInfoInput::AddRecord()
+void TfrmBaseBaseInfoInput::startNewRecord()
 {
     FOpt = otAdd;
     setWindowTitle(QStringLiteral("新增记录"));
@@ -347,6 +347,11 @@ void TfrmBaseBaseInfoInput::AddRecord()
     m_code.clear();
     if (edtCode->isVisibleTo(this) && edtCode->isEnabled())
         edtCode->setFocus();
+}
+
+void TfrmBaseBaseInfoInput::AddRecord()
+{
+    startNewRecord();
     ShowModal();
 }
 
@@ -409,12 +414,7 @@ void TfrmBaseBaseInfoInput::Warn(const QString& text, QWidget* control)
 
 void TfrmBaseBaseInfoInput::btnAddClick()
 {
-    FOpt = otAdd;
-    setWindowTitle(QStringLiteral("新增记录"));
-    ClearControls();
-    m_code.clear();
-    if (edtCode->isVisibleTo(this) && edtCode->isEnabled())
-        edtCode->setFocus();
+    startNewRecord();
     btnSave->setEnabled(true);
     btnAdd->setEnabled(false);
 }

@@ -137,6 +137,8 @@ protected:
     QSqlRecord currentRecord() const;
     // Runs the window modally through the Prompt seam.
     int ShowModal();
+    // Empties the form for a new record and puts the cursor in the key box.
+    void startNewRecord();
     // Column -> declared type (upper case) of the table.
     const QHash<QString, QString>& tableColumns() const;
     QVariant controlValue(QWidget* control, const QString& field) const;
