@@ -1,5 +1,8 @@
 #include "DataGenerator.h"
 
+#include "bills/BillKinds.h"
+#include "bills/BillStore.h"
+
 #include "common/Common.h"
 #include "common/LxError.h"
 #include "money/Money.h"
@@ -71,49 +74,30 @@ const QString& pickWord(Rng& rng, const QStringList& list)
 }
 
 // ---------------------------------------------------------------------------
-// The bill kinds, in the order the arrays below use.
-enum Kind { kCKJH, kCKTH, kSXCH, kSXTH, kSPRK, kSPCK, kKCPD, kSXSK, kJHFK, kSRDJ, kZCDJ, kKinds };
+// The bill kinds: names, signs and texts come from the bill-kind catalogue;
+// only the share of each kind among all bills is the generator's own.
 
-struct KindInfo {
-    const char* table;
-    const char* prefix;
-    const char* man;    // handler column
-    const char* note;   // description column
-    const char* remark; // remark column (warehouse and fee bills)
-    int mixPerMille;    // share of all bills
+constexpr std::array<int, kBillKindCount> kMixPerMille = {
+    180, // CKJH
+    15,  // CKTH
+    390, // SXCH
+    25,  // SXTH
+    20,  // SPRK
+    20,  // SPCK
+    10,  // KCPD
+    40,  // SRDJ
+    60,  // ZCDJ
+    160, // SXSK
+    80,  // JHFK
 };
 
-constexpr std::array<KindInfo, kKinds> kKindInfo = {{
-    {"CKJH", "JH.", "JhMan", "JhNote", nullptr, 180},
-    {"CKTH", "TH.", "ThMan", "ThNote", nullptr, 15},
-    {"SXCH", "SX.", "SXMan", "SxNote", nullptr, 390},
-    {"SXTH", "ST.", "SXMan", "SxNote", nullptr, 25},
-    {"SPRK", "RK.", "RKMan", "RKNote", "RKRemark", 20},
-    {"SPCK", "CK.", "CKMan", "CKNote", "CKRemark", 20},
-    {"KCPD", "PD.", "PDMan", "PDNote", "PDRemark", 10},
-    {"SXSK", "SK.", "SKMan", "SKNote", nullptr, 160},
-    {"JHFK", "FK.", "FKMan", "FKNote", nullptr, 80},
-    {"SRDJ", "SR.", "SRMan", "SRNote", "SRRemark", 40},
-    {"ZCDJ", "ZC.", "ZCMan", "ZCNote", "ZCRemark", 60},
-}};
-
-bool isTrade(int k) { return k <= kSXTH; }
-bool isWarehouse(int k) { return k >= kSPRK && k <= kKCPD; }
-bool isGoods(int k) { return k <= kKCPD; }
-bool isSettlement(int k) { return k == kSXSK || k == kJHFK; }
-bool isSalesSide(int k) { return k == kSXCH || k == kSXTH || k == kSXSK; }
-bool isReturn(int k) { return k == kCKTH || k == kSXTH; }
-
-const char* businessBillType(int k)
-{
-    switch (k) {
-    case kCKJH: return "采购入库单";
-    case kCKTH: return "采购退货单";
-    case kSXCH: return "销售出货单";
-    case kSXTH: return "销售退货单";
-    default: return "";
-    }
-}
+const BillKind& kindOf(int k) { return BillKinds()[size_t(k)]; }
+bool isTrade(int k) { return kindOf(k).isTrade(); }
+bool isWarehouse(int k) { return kindOf(k).shape == LineShape::Warehouse; }
+bool isGoods(int k) { return kindOf(k).isGoods(); }
+bool isSettlement(int k) { return kindOf(k).isSettlement(); }
+// Side of the open-bill queues: [0] settled by collections, [1] by payments.
+int sideOf(int k) { return kindOf(k).settledBy == btSXSK ? 0 : 1; }
 
 // ---------------------------------------------------------------------------
 // Master data vocabulary.
@@ -205,6 +189,11 @@ struct Unit {
     Money ys, yf;
     std::array<int, 3> classes; // product classes a supplier delivers
 };
+Money& balanceOf(Unit& u, const char* column)
+{
+    return QLatin1String(column) == QLatin1String("YsMoney") ? u.ys : u.yf;
+}
+
 
 struct Product {
     QString code, name, model, cls, unit, note;
@@ -285,7 +274,7 @@ private:
 
 const QStringList& noteTexts(int kind)
 {
-    static const std::array<QStringList, kKinds> notes = {
+    static const std::array<QStringList, kBillKindCount> notes = {
         words("- 常规补货 月度备货 促销备货 新品首批进货 按合同进货"),
         words("质量问题退货 规格不符退货 包装破损退回 滞销退货"),
         words("- 门市零售 批发 送货上门 电话订货 老客户订货 团购"),
@@ -293,10 +282,10 @@ const QStringList& noteTexts(int kind)
         words("赠品入库 样品入库 调拨入库 供应商补货"),
         words("部门领用 样品赠送 报损出库 调拨出库"),
         words("月末盘点 季度盘点 年终盘点 抽盘"),
-        words("收回货款 银行转账 现金收款 微信收款 支付宝收款 承兑汇票"),
-        words("支付货款 银行转账 现金付款 电汇"),
         words("日常收入 其他收入入账 零星收入"),
         words("日常开支 月度费用 零星支出"),
+        words("收回货款 银行转账 现金收款 微信收款 支付宝收款 承兑汇票"),
+        words("支付货款 银行转账 现金付款 电汇"),
     };
     return notes[size_t(kind)];
 }
@@ -353,18 +342,6 @@ Money shopPrice(double yuan)
     return Money::fromRaw(steps * qint64(std::llround(step * Money::kScale)));
 }
 
-// Quantity (ten-thousandths) times price, rounded to cents as the entry
-// window shows and stores the line amount.
-Money lineAmount(Money price, qint64 qty)
-{
-    const __int128 prod = static_cast<__int128>(price.raw()) * qty; // scale 10^8
-    constexpr qint64 perCent = 1000000;                                  // 10^8 / 100
-    __int128 cents = prod / perCent;
-    if (2 * (prod % perCent) >= perCent)
-        ++cents; // half away from zero; price and quantity are positive here
-    return Money::fromRaw(static_cast<qint64>(cents) * 100);
-}
-
 QString ean13(qint64 twelveDigits)
 {
     QString s = QString::number(twelveDigits).rightJustified(12, QLatin1Char('0'));
@@ -400,6 +377,10 @@ public:
 
     void write(QSqlDatabase& db);
     GeneratedData summary() const;
+    QString billCode(const Bill& b) const
+    {
+        return FormatBillCode(QLatin1String(kindOf(b.kind).prefix), m_first.addDays(b.day), b.serial);
+    }
 
 private:
     static constexpr int kDays = 730;
@@ -447,7 +428,7 @@ private:
 
     std::vector<QString> m_dayText;  // yyyy-MM-dd
     std::vector<QString> m_dayStamp; // yyyyMMdd
-    std::array<std::vector<int>, kKinds> m_serials;
+    std::array<std::vector<int>, kBillKindCount> m_serials;
 };
 
 QString Generator::personName(bool* female)
@@ -633,21 +614,21 @@ qint64 Generator::wantedQty(const Product& p, int kind)
     const double price = p.price.toDouble();
     int lo = 1, hi = 20;
     switch (kind) {
-    case kCKJH:
+    case btCKJH:
         lo = price >= 100 ? 1 : 5;
         hi = price >= 500 ? 3 : price >= 100 ? 10 : 90;
         break;
-    case kSXCH:
+    case btSXCH:
         hi = price >= 500 ? 2 : price >= 100 ? 5 : 30;
         break;
-    case kCKTH:
-    case kSPCK:
+    case btCKTH:
+    case btSPCK:
         hi = price >= 100 ? 2 : 10;
         break;
-    case kSXTH:
+    case btSXTH:
         hi = price >= 100 ? 1 : 5;
         break;
-    case kSPRK:
+    case btSPRK:
         hi = price >= 100 ? 3 : 50;
         break;
     default:
@@ -661,15 +642,15 @@ qint64 Generator::wantedQty(const Product& p, int kind)
 bool Generator::makeGoods(Bill& b, int wantLines)
 {
     const int k = b.kind;
-    const bool outgoing = k == kCKTH || k == kSXCH || k == kSPCK;
-    if (k == kCKJH || k == kCKTH)
+    const bool outgoing = k == btCKTH || k == btSXCH || k == btSPCK;
+    if (k == btCKJH || k == btCKTH)
         b.unit = m_rng.chance(0.9) ? m_rng.pick(m_unitsByKind[1]) : m_rng.pick(m_unitsByKind[2]);
-    else if (k == kSXCH || k == kSXTH)
+    else if (k == btSXCH || k == btSXTH)
         b.unit = m_rng.chance(0.92) ? m_rng.pick(m_unitsByKind[0]) : m_rng.pick(m_unitsByKind[2]);
-    b.emp = pickEmployee(k == kCKJH || k == kCKTH ? 0 : isTrade(k) ? 1 : 2);
+    b.emp = pickEmployee(k == btCKJH || k == btCKTH ? 0 : isTrade(k) ? 1 : 2);
 
-    if (outgoing || k == kKCPD) {
-        if (m_inStock->empty() && k != kKCPD)
+    if (outgoing || k == btKCPD) {
+        if (m_inStock->empty() && k != btKCPD)
             return false;
         wantLines = std::min(wantLines, std::max(1, m_inStock->size() / 2));
     }
@@ -680,7 +661,7 @@ bool Generator::makeGoods(Bill& b, int wantLines)
     int tries = 0;
     while (b.lineCount < wantLines && tries++ < wantLines * 4) {
         int pi;
-        if (outgoing || (k == kKCPD && !m_inStock->empty() && m_rng.chance(0.8)))
+        if (outgoing || (k == btKCPD && !m_inStock->empty() && m_rng.chance(0.8)))
             pi = m_inStock->pick(m_rng);
         else
             pi = pickProductOf(b.unit);
@@ -691,7 +672,7 @@ bool Generator::makeGoods(Bill& b, int wantLines)
             continue;
         Product& p = m_products[size_t(pi)];
         qint64 qty;
-        if (k == kKCPD) {
+        if (k == btKCPD) {
             // The gain or loss found by a count; a loss never exceeds the stock.
             const qint64 step = p.fractional ? Money::kScale / 10 : Money::kScale;
             const qint64 maxLoss = std::min<qint64>(p.stock / step, p.fractional ? 30 : 3);
@@ -709,10 +690,10 @@ bool Generator::makeGoods(Bill& b, int wantLines)
         }
         GoodsLine line{pi, qty, Money(), Money()};
         if (isTrade(k)) {
-            line.price = (k == kCKJH || k == kCKTH) ? p.price : p.outPrice;
-            if (k == kSXCH && m_rng.chance(0.15)) // a negotiated price for a good customer
+            line.price = (k == btCKJH || k == btCKTH) ? p.price : p.outPrice;
+            if (k == btSXCH && m_rng.chance(0.15)) // a negotiated price for a good customer
                 line.price = shopPrice(line.price.toDouble() * (0.9 + 0.08 * m_rng.unit()));
-            line.amount = lineAmount(line.price, qty);
+            line.amount = LineAmount(Money::fromRaw(qty), line.price);
             if (line.amount <= Money())
                 continue;
             total += line.amount;
@@ -720,8 +701,7 @@ bool Generator::makeGoods(Bill& b, int wantLines)
         m_goods.push_back(line);
         ++b.lineCount;
         if (b.posted) {
-            const bool up = k == kCKJH || k == kSXTH || k == kSPRK || k == kKCPD;
-            p.stock += up ? qty : -qty;
+            p.stock += kindOf(k).stockSign * qty;
             if (p.stock > 0)
                 m_inStock->insert(pi);
             else
@@ -737,9 +717,9 @@ bool Generator::makeGoods(Bill& b, int wantLines)
         // Posting moves the bill's open amount (the whole bill: nothing is
         // settled before posting) onto the unit's balance.
         Unit& u = m_units[size_t(b.unit)];
-        Money& balance = isSalesSide(k) ? u.ys : u.yf;
-        balance += isReturn(k) ? -total : total;
-        const int side = isSalesSide(k) ? 0 : 1;
+        const BillKind& kind = kindOf(k);
+        balanceOf(u, kind.balanceColumn) += kind.balanceSign > 0 ? total : -total;
+        const int side = sideOf(k);
         m_open[size_t(side)][size_t(b.unit)].push_back(int(&b - m_bills.data()));
         m_unitsWithOpen[size_t(side)]->insert(b.unit);
     }
@@ -748,7 +728,7 @@ bool Generator::makeGoods(Bill& b, int wantLines)
 
 bool Generator::makeSettlement(Bill& b, int wantLines)
 {
-    const int side = b.kind == kSXSK ? 0 : 1;
+    const int side = b.kind == btSXSK ? 0 : 1;
     IndexSet& units = *m_unitsWithOpen[size_t(side)];
     // Bills are settled on terms: a week after they were made at the soonest.
     const int dueDay = b.day - kPaymentTermDays;
@@ -776,7 +756,7 @@ bool Generator::makeSettlement(Bill& b, int wantLines)
             if (part <= Money() || part > available)
                 part = available;
         }
-        const Money thisGet = isReturn(bus.kind) ? -part : part;
+        const Money thisGet = kindOf(bus.kind).settleSign < 0 ? -part : part;
         m_settle.push_back({bi, thisGet, quint8(m_rng.below(settleNotes().size()))});
         ++b.lineCount;
         total += thisGet;
@@ -791,15 +771,15 @@ bool Generator::makeSettlement(Bill& b, int wantLines)
         units.erase(b.unit);
     b.total = total;
     if (b.posted) {
-        Unit& u = m_units[size_t(b.unit)];
-        (side == 0 ? u.ys : u.yf) -= total;
+        const BillKind& kind = kindOf(b.kind);
+        balanceOf(m_units[size_t(b.unit)], kind.balanceColumn) += kind.balanceSign > 0 ? total : -total;
     }
     return b.lineCount > 0;
 }
 
 void Generator::makeFee(Bill& b, int wantLines)
 {
-    const bool income = b.kind == kSRDJ;
+    const bool income = b.kind == btSRDJ;
     b.emp = pickEmployee(3);
     b.lineBegin = int(m_fees.size());
     Money total;
@@ -868,18 +848,18 @@ void Generator::planAndMakeBills()
     // The kind of each bill; every kind appears at least twice when the
     // volume allows, so that each has posted bills and a draft.
     std::vector<int> kinds(static_cast<size_t>(B));
-    std::array<int, kKinds> kindCount{};
+    std::array<int, kBillKindCount> kindCount{};
     for (int i = 0; i < B; ++i) {
         int r = m_rng.below(1000), k = 0;
-        while (r >= kKindInfo[size_t(k)].mixPerMille) {
-            r -= kKindInfo[size_t(k)].mixPerMille;
+        while (r >= kMixPerMille[size_t(k)]) {
+            r -= kMixPerMille[size_t(k)];
             ++k;
         }
         kinds[size_t(i)] = k;
         kindCount[size_t(k)]++;
     }
-    if (B >= 4 * kKinds) {
-        for (int k = 0; k < kKinds; ++k) {
+    if (B >= 4 * kBillKindCount) {
+        for (int k = 0; k < kBillKindCount; ++k) {
             while (kindCount[size_t(k)] < 2) {
                 const int i = B / 2 + m_rng.below(B - B / 2);
                 if (kindCount[size_t(kinds[size_t(i)])] <= 2)
@@ -893,7 +873,7 @@ void Generator::planAndMakeBills()
     // The last bill of each kind stays a draft: the one still being worked on.
     std::vector<bool> lastOfKind(static_cast<size_t>(B), false);
     {
-        std::array<bool, kKinds> seen{};
+        std::array<bool, kBillKindCount> seen{};
         for (int i = B - 1; i >= 0; --i) {
             const int k = kinds[size_t(i)];
             if (!seen[size_t(k)] && kindCount[size_t(k)] >= 2)
@@ -905,7 +885,7 @@ void Generator::planAndMakeBills()
     // Lines: settlement and fee bills have few; goods bills take the rest
     // of the target, adjusted as the actual counts come in.
     int goodsLeft = 0, settleLeft = 0, feeLeft = 0;
-    for (int k = 0; k < kKinds; ++k)
+    for (int k = 0; k < kBillKindCount; ++k)
         (isGoods(k) ? goodsLeft : isSettlement(k) ? settleLeft : feeLeft) += kindCount[size_t(k)];
     qint64 linesLeft = m_v.lines;
     double settleAvg = 2.5;
@@ -944,7 +924,7 @@ void Generator::planAndMakeBills()
             Bill& nb = m_bills.back();
             if (!makeBill(nb, want)) {
                 // Nothing to sell, return or collect yet: the shop buys instead.
-                nb.kind = kCKJH;
+                nb.kind = btCKJH;
                 nb.unit = -1;
                 nb.lineCount = 0;
                 makeBill(nb, std::max(want, 3));
@@ -1029,7 +1009,7 @@ void Generator::write(QSqlDatabase& db)
     for (const Unit& u : m_units) {
         cus << u.code << u.name << u.man << u.addr << u.phone << textOrNull(u.email) << textOrNull(u.url) << textOrNull(u.fax)
             << textOrNull(u.note) << textOrNull(u.bank) << textOrNull(u.accNo) << textOrNull(u.taxNo) << u.type << QStringLiteral("启用")
-            << masterStamp << masterStamp << oper << u.ys.toVariant() << u.yf.toVariant();
+            << masterStamp << masterStamp << oper << (m_v.allDrafts ? Money() : u.ys).toVariant() << (m_v.allDrafts ? Money() : u.yf).toVariant();
         cus.run();
     }
 
@@ -1043,7 +1023,7 @@ void Generator::write(QSqlDatabase& db)
               cols("SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpNote,SpCount,InputDate,LastModDate,OperMan,SpState"));
     for (const Product& p : m_products) {
         sp << p.code << p.name << p.model << p.cls << p.unit << p.price.toVariant() << p.outPrice.toVariant() << textOrNull(p.note)
-           << Money::fromRaw(p.stock).toVariant() << masterStamp << masterStamp << oper << QStringLiteral("启用");
+           << Money::fromRaw(m_v.allDrafts ? 0 : p.stock).toVariant() << masterStamp << masterStamp << oper << QStringLiteral("启用");
         sp.run();
     }
 
@@ -1056,8 +1036,7 @@ void Generator::write(QSqlDatabase& db)
     std::vector<QString> codes(m_bills.size());
     for (size_t i = 0; i < m_bills.size(); ++i) {
         const Bill& b = m_bills[i];
-        codes[i] = QString::fromLatin1(kKindInfo[size_t(b.kind)].prefix) + m_dayStamp[size_t(b.day)] + QLatin1Char('-')
-            + QString::number(b.serial).rightJustified(5, QLatin1Char('0'));
+        codes[i] = billCode(b);
     }
     std::vector<QVariant> empNames;
     for (const Employee& e : m_emps)
@@ -1065,30 +1044,30 @@ void Generator::write(QSqlDatabase& db)
     std::vector<std::array<QVariant, 4>> productText;
     for (const Product& p : m_products)
         productText.push_back({QVariant(p.code), QVariant(p.name), QVariant(p.model), QVariant(p.unit)});
-    std::array<QStringList, kKinds> notes;
-    for (int k = 0; k < kKinds; ++k)
+    std::array<QStringList, kBillKindCount> notes;
+    for (int k = 0; k < kBillKindCount; ++k)
         for (int n = 0; n < noteTexts(k).size(); ++n)
             notes[size_t(k)] << noteText(k, n);
 
     // One kind at a time, headers then lines, each in number order, so
     // every key goes in at the end of its index.
-    for (int k = 0; k < kKinds; ++k) {
-        const KindInfo& ki = kKindInfo[size_t(k)];
+    for (int k = 0; k < kBillKindCount; ++k) {
+        const BillKind& ki = kindOf(k);
         const QString table = QString::fromLatin1(ki.table);
-        const QString lines = table + QStringLiteral("_2");
-        const QString man = QString::fromLatin1(ki.man), note = QString::fromLatin1(ki.note);
+        const QString lines = QString::fromLatin1(ki.lineTable);
+        const QString man = QString::fromLatin1(ki.manColumn), note = QString::fromLatin1(ki.noteColumn);
         std::unique_ptr<Insert> head, line;
         if (isTrade(k)) {
             head = std::make_unique<Insert>(db, table, QStringList{QStringLiteral("BillCode"), QStringLiteral("dDate"), man, QStringLiteral("UnitCode"), QStringLiteral("TheUnit"), QStringLiteral("UnitPhone"), QStringLiteral("DBillCode"), QStringLiteral("BillMoney"), QStringLiteral("GetedMoney"), QStringLiteral("NotGetMoney"), note, QStringLiteral("IsSH"), QStringLiteral("IsOver"), QStringLiteral("OperMan"), QStringLiteral("InputDate"), QStringLiteral("LastDate")});
             line = std::make_unique<Insert>(db, lines, cols("BillCode,SH,SpCode,SpName,SpKg,SpDw,SpQty,SpPrice,SpMoney,SpNote"));
         } else if (isWarehouse(k)) {
-            head = std::make_unique<Insert>(db, table, QStringList{QStringLiteral("BillCode"), QStringLiteral("dDate"), man, note, QString::fromLatin1(ki.remark), QStringLiteral("IsSH"), QStringLiteral("OperMan"), QStringLiteral("InputDate"), QStringLiteral("LastDate")});
+            head = std::make_unique<Insert>(db, table, QStringList{QStringLiteral("BillCode"), QStringLiteral("dDate"), man, note, QString::fromLatin1(ki.remarkColumn), QStringLiteral("IsSH"), QStringLiteral("OperMan"), QStringLiteral("InputDate"), QStringLiteral("LastDate")});
             line = std::make_unique<Insert>(db, lines, cols("BillCode,SH,SpCode,SpName,SpKg,SpDw,SpQty,SpNote"));
         } else if (isSettlement(k)) {
             head = std::make_unique<Insert>(db, table, QStringList{QStringLiteral("BillCode"), QStringLiteral("dDate"), man, QStringLiteral("UnitCode"), QStringLiteral("TheUnit"), note, QStringLiteral("GetedMoney"), QStringLiteral("OperMan"), QStringLiteral("IsSH"), QStringLiteral("InputDate"), QStringLiteral("LastDate")});
             line = std::make_unique<Insert>(db, lines, cols("BillCode,SH,BusBillCode,BillType,ThisGet,GetNote"));
         } else {
-            head = std::make_unique<Insert>(db, table, QStringList{QStringLiteral("BillCode"), QStringLiteral("dDate"), man, QStringLiteral("BillMoney"), note, QString::fromLatin1(ki.remark), QStringLiteral("IsSH"), QStringLiteral("OperMan"), QStringLiteral("InputDate"), QStringLiteral("LastDate")});
+            head = std::make_unique<Insert>(db, table, QStringList{QStringLiteral("BillCode"), QStringLiteral("dDate"), man, QStringLiteral("BillMoney"), note, QString::fromLatin1(ki.remarkColumn), QStringLiteral("IsSH"), QStringLiteral("OperMan"), QStringLiteral("InputDate"), QStringLiteral("LastDate")});
             line = std::make_unique<Insert>(db, lines, cols("BillCode,SH,FeeName,FeeMoney,FeeNote"));
         }
 
@@ -1099,13 +1078,13 @@ void Generator::write(QSqlDatabase& db)
             const QVariant code(codes[bi]);
             const QString& day = m_dayText[size_t(b.day)];
             const QString stamp = timestamp(day, b.seconds);
-            const QVariant posted(b.posted ? 1 : 0);
+            const QVariant posted(b.posted && !m_v.allDrafts ? 1 : 0);
             const QString noteText = notes[size_t(k)][b.note];
             if (isTrade(k)) {
                 const Unit& u = m_units[size_t(b.unit)];
                 *head << code << day << empNames[size_t(b.emp)] << u.code << u.name << u.phone
                       << (b.orderNo ? QVariant(QStringLiteral("DD") + m_dayStamp[size_t(b.day)] + QString::number(100 + b.serial % 900)) : null)
-                      << b.total.toVariant() << b.settled.toVariant() << b.total.toVariant() << textOrNull(noteText) << posted << 0
+                      << b.total.toVariant() << (m_v.allDrafts ? Money() : b.settled).toVariant() << b.total.toVariant() << textOrNull(noteText) << posted << 0
                       << oper << stamp << stamp;
                 head->run();
                 for (int n = 0; n < b.lineCount; ++n) {
@@ -1133,7 +1112,7 @@ void Generator::write(QSqlDatabase& db)
                 for (int n = 0; n < b.lineCount; ++n) {
                     const SettleLine& l = m_settle[size_t(b.lineBegin + n)];
                     *line << code << (n + 1) << QVariant(codes[size_t(l.bill)])
-                          << QString::fromUtf8(businessBillType(m_bills[size_t(l.bill)].kind)) << l.thisGet.toVariant()
+                          << QString::fromUtf8(kindOf(m_bills[size_t(l.bill)].kind).businessText) << l.thisGet.toVariant()
                           << textOrNull(withoutDash(settleNotes()[l.note]));
                     line->run();
                 }
@@ -1168,6 +1147,10 @@ GeneratedData Generator::summary() const
     }
     s.firstDay = m_first;
     s.lastDay = m_last;
+    if (m_v.allDrafts)
+        for (const Bill& b : m_bills)
+            if (b.posted)
+                s.toPost.emplace_back(TBillType(b.kind), billCode(b));
     return s;
 }
 
@@ -1190,7 +1173,7 @@ GeneratedData GenerateAccountData(QSqlDatabase db, const DataVolume& v)
         if (q.value(0).toLongLong() != 0)
             throw LxError(QStringLiteral("账套中已经有数据（%1），只能向新建的空账套生成数据。").arg(QString::fromLatin1(t)));
     }
-    for (const KindInfo& k : kKindInfo) {
+    for (const BillKind& k : BillKinds()) {
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(k.table)) || !q.next())
             throw LxError(q.lastError().text());
         if (q.value(0).toLongLong() != 0)

@@ -3,6 +3,11 @@
 #include <QSqlDatabase>
 #include <QtGlobal>
 
+#include "bills/BillKinds.h"
+
+#include <utility>
+#include <vector>
+
 // Fills a fresh account set with a large, believable history: staff,
 // customers, suppliers and other parties, product classes and products,
 // fee items, and two years of bills of every kind, drafts and posted.
@@ -24,6 +29,10 @@ struct DataVolume {
     qint64 lines = 1000000;  // line rows of all bills together; a target, met within a few per cent
     quint64 seed = 1;
     QDate lastDay;           // bills are dated over the two years up to this day; invalid: today
+    // Every bill is written as a draft and the books as before any posting;
+    // GeneratedData::toPost then lists the bills to post, in order, to reach
+    // the same books through the posting routine.
+    bool allDrafts = false;
 };
 
 struct GeneratedData {
@@ -37,6 +46,7 @@ struct GeneratedData {
     qint64 lines = 0;
     QDate firstDay;
     QDate lastDay;
+    std::vector<std::pair<TBillType, QString>> toPost; // with allDrafts only
 };
 
 // Writes into `db`, which must hold an account set without master data or

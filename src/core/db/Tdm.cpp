@@ -1,5 +1,6 @@
 #include "Tdm.h"
 
+#include "bills/BillKinds.h"
 #include "buildinfo.h"
 #include "common/Common.h"
 #include "common/LxError.h"
@@ -225,7 +226,8 @@ void Tdm::GetBillCode(const QString& table, const QString& column, QString& resu
         return;
     const QString t = checkedTable(table);
     const QString c = checkedColumn(t, column);
-    const QString prefix = header + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QDate today = QDate::currentDate();
+    const QString prefix = header + today.toString(QStringLiteral("yyyyMMdd"));
 
     QSqlQuery q(db());
     q.prepare(QStringLiteral("SELECT MAX(%1) AS MAXNO FROM %2 WHERE %1 LIKE :p ESCAPE '\\'")
@@ -235,7 +237,7 @@ void Tdm::GetBillCode(const QString& table, const QString& column, QString& resu
         throw LxError(q.lastError().text());
     const QString maxNo = q.value(0).toString().trimmed();
     if (maxNo.isEmpty()) {
-        result = prefix + QStringLiteral("-00001");
+        result = FormatBillCode(header, today, 1);
         return;
     }
     // The serial follows the day stamp and its dash.
@@ -246,7 +248,7 @@ void Tdm::GetBillCode(const QString& table, const QString& column, QString& resu
         throw LxError(QStringLiteral("已有单据编号 %1 不是标准格式，无法生成新的单据编号。").arg(maxNo));
     if (serial >= 99999)
         throw LxError(QStringLiteral("今天的单据编号已用完（每天最多 99999 张），请明天再录入此类单据。"));
-    result = prefix + QLatin1Char('-') + QString::number(serial + 1).rightJustified(5, QLatin1Char('0'));
+    result = FormatBillCode(header, today, serial + 1);
 }
 
 QString Tdm::GetBillCode(const QString& table, const QString& column, const QString& header) const

@@ -1,19 +1,10 @@
 #pragma once
 #include "ReportData.h"
+#include "bills/BillKinds.h"
 
 #include <QString>
 
 class ReportEngine;
-
-// What is printed: one kind per bill and per report window. The order and
-// values are fixed (0 to 31); callers store and pass them as numbers.
-enum TBillType {
-    btCKJH, btCKTH, btSXCH, btSXTH, btSPRK, btSPCK, btKCPD, btSRDJ, btZCDJ, btSXSK, btCKFK,
-    btNotGet, btNotPay, btSXDetail, btSTDetail, btJHDetail, btTHDetail, btRKDetail, btCKDetail,
-    btPDDetail, btSRDetail, btZCDetail, btSKCount, btFKCount, btDayReport, btMonthReport,
-    btYearReport, btCustomReport, btInOutReport, btStockView, btFKDetail, btSKDetail,
-};
-inline constexpr int kBillTypeCount = btSKDetail + 1;
 
 // "btCKJH" and back; false / empty for anything else.
 QString BillTypeName(TBillType type);
@@ -25,12 +16,6 @@ bool IsBillKind(TBillType type);
 QString ReportFileName(TBillType type);
 // The data module's shared data set the kind prints from ("dsQryCKJH1").
 QString ReportDataSetName(TBillType type);
-// Header and line tables of a bill kind ("CKJH", "CKJH_2"); empty otherwise.
-QString BillHeaderTable(TBillType type);
-QString BillLineTable(TBillType type);
-// The query that gives a bill's lines under the captions templates use;
-// :sCode is the bill number. Empty for kinds that are not bills.
-QString BillLineQuery(TBillType type);
 
 // The generic list report any data set can be printed with.
 inline const QString kListReportFile = QStringLiteral("Reports/通用列表.fr3");

@@ -1,0 +1,375 @@
+#include "BillStore.h"
+
+#include "common/Common.h"
+#include "common/LxError.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "settings/RunTime.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlRecord>
+#include <stdexcept>
+
+namespace {
+
+QString q(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+// Column -> value, in the order the columns are written.
+using Row = QList<QPair<QString, QVariant>>;
+
+QString lineText(int sh)
+{
+    return QStringLiteral("第%1行").arg(sh);
+}
+
+Money strictNumber(const QString& text, const QString& what, int sh)
+{
+    Money m;
+    if (!ParseBillNumber(text, m))
+        throw LxError(QStringLiteral("%1的%2“%3”不是数字。").arg(lineText(sh), what, text.trimmed()));
+    return m;
+}
+
+// The values of one line as stored, with its amount.
+struct StoredLine {
+    Row row;
+    Money amount;
+};
+
+StoredLine storedLine(const BillKind& k, const QString& code, const BillLine& l)
+{
+    StoredLine s;
+    s.row = {{q("BillCode"), code}, {q("SH"), l.sh}};
+    switch (k.shape) {
+    case LineShape::Trade: {
+        const Money qty = strictNumber(l.quantity, QStringLiteral("数量"), l.sh);
+        const Money price = strictNumber(l.price, QStringLiteral("单价"), l.sh);
+        s.amount = LineAmount(qty, price);
+        s.row << qMakePair(q("SpCode"), QVariant(l.item.trimmed())) << qMakePair(q("SpName"), QVariant(l.itemName.trimmed()))
+              << qMakePair(q("SpKg"), QVariant(l.spec.trimmed())) << qMakePair(q("SpDw"), QVariant(l.unit.trimmed()))
+              << qMakePair(q("SpQty"), qty.toVariant()) << qMakePair(q("SpPrice"), price.toVariant())
+              << qMakePair(q("SpMoney"), s.amount.toVariant()) << qMakePair(q("SpNote"), QVariant(l.note.trimmed()));
+        break;
+    }
+    case LineShape::Warehouse: {
+        const Money qty = strictNumber(l.quantity, QStringLiteral("数量"), l.sh);
+        s.row << qMakePair(q("SpCode"), QVariant(l.item.trimmed())) << qMakePair(q("SpName"), QVariant(l.itemName.trimmed()))
+              << qMakePair(q("SpKg"), QVariant(l.spec.trimmed())) << qMakePair(q("SpDw"), QVariant(l.unit.trimmed()))
+              << qMakePair(q("SpQty"), qty.toVariant()) << qMakePair(q("SpNote"), QVariant(l.note.trimmed()));
+        break;
+    }
+    case LineShape::Fee:
+        s.amount = strictNumber(l.amount, QStringLiteral("金额"), l.sh);
+        s.row << qMakePair(q("FeeName"), QVariant(l.item.trimmed())) << qMakePair(q("FeeMoney"), s.amount.toVariant())
+              << qMakePair(q("FeeNote"), QVariant(l.note.trimmed()));
+        break;
+    case LineShape::Settlement:
+        s.amount = strictNumber(l.amount, QStringLiteral("金额"), l.sh);
+        s.row << qMakePair(q("BusBillCode"), QVariant(l.item.trimmed())) << qMakePair(q("BillType"), QVariant(l.billType.trimmed()))
+              << qMakePair(q("ThisGet"), s.amount.toVariant()) << qMakePair(q("GetNote"), QVariant(l.note.trimmed()));
+        break;
+    }
+    return s;
+}
+
+// Header columns a save writes; `first` adds those only the first save writes.
+Row headerRow(const BillKind& k, const BillHeader& h, Money total, bool first)
+{
+    const QString now = CurrentTimestamp();
+    Row r;
+    if (first)
+        r << qMakePair(q("BillCode"), QVariant(h.code.trimmed()));
+    if (!h.date.isValid())
+        throw LxError(QStringLiteral("业务日期无效。"));
+    r << qMakePair(q("dDate"), QVariant(h.date.toString(QLatin1String(kShortDateFormat))))
+      << qMakePair(q(k.manColumn), QVariant(h.man.trimmed()));
+    if (k.hasUnit())
+        r << qMakePair(q("UnitCode"), QVariant(h.unitCode.trimmed())) << qMakePair(q("TheUnit"), QVariant(h.unitName.trimmed()));
+    if (k.isTrade())
+        r << qMakePair(q("UnitPhone"), QVariant(h.unitPhone.trimmed())) << qMakePair(q("DBillCode"), QVariant(h.orderNo.trimmed()));
+    if (k.totalColumn)
+        r << qMakePair(q(k.totalColumn), total.toVariant());
+    if (k.isTrade() && first)
+        r << qMakePair(q("GetedMoney"), QVariant(0.0)) << qMakePair(q("NotGetMoney"), total.toVariant())
+          << qMakePair(q("IsOver"), QVariant(0));
+    r << qMakePair(q(k.noteColumn), QVariant(h.note.trimmed()));
+    if (k.remarkColumn)
+        r << qMakePair(q(k.remarkColumn), QVariant(h.remark.trimmed()));
+    if (first)
+        r << qMakePair(q("IsSH"), QVariant(0)) << qMakePair(q("InputDate"), QVariant(now));
+    r << qMakePair(q("OperMan"), QVariant(rt().CurUserName)) << qMakePair(q("LastDate"), QVariant(now));
+    return r;
+}
+
+void insertRow(const QSqlDatabase& db, const QString& table, const Row& row)
+{
+    QStringList cols, marks;
+    sql::Binds binds;
+    for (const auto& [c, v] : row) {
+        cols << c;
+        marks << QLatin1Char(':') + c;
+        binds.insert(QLatin1Char(':') + c, v);
+    }
+    sql::run(db, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+             binds);
+}
+
+BillResult failed(const QString& why)
+{
+    return {BillResult::Failed, why, why};
+}
+
+template <typename Work>
+BillResult inTransaction(Work work)
+{
+    if (!dm() || !dm()->isConnected())
+        return failed(QStringLiteral("没有打开账套。"));
+    try {
+        Transaction tx(*dm());
+        BillResult r = work(tx.db());
+        if (r.ok())
+            tx.commit();
+        return r;
+    } catch (const TransactionBusy& e) {
+        return {BillResult::Busy, e.message(), e.message()};
+    } catch (const LxError& e) {
+        return failed(e.message());
+    } catch (const std::range_error&) {
+        return failed(QStringLiteral("金额或数量超出范围。"));
+    }
+}
+
+} // namespace
+
+Money LineAmount(Money quantity, Money price)
+{
+    const __int128 prod = static_cast<__int128>(quantity.raw()) * price.raw(); // scale 10^8
+    constexpr __int128 perCent = 1000000;                                       // 10^8 / 100
+    __int128 cents = prod / perCent;
+    const __int128 rest = prod % perCent;
+    if (2 * (rest < 0 ? -rest : rest) >= perCent)
+        cents += prod < 0 ? -1 : 1;
+    const __int128 raw = cents * 100;
+    if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min())
+        throw std::range_error("line amount out of range");
+    return Money::fromRaw(static_cast<int64_t>(raw));
+}
+
+bool ParseBillNumber(const QString& text, Money& out)
+{
+    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    QString whole = m.captured(2);
+    const QString frac = m.captured(3);
+    if (whole.isEmpty() && frac.isEmpty())
+        return false;
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.size() > 11) // beyond 99,999,999,999.9999
+        return false;
+    int64_t raw = whole.toLongLong() * Money::kScale + frac.left(4).leftJustified(4, QLatin1Char('0')).toLongLong();
+    if (frac.size() > 4 && frac.at(4) >= QLatin1Char('5'))
+        ++raw;
+    if (raw > 999999999999999LL)
+        return false;
+    out = Money::fromRaw(m.captured(1) == QLatin1String("-") ? -raw : raw);
+    return true;
+}
+
+Money BillTotal(const Bill& bill)
+{
+    const BillKind& k = BillKindOf(bill.kind);
+    Money total;
+    for (const BillLine& l : bill.lines) {
+        Money a, b;
+        if (k.isTrade()) {
+            if (ParseBillNumber(l.quantity, a) && ParseBillNumber(l.price, b))
+                total += LineAmount(a, b);
+        } else if (ParseBillNumber(l.amount, a)) {
+            total += a;
+        }
+    }
+    return total;
+}
+
+std::optional<BillCheck> CheckBill(const Bill& bill, bool isNew)
+{
+    const BillKind& k = BillKindOf(bill.kind);
+    const BillHeader& h = bill.header;
+    if (h.code.trimmed().isEmpty())
+        return BillCheck{QStringLiteral("单据编号不能为空。"), BillField::Code};
+    if (h.man.trimmed().isEmpty())
+        return BillCheck{QStringLiteral("请选择经手人。"), BillField::Man};
+    if (k.hasUnit() && h.unitCode.trimmed().isEmpty() && h.unitName.trimmed().isEmpty())
+        return BillCheck{kindText(k.texts.noUnit), BillField::Unit};
+    if (k.texts.zeroTotal && !(BillTotal(bill) > Money()))
+        return BillCheck{kindText(k.texts.zeroTotal), BillField::Total};
+    if (isNew && sql::exists(QStringLiteral("SELECT 1 FROM %1 WHERE BillCode=:c").arg(q(k.table)), {{QStringLiteral(":c"), h.code.trimmed()}}))
+        return BillCheck{QStringLiteral("本单据已经保存，请新增另一张单据。"), BillField::Code};
+    const auto blank = [](const QString& s) { return s.trimmed().isEmpty(); };
+    bool complete = !bill.lines.isEmpty();
+    for (const BillLine& l : bill.lines) {
+        switch (k.shape) {
+        case LineShape::Trade:
+            complete = complete && !blank(l.item) && !blank(l.itemName) && !blank(l.quantity) && !blank(l.price);
+            break;
+        case LineShape::Warehouse:
+            complete = complete && !blank(l.item) && !blank(l.itemName) && !blank(l.quantity);
+            break;
+        case LineShape::Fee:
+            complete = complete && !blank(l.item) && !blank(l.amount);
+            break;
+        case LineShape::Settlement:
+            complete = complete && !blank(l.item) && !blank(l.billType) && !blank(l.amount);
+            break;
+        }
+    }
+    if (!complete)
+        return BillCheck{kindText(k.texts.linesIncomplete), BillField::Lines};
+    return std::nullopt;
+}
+
+void WriteBill(const QSqlDatabase& db, const Bill& bill, bool replace)
+{
+    const BillKind& k = BillKindOf(bill.kind);
+    const QString code = bill.header.code.trimmed();
+    if (code.isEmpty())
+        throw LxError(QStringLiteral("单据编号不能为空。"));
+    if (bill.lines.size() > kMaxBillLines)
+        throw LxError(QStringLiteral("一张单据最多 %1 行。").arg(kMaxBillLines));
+    QSet<int> rows;
+    QList<StoredLine> lines;
+    Money total;
+    for (const BillLine& l : bill.lines) {
+        if (l.sh < 1 || l.sh > kMaxBillLines || rows.contains(l.sh))
+            throw LxError(QStringLiteral("单据行号 %1 无效或重复。").arg(l.sh));
+        rows.insert(l.sh);
+        lines << storedLine(k, code, l);
+        total += lines.last().amount;
+    }
+
+    const QString table = q(k.table), lineTable = q(k.lineTable);
+    const sql::Binds byCode{{QStringLiteral(":code"), code}};
+    if (!replace) {
+        insertRow(db, table, headerRow(k, bill.header, total, true));
+    } else {
+        const Row row = headerRow(k, bill.header, total, false);
+        QStringList sets;
+        sql::Binds binds = byCode;
+        for (const auto& [c, v] : row) {
+            sets << c + QStringLiteral("=:") + c;
+            binds.insert(QLatin1Char(':') + c, v);
+        }
+        sql::updateOne(db, QStringLiteral("UPDATE %1 SET %2 WHERE BillCode=:code AND IsSH=0").arg(table, sets.join(QLatin1Char(','))),
+                       binds, QStringLiteral("单据“%1”已审核或已不存在，不能保存。").arg(code));
+        sql::run(db, QStringLiteral("DELETE FROM %1 WHERE BillCode=:code").arg(lineTable), byCode);
+    }
+    for (const StoredLine& l : lines)
+        insertRow(db, lineTable, l.row);
+}
+
+BillResult InsertBill(const Bill& bill)
+{
+    return inTransaction([&](const QSqlDatabase& db) {
+        WriteBill(db, bill, false);
+        return BillResult{};
+    });
+}
+
+BillResult ReplaceDraft(const Bill& bill)
+{
+    return inTransaction([&](const QSqlDatabase& db) {
+        WriteBill(db, bill, true);
+        return BillResult{};
+    });
+}
+
+BillResult DeleteDraft(TBillType kind, const QString& code)
+{
+    const BillKind& k = BillKindOf(kind);
+    return inTransaction([&](const QSqlDatabase& db) {
+        const sql::Binds byCode{{QStringLiteral(":code"), code.trimmed()}};
+        const QVariant posted = sql::scalar(db, QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode=:code").arg(q(k.table)), byCode);
+        if (!posted.isValid())
+            return failed(QStringLiteral("单据“%1”已不存在。").arg(code.trimmed()));
+        if (posted.toInt() != 0)
+            return BillResult{BillResult::Refused, kindText(k.texts.deletePosted), kindText(k.texts.deletePosted)};
+        // The lines go with the header (ON DELETE CASCADE).
+        sql::updateOne(db, QStringLiteral("DELETE FROM %1 WHERE BillCode=:code AND IsSH=0").arg(q(k.table)), byCode);
+        return BillResult{BillResult::Ok, QStringLiteral("已成功删除本张单据信息。"), {}};
+    });
+}
+
+std::optional<Bill> LoadBill(TBillType kind, const QString& code)
+{
+    const BillKind& k = BillKindOf(kind);
+    const sql::Binds byCode{{QStringLiteral(":code"), code.trimmed()}};
+    QSqlQuery hq = sql::run(QStringLiteral("SELECT * FROM %1 WHERE BillCode=:code").arg(q(k.table)), byCode);
+    if (!hq.next())
+        return std::nullopt;
+    const auto text = [](const QSqlQuery& r, const char* c) { return r.value(QLatin1String(c)).toString().trimmed(); };
+    const auto number = [](const QSqlQuery& r, const char* c) { return Money::fromVariant(r.value(QLatin1String(c))); };
+    Bill b;
+    b.kind = kind;
+    BillHeader& h = b.header;
+    h.code = text(hq, "BillCode");
+    h.date = QDate::fromString(text(hq, "dDate").left(10), QLatin1String(kShortDateFormat));
+    h.man = text(hq, k.manColumn);
+    h.note = text(hq, k.noteColumn);
+    if (k.remarkColumn)
+        h.remark = text(hq, k.remarkColumn);
+    if (k.hasUnit()) {
+        h.unitCode = text(hq, "UnitCode");
+        h.unitName = text(hq, "TheUnit");
+    }
+    if (k.isTrade()) {
+        h.unitPhone = text(hq, "UnitPhone");
+        h.orderNo = text(hq, "DBillCode");
+        h.settled = number(hq, "GetedMoney");
+    }
+    if (k.totalColumn)
+        h.total = number(hq, k.totalColumn);
+    h.posted = hq.value(QStringLiteral("IsSH")).toInt() != 0;
+    h.operMan = text(hq, "OperMan");
+    h.inputDate = text(hq, "InputDate");
+    h.lastDate = text(hq, "LastDate");
+
+    QSqlQuery lq = sql::run(QStringLiteral("SELECT * FROM %1 WHERE BillCode=:code ORDER BY SH").arg(q(k.lineTable)), byCode);
+    while (lq.next()) {
+        BillLine l;
+        l.sh = lq.value(QStringLiteral("SH")).toInt();
+        switch (k.shape) {
+        case LineShape::Trade:
+            l.price = number(lq, "SpPrice").toString();
+            l.amount = number(lq, "SpMoney").toString();
+            [[fallthrough]];
+        case LineShape::Warehouse:
+            l.item = text(lq, "SpCode");
+            l.itemName = text(lq, "SpName");
+            l.spec = text(lq, "SpKg");
+            l.unit = text(lq, "SpDw");
+            l.quantity = number(lq, "SpQty").toString();
+            l.note = text(lq, "SpNote");
+            break;
+        case LineShape::Fee:
+            l.item = text(lq, "FeeName");
+            l.amount = number(lq, "FeeMoney").toString();
+            l.note = text(lq, "FeeNote");
+            break;
+        case LineShape::Settlement:
+            l.item = text(lq, "BusBillCode");
+            l.billType = text(lq, "BillType");
+            l.amount = number(lq, "ThisGet").toString();
+            l.note = text(lq, "GetNote");
+            break;
+        }
+        b.lines << l;
+    }
+    return b;
+}

@@ -1,0 +1,152 @@
+#include "Posting.h"
+
+#include "common/Common.h"
+#include "common/LxError.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "settings/RunTime.h"
+
+#include <stdexcept>
+
+namespace {
+
+QString q(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+// A stored amount or quantity. Text in a REAL column (SQLite keeps what it is
+// given) is refused rather than read as 0.
+Money stored(const QVariant& v, const QString& what)
+{
+    if (v.isNull())
+        return {};
+    if (!IsNumberType(v))
+        throw LxError(QStringLiteral("%1“%2”不是数字。").arg(what, v.toString()));
+    return Money::fromVariant(v);
+}
+
+void moveStock(const QSqlDatabase& db, const BillKind& k, const QString& code, int sign, int ifZeroStock)
+{
+    const sql::Binds byCode{{QStringLiteral(":code"), code}};
+    sql::Statement read(db, QStringLiteral("SELECT SpCount FROM ZlSpInfo WHERE SpCode=:sp"));
+    sql::Statement write(db, QStringLiteral("UPDATE ZlSpInfo SET SpCount=ROUND(:n,4) WHERE SpCode=:sp"));
+    QSqlQuery lines = sql::run(db, QStringLiteral("SELECT SH, SpCode, SpQty FROM %1 WHERE BillCode=:code ORDER BY SH").arg(q(k.lineTable)), byCode);
+    while (lines.next()) {
+        const QString sh = lines.value(0).toString();
+        const QString sp = lines.value(1).toString().trimmed();
+        const Money qty = stored(lines.value(2), QStringLiteral("第%1行的数量").arg(sh));
+        QSqlQuery& p = read.bind(QStringLiteral(":sp"), sp).exec();
+        if (!p.next())
+            throw LxError(QStringLiteral("第%1行的商品“%2”不存在。").arg(sh, sp));
+        Money count = stored(p.value(0), QStringLiteral("商品“%1”的库存").arg(sp));
+        p.finish();
+        count += sign * k.stockSign > 0 ? qty : -qty;
+        if (ifZeroStock == 1 && !(count > Money()))
+            count = Money();
+        write.bind(QStringLiteral(":n"), count.toVariant()).bind(QStringLiteral(":sp"), sp);
+        write.execOne(QStringLiteral("第%1行的商品“%2”不存在。").arg(sh, sp));
+    }
+}
+
+// A balance update that matches no unit changes nothing and is no failure.
+void moveBalance(const QSqlDatabase& db, const char* column, const QString& unit, Money delta)
+{
+    sql::run(db, QStringLiteral("UPDATE ZlCustom SET %1=ROUND(COALESCE(%1,0)+:d,4) WHERE CusCode=:u").arg(q(column)),
+             {{QStringLiteral(":d"), delta.toVariant()}, {QStringLiteral(":u"), unit}});
+}
+
+void settle(const QSqlDatabase& db, const BillKind& k, const QString& code, const QString& unit, int sign)
+{
+    const QList<const BillKind*> settled = SettledKinds(k);
+    QSqlQuery lines = sql::run(db, QStringLiteral("SELECT SH, BusBillCode, BillType, ThisGet FROM %1 WHERE BillCode=:code ORDER BY SH").arg(q(k.lineTable)),
+                               {{QStringLiteral(":code"), code}});
+    while (lines.next()) {
+        const QString sh = lines.value(0).toString();
+        const QString bus = lines.value(1).toString().trimmed();
+        const BillKind* b = BillKindByBusinessText(lines.value(2).toString());
+        if (!b || !settled.contains(b))
+            continue; // a line of another kind text settles nothing
+        const Money thisGet = stored(lines.value(3), QStringLiteral("第%1行的金额").arg(sh));
+        const sql::Binds byBus{{QStringLiteral(":b"), bus}};
+        const QVariant busUnit = sql::scalar(db, QStringLiteral("SELECT UnitCode FROM %1 WHERE BillCode=:b").arg(q(b->table)), byBus);
+        if (!busUnit.isValid())
+            throw LxError(QStringLiteral("第%1行的业务单据“%2”不存在。").arg(sh, bus));
+        if (sign > 0 && busUnit.toString().trimmed().compare(unit, Qt::CaseInsensitive) != 0)
+            throw PostRefused(QStringLiteral("单据审核失败。第%1行的业务单据“%2”属于其它往来单位（%3），不能在本单据中结算。")
+                                  .arg(sh, bus, busUnit.toString().trimmed()));
+        const Money delta = sign * b->settleSign > 0 ? thisGet : -thisGet;
+        sql::updateOne(db, QStringLiteral("UPDATE %1 SET GetedMoney=ROUND(COALESCE(GetedMoney,0)+:d,4) WHERE BillCode=:b").arg(q(b->table)),
+                       {{QStringLiteral(":d"), delta.toVariant()}, {QStringLiteral(":b"), bus}});
+    }
+}
+
+} // namespace
+
+void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& billCode, PostAction action, int ifZeroStock)
+{
+    const BillKind& k = BillKindOf(kind);
+    const QString code = billCode.trimmed();
+    const int sign = action == PostAction::Post ? 1 : -1;
+    const sql::Binds byCode{{QStringLiteral(":code"), code}};
+
+    QString columns = QStringLiteral("IsSH");
+    if (k.hasUnit())
+        columns += QStringLiteral(",UnitCode");
+    if (k.totalColumn)
+        columns += QLatin1Char(',') + q(k.totalColumn);
+    if (k.isTrade())
+        columns += QStringLiteral(",GetedMoney");
+    QSqlQuery h = sql::run(db, QStringLiteral("SELECT %1 FROM %2 WHERE BillCode=:code").arg(columns, q(k.table)), byCode);
+    if (!h.next())
+        throw LxError(QStringLiteral("单据“%1”不存在。").arg(code));
+    const bool posted = h.value(0).toInt() != 0;
+    if (posted == (action == PostAction::Post))
+        throw PostRefused(kindText(posted ? k.texts.alreadyPosted : k.texts.alreadyDraft));
+    const QString unit = k.hasUnit() ? h.value(1).toString().trimmed() : QString();
+    const Money total = k.totalColumn ? stored(h.value(2), QStringLiteral("单据金额")) : Money();
+    const Money settledPart = k.isTrade() ? stored(h.value(3), QStringLiteral("已结金额")) : Money();
+    h.finish();
+
+    if (k.isTrade() && action == PostAction::Unpost
+        && sql::exists(db, QStringLiteral("SELECT 1 FROM %1 WHERE BusBillCode=:code LIMIT 1").arg(q(BillKindOf(k.settledBy).lineTable)), byCode))
+        throw PostRefused(kindText(k.texts.unpostSettled));
+
+    sql::updateOne(db, QStringLiteral("UPDATE %1 SET IsSH=:to WHERE BillCode=:code AND IsSH=:from").arg(q(k.table)),
+                   {{QStringLiteral(":to"), posted ? 0 : 1}, {QStringLiteral(":from"), posted ? 1 : 0}, {QStringLiteral(":code"), code}},
+                   kindText(posted ? k.texts.alreadyDraft : k.texts.alreadyPosted));
+
+    if (k.isSettlement())
+        settle(db, k, code, unit, sign);
+    if (k.balanceColumn) {
+        // Trade bills move their open part, money bills their total.
+        const Money amount = k.isTrade() ? total - settledPart : total;
+        moveBalance(db, k.balanceColumn, unit, sign * k.balanceSign > 0 ? amount : -amount);
+    }
+    if (k.stockSign != 0)
+        moveStock(db, k, code, sign, ifZeroStock);
+}
+
+BillResult SetPosted(TBillType kind, const QString& code, PostAction action)
+{
+    const BillKind& k = BillKindOf(kind);
+    const bool posting = action == PostAction::Post;
+    const QString failText = posting ? QStringLiteral("单据审核失败。") : QStringLiteral("单据去审失败。");
+    if (!dm() || !dm()->isConnected())
+        return {BillResult::Failed, failText + QStringLiteral("没有打开账套。"), QStringLiteral("没有打开账套。")};
+    try {
+        Transaction tx(*dm());
+        ApplyPosting(tx.db(), kind, code, action, rt().IfZeroStock);
+        tx.commit();
+        return {BillResult::Ok, kindText(posting ? k.texts.posted : k.texts.unposted), {}};
+    } catch (const TransactionBusy&) {
+        return {BillResult::Busy, kBusyListText, kBusyListText};
+    } catch (const PostRefused& e) {
+        return {BillResult::Refused, e.message(), e.message()};
+    } catch (const LxError& e) {
+        return {BillResult::Failed, failText + e.message(), e.message()};
+    } catch (const std::range_error&) {
+        const QString why = QStringLiteral("金额或数量超出范围。");
+        return {BillResult::Failed, failText + why, why};
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include "common/LxError.h"
+#include "db/Tdm.h"
+
+// One transaction on the data module's connection, rolled back when the guard
+// goes out of scope without commit(): an error that leaves a block by an
+// exception or an early return can never leave the connection inside a
+// transaction (which would make every later posting answer "busy").
+//
+// The connection is busy exactly while a guard is alive.
+class TransactionBusy : public LxError {
+public:
+    TransactionBusy() : LxError(QStringLiteral("系统正在忙...请稍后再试。")) {}
+};
+
+class Transaction {
+public:
+    // Throws TransactionBusy when a transaction is already open and LxError
+    // when none can be started.
+    explicit Transaction(Tdm& data) : m_dm(data)
+    {
+        if (m_dm.inTransaction())
+            throw TransactionBusy();
+        if (!m_dm.BeginTrans())
+            throw LxError(m_dm.lastError());
+    }
+    Transaction() : Transaction(*dm()) {}
+    ~Transaction()
+    {
+        if (!m_done)
+            m_dm.RollbackTrans();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Throws LxError when the commit fails; the changes are rolled back then.
+    void commit()
+    {
+        m_done = true;
+        if (!m_dm.CommitTrans())
+            throw LxError(m_dm.lastError());
+    }
+
+    QSqlDatabase db() const { return m_dm.db(); }
+
+private:
+    Tdm& m_dm;
+    bool m_done = false;
+};

@@ -1,0 +1,535 @@
+#include "BookDump.h"
+#include "TestEnv.h"
+
+#include "bills/BillKinds.h"
+#include "bills/BillStore.h"
+#include "bills/Posting.h"
+#include "db/Sql.h"
+#include "db/Tdm.h"
+#include "db/Transaction.h"
+#include "settings/RunTime.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+// The bill layer on a small shop: two products, a customer and a supplier,
+// both owing 100.
+class TestBills : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env;
+
+    void shop(double stock = 0)
+    {
+        env = std::make_unique<TestEnv>();
+        rt().CurUserName = QStringLiteral("测试员");
+        env->exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
+                  "VALUES('P1','中性笔','K35','支',1,1.5,?,'启用'),('P2','复印纸','A4','包',18,24,0,'启用')",
+                  {stock});
+        env->exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,YsMoney,YfMoney) "
+                  "VALUES('U1','明德中学','客户',100,100),('U2','得力文具','供应商',100,100)");
+    }
+
+    double value(const QString& sql, const QVariantList& binds = {}) const { return env->scalar(sql, binds).toDouble(); }
+    double stock(const char* sp = "P1") const { return value("SELECT SpCount FROM ZlSpInfo WHERE SpCode=?", {sp}); }
+    double balance(const char* column, const char* unit = "U1") const
+    {
+        return value(QStringLiteral("SELECT %1 FROM ZlCustom WHERE CusCode=?").arg(QLatin1String(column)), {unit});
+    }
+
+    static BillLine goods(int sh, const QString& sp, const QString& qty, const QString& price = QStringLiteral("2.5"))
+    {
+        BillLine l;
+        l.sh = sh;
+        l.item = sp;
+        l.itemName = QStringLiteral("商品") + sp;
+        l.unit = QStringLiteral("支");
+        l.quantity = qty;
+        l.price = price;
+        return l;
+    }
+
+    static BillLine money(int sh, const QString& item, const QString& amount, const QString& billType = {})
+    {
+        BillLine l;
+        l.sh = sh;
+        l.item = item;
+        l.billType = billType;
+        l.amount = amount;
+        return l;
+    }
+
+    static Bill bill(TBillType kind, const QString& code, QList<BillLine> lines, const QString& unit = QStringLiteral("U1"))
+    {
+        Bill b;
+        b.kind = kind;
+        b.header.code = code;
+        b.header.date = QDate(2026, 12, 1);
+        b.header.man = QStringLiteral("张伟");
+        if (BillKindOf(kind).hasUnit()) {
+            b.header.unitCode = unit;
+            b.header.unitName = QStringLiteral("单位") + unit;
+        }
+        b.lines = std::move(lines);
+        return b;
+    }
+
+    static QString stored(const Bill& b)
+    {
+        const BillResult r = InsertBill(b);
+        if (!r.ok())
+            qFatal("store failed: %s", qPrintable(r.message));
+        return b.header.code;
+    }
+
+    // One stored draft of the kind; money bills settle a posted business
+    // bill of the same unit made here.
+    QString sample(TBillType kind)
+    {
+        const BillKind& k = BillKindOf(kind);
+        const QString code = QLatin1String(k.prefix) + QStringLiteral("20261201-00001");
+        switch (k.shape) {
+        case LineShape::Trade:
+        case LineShape::Warehouse:
+            return stored(bill(kind, code, {goods(1, "P1", "2", "3")}));
+        case LineShape::Fee:
+            return stored(bill(kind, code, {money(1, "房租", "50")}));
+        case LineShape::Settlement: {
+            const BillKind& bus = *SettledKinds(k).first();
+            const QString busCode = stored(bill(bus.type, QLatin1String(bus.prefix) + QStringLiteral("20261130-00001"), {goods(1, "P2", "1", "40")}));
+            if (!post(bus.type, busCode).ok())
+                qFatal("cannot post the business bill");
+            return stored(bill(kind, code, {money(1, busCode, "40", QString::fromUtf8(bus.businessText))}));
+        }
+        }
+        return {};
+    }
+
+private slots:
+    void cleanup()
+    {
+        env.reset();
+    }
+
+    // Every name of the catalogue is a table or column of the schema, so a
+    // typo there cannot hide until a window first uses it.
+    void catalogueMatchesTheSchema()
+    {
+        shop();
+        QCOMPARE(int(BillKinds().size()), 11);
+        auto hasColumn = [&](const char* table, const char* column) {
+            return env->scalar("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name=? COLLATE NOCASE",
+                               {QLatin1String(table), QLatin1String(column)}).toInt() == 1;
+        };
+        for (const BillKind& k : BillKinds()) {
+            QCOMPARE(FindBillKind(k.type), &k);
+            QVERIFY2(hasColumn(k.table, "IsSH") && hasColumn(k.lineTable, "SH"), k.table);
+            for (const char* c : {k.manColumn, k.noteColumn, k.remarkColumn, k.totalColumn})
+                QVERIFY2(!c || hasColumn(k.table, c), c);
+            if (k.balanceColumn)
+                QVERIFY(hasColumn("ZlCustom", k.balanceColumn));
+            QCOMPARE(GridTitles(k).first(), QStringLiteral("序号"));
+            QVERIFY(QSqlQuery(env->db()).prepare(QString::fromUtf8(k.printLines)));
+            QCOMPARE(env->data().GetBillCode(k.table, "BillCode", k.prefix).left(3), QLatin1String(k.prefix));
+        }
+        QCOMPARE(BillKindByPickCode("st")->type, btSXTH);
+        QCOMPARE(BillKindByBusinessText("采购退货单")->type, btCKTH);
+        QCOMPARE(SettledKinds(BillKindOf(btSXSK)).size(), 2);
+    }
+
+    void postingMovesStockAndBalance_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("before");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<int>("clamp");
+        QTest::addColumn<double>("posted");
+        QTest::addColumn<double>("unposted");
+        QTest::addColumn<double>("ys"); // balances after posting; 100 before
+        QTest::addColumn<double>("yf");
+        // 2.5 a piece; receipts and returns move the whole total.
+        QTest::newRow("receipt") << int(btCKJH) << 2.0 << "5" << 0 << 7.0 << 2.0 << 100.0 << 112.5;
+        QTest::newRow("receipt onto negative, clamped") << int(btCKJH) << -8.0 << "5" << 1 << 0.0 << 0.0 << 100.0 << 112.5;
+        QTest::newRow("receipt onto negative") << int(btCKJH) << -8.0 << "5" << 0 << -3.0 << -8.0 << 100.0 << 112.5;
+        QTest::newRow("purchase return") << int(btCKTH) << 10.0 << "3" << 0 << 7.0 << 10.0 << 100.0 << 92.5;
+        QTest::newRow("shipment below zero") << int(btSXCH) << 4.0 << "10" << 0 << -6.0 << 4.0 << 125.0 << 100.0;
+        QTest::newRow("shipment clamped") << int(btSXCH) << 4.0 << "10" << 1 << 0.0 << 10.0 << 125.0 << 100.0;
+        QTest::newRow("sales return") << int(btSXTH) << 1.0 << "2.5" << 0 << 3.5 << 1.0 << 93.75 << 100.0;
+        QTest::newRow("stock-in") << int(btSPRK) << 1.0 << "0.0001" << 0 << 1.0001 << 1.0 << 100.0 << 100.0;
+        QTest::newRow("stock-out") << int(btSPCK) << 0.0 << "5" << 1 << 0.0 << 5.0 << 100.0 << 100.0;
+        QTest::newRow("stocktaking loss") << int(btKCPD) << 10.0 << "-3" << 0 << 7.0 << 10.0 << 100.0 << 100.0;
+        QTest::newRow("stocktaking gain") << int(btKCPD) << 10.0 << "2" << 0 << 12.0 << 10.0 << 100.0 << 100.0;
+        QTest::newRow("stocktaking loss beyond stock") << int(btKCPD) << 10.0 << "-12" << 0 << -2.0 << 10.0 << 100.0 << 100.0;
+        QTest::newRow("stocktaking loss beyond stock, clamped") << int(btKCPD) << 10.0 << "-12" << 1 << 0.0 << 12.0 << 100.0 << 100.0;
+    }
+    void postingMovesStockAndBalance()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, before);
+        QFETCH(QString, qty);
+        QFETCH(int, clamp);
+        QFETCH(double, posted);
+        QFETCH(double, unposted);
+        QFETCH(double, ys);
+        QFETCH(double, yf);
+        shop(before);
+        rt().IfZeroStock = clamp;
+        const TBillType t = TBillType(kind);
+        const QString unit = BillKindOf(t).balanceColumn && QLatin1String(BillKindOf(t).balanceColumn) == QLatin1String("YfMoney") ? "U2" : "U1";
+        const QString code = stored(bill(t, "B-1", {goods(1, "P1", qty)}, unit));
+        QCOMPARE(stock(), before); // saving never moves stock
+
+        BillResult r = post(t, code);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(r.message, kindText(BillKindOf(t).texts.posted));
+        QCOMPARE(stock(), posted);
+        QCOMPARE(balance("YsMoney", "U1"), ys);
+        QCOMPARE(balance("YfMoney", "U2"), yf);
+        QCOMPARE(value("SELECT IsSH FROM " + QLatin1String(BillKindOf(t).table)), 1.0);
+
+        r = unpost(t, code);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(stock(), unposted);
+        QCOMPARE(balance("YsMoney", "U1"), 100.0);
+        QCOMPARE(balance("YfMoney", "U2"), 100.0);
+        QVERIFY(!env->data().inTransaction());
+    }
+
+    // Lines of one product apply one after the other, each clamped.
+    void clampAppliesLineByLine()
+    {
+        shop(1);
+        rt().IfZeroStock = 1;
+        const QString code = stored(bill(btKCPD, "PD-1", {goods(2, "P1", "-5"), goods(7, "P1", "3")}));
+        QVERIFY(post(btKCPD, code).ok());
+        QCOMPARE(stock(), 3.0); // 1-5 clamps to 0, then +3; the sum alone would give 0
+    }
+
+    void postingTwiceIsRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (const BillKind& k : BillKinds())
+            QTest::newRow(k.table) << int(k.type);
+    }
+    void postingTwiceIsRefused()
+    {
+        QFETCH(int, kind);
+        shop(50);
+        const BillKind& k = BillKindOf(TBillType(kind));
+        const QString code = sample(k.type);
+        QVERIFY(post(k.type, code).ok());
+        const QString books = DumpBooks(env->db());
+        BillResult r = post(k.type, code);
+        QCOMPARE(r.status, BillResult::Refused);
+        QCOMPARE(r.message, kindText(k.texts.alreadyPosted));
+        QCOMPARE(DumpBooks(env->db()), books);
+        // A posted bill cannot be stored over or deleted.
+        std::optional<Bill> b = LoadBill(k.type, code);
+        QVERIFY(b && b->header.posted);
+        QCOMPARE(ReplaceDraft(*b).status, BillResult::Failed);
+        r = DeleteDraft(k.type, code);
+        QCOMPARE(r.status, BillResult::Refused);
+        QCOMPARE(r.message, kindText(k.texts.deletePosted));
+        QCOMPARE(DumpBooks(env->db()), books);
+
+        QVERIFY(unpost(k.type, code).ok());
+        r = unpost(k.type, code);
+        QCOMPARE(r.status, BillResult::Refused);
+        QCOMPARE(r.message, kindText(k.texts.alreadyDraft));
+        QCOMPARE(DeleteDraft(k.type, code).message, QStringLiteral("已成功删除本张单据信息。"));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(k.lineTable))), 0.0);
+    }
+
+    void unpostingASettledTradeBillIsRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("CKJH") << int(btCKJH) << "单据去审失败，已发生付款记录，此单据不能去审。";
+        QTest::newRow("CKTH") << int(btCKTH) << "单据去审失败，已有付款记录，不能去审。";
+        QTest::newRow("SXCH") << int(btSXCH) << "单据去审失败，已有收款记录，不能去审。";
+        QTest::newRow("SXTH") << int(btSXTH) << "单据去审失败，已有收款记录，不能去审。";
+    }
+    void unpostingASettledTradeBillIsRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, refusal);
+        shop(50);
+        const BillKind& k = BillKindOf(TBillType(kind));
+        const QString code = stored(bill(k.type, "T-1", {goods(1, "P1", "2")}));
+        QVERIFY(post(k.type, code).ok());
+        // Even a draft settlement line blocks.
+        const QString settlement = stored(bill(k.settledBy, "M-1", {money(4, code, "1", QString::fromUtf8(k.businessText))}));
+        const QString books = DumpBooks(env->db());
+        const BillResult r = unpost(k.type, code);
+        QCOMPARE(r.status, BillResult::Refused);
+        QCOMPARE(r.message, refusal);
+        QCOMPARE(DumpBooks(env->db()), books);
+        QVERIFY(DeleteDraft(k.settledBy, settlement).ok());
+        QVERIFY(unpost(k.type, code).ok());
+    }
+
+    void settlementMovesBusinessBillsAndBalance_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("collection") << int(btSXSK);
+        QTest::newRow("payment") << int(btCKFK);
+    }
+    void settlementMovesBusinessBillsAndBalance()
+    {
+        QFETCH(int, kind);
+        shop(100);
+        const BillKind& k = BillKindOf(TBillType(kind));
+        const BillKind& forward = *SettledKinds(k)[0];
+        const BillKind& back = *SettledKinds(k)[1];
+        const QString ship = stored(bill(forward.type, "F-1", {goods(1, "P1", "1", "100")}));
+        const QString ret = stored(bill(back.type, "R-1", {goods(1, "P1", "1", "20")}));
+        QVERIFY(post(forward.type, ship).ok());
+        QVERIFY(post(back.type, ret).ok());
+        env->exec(QStringLiteral("UPDATE %1 SET GetedMoney=30").arg(QLatin1String(forward.table)));
+        const double start = balance(k.balanceColumn);
+
+        const QString code = stored(bill(k.type, "M-1", {money(1, ship, "70", QString::fromUtf8(forward.businessText)),
+                                                         money(3, ret, "-20", QString::fromUtf8(back.businessText)),
+                                                         money(5, ship, "5", QStringLiteral("其它单据"))}));
+        QCOMPARE(value(QStringLiteral("SELECT GetedMoney FROM %1").arg(QLatin1String(k.table))), 55.0); // exact sum of the lines
+        QVERIFY(post(k.type, code).ok());
+        QCOMPARE(value(QStringLiteral("SELECT GetedMoney FROM %1").arg(QLatin1String(forward.table))), 100.0);
+        QCOMPARE(value(QStringLiteral("SELECT GetedMoney FROM %1").arg(QLatin1String(back.table))), 20.0);
+        QCOMPARE(balance(k.balanceColumn), start - 55); // the line of another kind text still counts in the total
+        QCOMPARE(value(QStringLiteral("SELECT NotGetMoney FROM %1").arg(QLatin1String(forward.table))), 100.0);
+
+        QVERIFY(unpost(k.type, code).ok());
+        QCOMPARE(value(QStringLiteral("SELECT GetedMoney FROM %1").arg(QLatin1String(forward.table))), 30.0);
+        QCOMPARE(value(QStringLiteral("SELECT GetedMoney FROM %1").arg(QLatin1String(back.table))), 0.0);
+        QCOMPARE(balance(k.balanceColumn), start);
+    }
+
+    // A settlement line naming a bill of another unit, or a bill that is
+    // gone, stops the posting with nothing changed.
+    void settlementOfAnotherUnitIsRefused()
+    {
+        shop(100);
+        const QString ship = stored(bill(btSXCH, "F-1", {goods(1, "P1", "1", "100")}, "U2"));
+        QVERIFY(post(btSXCH, ship).ok());
+        const QString code = stored(bill(btSXSK, "M-1", {money(1, ship, "10", "销售出货单")}, "U1"));
+        QString books = DumpBooks(env->db());
+        BillResult r = post(btSXSK, code);
+        QCOMPARE(r.status, BillResult::Refused);
+        QVERIFY2(r.message.startsWith(QStringLiteral("单据审核失败。")) && r.message.contains(ship), qPrintable(r.message));
+        QCOMPARE(DumpBooks(env->db()), books);
+
+        const QString lost = stored(bill(btSXSK, "M-2", {money(1, "SX.gone", "10", "销售出货单")}, "U1"));
+        books = DumpBooks(env->db());
+        r = post(btSXSK, lost);
+        QCOMPARE(r.status, BillResult::Failed);
+        QVERIFY2(r.message.startsWith(QStringLiteral("单据审核失败。")), qPrintable(r.message));
+        QCOMPARE(DumpBooks(env->db()), books);
+    }
+
+    void failureInTheMiddleChangesNothing_data()
+    {
+        QTest::addColumn<QString>("spoil");
+        QTest::addColumn<int>("status");
+        QTest::newRow("product gone") << "DELETE FROM ZlSpInfo WHERE SpCode='P2'" << int(BillResult::Failed);
+        QTest::newRow("quantity stored as text") << "UPDATE SXCH_2 SET SpQty='-' WHERE SH=3" << int(BillResult::Failed);
+        QTest::newRow("stock stored as text") << "UPDATE ZlSpInfo SET SpCount='x' WHERE SpCode='P2'" << int(BillResult::Failed);
+        QTest::newRow("busy") << "" << int(BillResult::Busy);
+    }
+    void failureInTheMiddleChangesNothing()
+    {
+        QFETCH(QString, spoil);
+        QFETCH(int, status);
+        shop(10);
+        const QString code = stored(bill(btSXCH, "S-1", {goods(1, "P1", "1"), goods(3, "P2", "1")}));
+        if (!spoil.isEmpty())
+            env->exec(spoil);
+        const QString books = DumpBooks(env->db());
+        std::optional<Transaction> other;
+        if (spoil.isEmpty())
+            other.emplace(env->data());
+        const BillResult r = post(btSXCH, code);
+        QCOMPARE(int(r.status), status);
+        if (status == BillResult::Busy) {
+            QCOMPARE(r.message, kBusyListText);
+            other.reset(); // rolled back by the guard
+        } else {
+            QVERIFY2(r.message.startsWith(QStringLiteral("单据审核失败。")), qPrintable(r.message));
+        }
+        QVERIFY(!env->data().inTransaction());
+        QCOMPARE(DumpBooks(env->db()), books);
+    }
+
+    // A save replaces all the bill's lines: an emptied row goes, the rows
+    // keep their grid numbers with gaps, and header and lines agree.
+    void storeRoundTrip()
+    {
+        shop();
+        Bill b = bill(btCKJH, "JH-1", {goods(1, "P1", "2", "3.456"), goods(3, "P2", "1", "1.1"), goods(7, "P1", "1", "1")});
+        b.header.orderNo = QStringLiteral("DD-9");
+        b.header.note = QStringLiteral("月初补货");
+        QVERIFY(InsertBill(b).ok());
+        std::optional<Bill> got = LoadBill(btCKJH, " JH-1 ");
+        QVERIFY(got);
+        QCOMPARE(got->lines.size(), 3);
+        QCOMPARE(got->lines[0].amount, QStringLiteral("6.91"));
+        QCOMPARE(got->lines[2].sh, 7);
+        QCOMPARE(got->header.total.toString(), QStringLiteral("9.01"));
+        QCOMPARE(got->header.orderNo, QStringLiteral("DD-9"));
+        QCOMPARE(got->header.operMan, QStringLiteral("测试员"));
+        QCOMPARE(value("SELECT NotGetMoney FROM CKJH"), 9.01);
+
+        b.lines = {goods(3, "P2", "4", "1.1"), goods(5, "P1", "1", "2")};
+        b.header.note = QStringLiteral("改");
+        QVERIFY(ReplaceDraft(b).ok());
+        got = LoadBill(btCKJH, "JH-1");
+        QCOMPARE(got->lines.size(), 2);
+        QCOMPARE(got->lines[0].sh, 3);
+        QCOMPARE(got->lines[0].quantity, QStringLiteral("4"));
+        QCOMPARE(got->lines[1].sh, 5);
+        QCOMPARE(got->header.total.toString(), QStringLiteral("6.4"));
+        QCOMPARE(got->header.note, QStringLiteral("改"));
+        QCOMPARE(value("SELECT SUM(SpMoney) FROM CKJH_2"), value("SELECT BillMoney FROM CKJH"));
+
+        QCOMPARE(InsertBill(b).status, BillResult::Failed); // the number is taken
+        QVERIFY(!LoadBill(btCKJH, "JH-2"));
+    }
+
+    void badNumbersFailTheStore_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("raw");
+        for (const char* bad : {"-", ".", "1.2.3", "1e3", "abc", "", " ", "--1", "100000000000"})
+            QTest::newRow(bad) << bad << false << qint64(0);
+        QTest::newRow("2") << "2" << true << qint64(20000);
+        QTest::newRow("-3") << "-3" << true << qint64(-30000);
+        QTest::newRow("+.5") << "+.5" << true << qint64(5000);
+        QTest::newRow("1.") << "1." << true << qint64(10000);
+        QTest::newRow("0.00005") << "0.00005" << true << qint64(1);
+        QTest::newRow("max") << "99999999999.9999" << true << qint64(999999999999999);
+    }
+    void badNumbersFailTheStore()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, raw);
+        Money m;
+        QCOMPARE(ParseBillNumber(text, m), ok);
+        if (ok)
+            QCOMPARE(m.raw(), raw);
+        shop();
+        const QString code = stored(bill(btKCPD, "PD-1", {goods(1, "P1", "1")}));
+        const QString books = DumpBooks(env->db());
+        const Bill bad = bill(btKCPD, code, {goods(2, "P2", "1"), goods(4, "P1", text)});
+        const BillResult r = ReplaceDraft(bad);
+        QCOMPARE(r.ok(), ok);
+        if (!ok) {
+            QCOMPARE(r.status, BillResult::Failed);
+            QCOMPARE(DumpBooks(env->db()), books);
+            QCOMPARE(InsertBill(bill(btKCPD, "PD-2", bad.lines)).status, BillResult::Failed);
+            QVERIFY(!LoadBill(btKCPD, "PD-2"));
+        }
+        QVERIFY(!env->data().inTransaction());
+    }
+
+    void linesMustFitTheGrid_data()
+    {
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<bool>("ok");
+        QList<int> nineteen, twenty;
+        for (int i = 1; i <= 19; ++i)
+            nineteen << i;
+        twenty = nineteen;
+        twenty << 19;
+        QTest::newRow("19 lines") << nineteen << true;
+        QTest::newRow("20 lines") << twenty << false;
+        QTest::newRow("row 20") << QList<int>{1, 20} << false;
+        QTest::newRow("row 0") << QList<int>{0} << false;
+        QTest::newRow("same row twice") << QList<int>{4, 4} << false;
+    }
+    void linesMustFitTheGrid()
+    {
+        QFETCH(QList<int>, rows);
+        QFETCH(bool, ok);
+        shop();
+        QList<BillLine> lines;
+        for (int r : rows)
+            lines << goods(r, "P1", "1");
+        QCOMPARE(InsertBill(bill(btSPRK, "RK-1", lines)).ok(), ok);
+        QCOMPARE(value("SELECT COUNT(*) FROM SPRK_2"), ok ? double(rows.size()) : 0.0);
+    }
+
+    void checkBillInOrder_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("spoil");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("field");
+        QTest::newRow("no code") << int(btCKJH) << "code" << "单据编号不能为空。" << int(BillField::Code);
+        QTest::newRow("no handler") << int(btSXCH) << "man" << "请选择经手人。" << int(BillField::Man);
+        QTest::newRow("no supplier") << int(btCKTH) << "unit" << "请选择待退货的供应商名称。" << int(BillField::Unit);
+        QTest::newRow("no customer") << int(btSXSK) << "unit" << "请选择待收款的客户名称。" << int(BillField::Unit);
+        QTest::newRow("zero total") << int(btCKJH) << "price" << "本次发生的合计金额为0,请您认真填写好商品的【单价】或【数量】。" << int(BillField::Total);
+        QTest::newRow("stored") << int(btSPCK) << "stored" << "本单据已经保存，请新增另一张单据。" << int(BillField::Code);
+        QTest::newRow("line without name") << int(btSPRK) << "name" << "表格中的商品资料填写不完整。" << int(BillField::Lines);
+        QTest::newRow("no lines") << int(btZCDJ) << "lines" << "本次发生的单据金额为0,请您认真填写好商品的单价或数量。" << int(BillField::Total);
+        QTest::newRow("fee without amount") << int(btSRDJ) << "amount" << "表格中的费用项目资料填写不完整。" << int(BillField::Lines);
+    }
+    void checkBillInOrder()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, spoil);
+        QFETCH(QString, message);
+        QFETCH(int, field);
+        shop();
+        const TBillType t = TBillType(kind);
+        const BillKind& k = BillKindOf(t);
+        Bill b = bill(t, "C-1", {k.isGoods() ? goods(1, "P1", "1") : money(1, "房租", "5", "销售出货单")});
+        if (spoil == "stored")
+            stored(b);
+        QVERIFY(!CheckBill(b, false));
+        if (spoil == "code")
+            b.header.code = " ";
+        else if (spoil == "man")
+            b.header.man.clear();
+        else if (spoil == "unit")
+            b.header = BillHeader{b.header.code, b.header.date, b.header.man};
+        else if (spoil == "price")
+            b.lines[0].price = "0";
+        else if (spoil == "name")
+            b.lines << goods(2, "P2", "1"), b.lines[1].itemName.clear();
+        else if (spoil == "lines")
+            b.lines.clear();
+        else if (spoil == "amount")
+            b.lines[0].amount.clear(), b.lines << money(2, "水电费", "3");
+        const std::optional<BillCheck> c = CheckBill(b, true);
+        QVERIFY(c);
+        QCOMPARE(c->message, message);
+        QCOMPARE(int(c->field), field);
+    }
+
+    // The guard rolls back on every way out, and a second one while it
+    // lives is "busy"; updateOne insists on exactly one row.
+    void transactionGuardAndUpdateOne()
+    {
+        shop();
+        try {
+            Transaction tx;
+            env->exec("UPDATE ZlSpInfo SET SpCount=5");
+            QVERIFY_THROWS_EXCEPTION(TransactionBusy, Transaction{});
+            sql::updateOne("UPDATE ZlSpInfo SET SpCount=6 WHERE SpCode=:c", {{":c", "nothing"}}, "gone");
+            QFAIL("updateOne accepted a change of no row");
+        } catch (const LxError& e) {
+            QCOMPARE(e.message(), QStringLiteral("gone"));
+        }
+        QVERIFY(!env->data().inTransaction());
+        QCOMPARE(stock(), 0.0);
+        QVERIFY_THROWS_EXCEPTION(LxError, sql::updateOne("UPDATE ZlSpInfo SET SpCount=1", {}));
+        QCOMPARE(stock(), 1.0); // outside a transaction the change stands: callers hold a guard
+        sql::updateOne("UPDATE ZlSpInfo SET SpCount=2 WHERE SpCode=:c", {{":c", "P1"}});
+        QCOMPARE(stock(), 2.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBills)
+#include "test_bills.moc"
