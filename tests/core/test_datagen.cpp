@@ -1,7 +1,9 @@
+#include "BookDump.h"
 #include "TestEnv.h"
 
 #include "accounts/AccountFiles.h"
 #include "accounts/DataGenerator.h"
+#include "bills/Posting.h"
 #include "common/LxError.h"
 
 #include <QFile>
@@ -295,6 +297,36 @@ private slots:
             QCOMPARE(q.value(0).toInt(), 0);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("empty"));
+    }
+
+    // The generator keeps no posting rules of its own that could drift from
+    // the program's: the same books written as drafts and posted one by one
+    // through the posting routine give, row for row, what it wrote directly.
+    void postingTheDraftsGivesTheSameBooks()
+    {
+        env.reset();
+        QTemporaryDir dir;
+        QString direct;
+        {
+            QSqlDatabase db = freshSet(dir, QStringLiteral("direct"));
+            GenerateAccountData(db, smallVolume());
+            direct = DumpBooks(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+
+        env = std::make_unique<TestEnv>();
+        DataVolume v = smallVolume();
+        v.allDrafts = true;
+        const GeneratedData drafts = GenerateAccountData(env->db(), v);
+        QCOMPARE(count("SELECT COUNT(*) FROM SXCH WHERE IsSH=1"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCount<>0"), 0);
+        QVERIFY(drafts.toPost.size() > 300);
+        for (const auto& [kind, code] : drafts.toPost) {
+            const BillResult r = post(kind, code);
+            QVERIFY2(r.ok(), qPrintable(code + QLatin1Char(' ') + r.message));
+        }
+        QCOMPARE(DumpBooks(env->db()), direct);
     }
 };
 
