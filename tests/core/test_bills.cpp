@@ -508,6 +508,22 @@ private slots:
         QCOMPARE(int(c->field), field);
     }
 
+    // The demo shop opens with real books: drafts and posted bills of every
+    // trade kind, stock and balances as their posting made them.
+    void demoSetHasPostedBooks()
+    {
+        env = std::make_unique<TestEnv>(TestEnv::Data::Demo);
+        for (const char* t : {"CKJH", "CKTH", "SXCH", "SXTH"}) {
+            QVERIFY2(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IsSH=1").arg(QLatin1String(t))) > 0, t);
+            QVERIFY2(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IsSH=0").arg(QLatin1String(t))) > 0, t);
+        }
+        QCOMPARE(stock("6901234500011"), 400.0); // 600 bought, 200 sold
+        QCOMPARE(balance("YsMoney", "KH001"), 737.0); // 775 shipped, 38 returned
+        QCOMPARE(balance("YfMoney", "GYS01"), 1186.0); // 1205 received, 19 returned
+        QCOMPARE(value("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCount < 0"), 0.0);
+        QCOMPARE(value("SELECT COUNT(*) FROM CKJH WHERE OperMan<>'超级管理员'"), 0.0);
+    }
+
     // The guard rolls back on every way out, and a second one while it
     // lives is "busy"; updateOne insists on exactly one row.
     void transactionGuardAndUpdateOne()

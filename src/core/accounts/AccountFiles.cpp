@@ -1,5 +1,6 @@
 #include "AccountFiles.h"
 
+#include "bills/DemoBills.h"
 #include "common/Common.h"
 #include "common/LxError.h"
 #include "security/Password.h"
@@ -130,6 +131,7 @@ void CreateDemoSet(const QString& path)
     buildFile(path, [](QSqlDatabase& db) {
         fillTemplate(db);
         RunSqlScript(db, resourceText(QStringLiteral("demo.sql")));
+        AddDemoBills(db);
     });
 }
 

@@ -1,5 +1,6 @@
 -- A small, believable shop to explore the program with: the books of a
--- stationery and office-supplies trader.
+-- stationery and office-supplies trader. Its bills are added by the program
+-- (AddDemoBills), through the same store and posting as the windows use.
 INSERT INTO ZlCompany(CompanyName,CompanyMan,CompanyAddr,CompanyPhone,CompanyFax,CompanyYB,CompanyEMail,CompanyURL,CompanyNote) VALUES('杭州岚序文具商行','王建国','杭州市西湖区文三路 128 号','0571-88561234','0571-88561235','310012','sales@lanxu-shop.cn','www.lanxu-shop.cn','演示账套');
 INSERT INTO ZlEmployee(EmpCode,EmpName,EmpSex,EmpPhone,EmpAddr,EmpInDate,EmpNote,EmpState,OperMan,InputDate,LastModDate) VALUES('001','王建国','男性','13905710001','杭州市文三路 128 号','2015-03-01','店长','在职','超级管理员',datetime('now','localtime'),datetime('now','localtime'));
 INSERT INTO ZlEmployee(EmpCode,EmpName,EmpSex,EmpPhone,EmpAddr,EmpInDate,EmpNote,EmpState,OperMan,InputDate,LastModDate) VALUES('002','李秀英','女性','13905710002','杭州市古墩路 56 号','2017-07-15','会计','在职','超级管理员',datetime('now','localtime'),datetime('now','localtime'));
