@@ -1,5 +1,6 @@
 #include "Products.h"
 
+#include "bills/BillKinds.h"
 #include "common/Common.h"
 #include "common/LxError.h"
 #include "db/Tdm.h"
@@ -208,27 +209,33 @@ void Delete(const QString& code)
     MasterDataEvents::instance().notify(kTable);
 }
 
+// The price a pick offers follows the bill kind: purchase bills the purchase
+// price, sales bills the sales price, other bills none.
+static QString pickPriceCaption(const QString& billType)
+{
+    const BillKind* k = BillKindByPickCode(billType);
+    if (!k || !k->priceColumn)
+        return {};
+    return QLatin1String(k->priceColumn) == QLatin1String("SpPrice") ? QStringLiteral("预设进价") : QStringLiteral("预设售价");
+}
+
 static QString pickSelect(const QString& billType)
 {
-    const QString t = billType.trimmed().toUpper();
-    QString price;
-    if (t == QLatin1String("JH") || t == QLatin1String("TH"))
-        price = QStringLiteral(" SpPrice AS 预设进价,");
-    else if (t == QLatin1String("SX") || t == QLatin1String("ST"))
-        price = QStringLiteral(" SpOutPrice AS 预设售价,");
+    const QString caption = pickPriceCaption(billType);
+    const QString price = caption.isEmpty()
+        ? QString()
+        : QStringLiteral(" %1 AS %2,").arg(QLatin1String(BillKindByPickCode(billType)->priceColumn), caption);
     return QStringLiteral("SELECT SpCode AS 商品编码,SpName AS 商品名称,SpKg AS 规格型号,SpDw AS 单位,") + price
         + QStringLiteral(" SpCount AS 库存数量,SpNote AS 备注 FROM ZlSpInfo WHERE SpState=:state");
 }
 
 QStringList PickColumns(const QString& billType)
 {
-    const QString t = billType.trimmed().toUpper();
     QStringList cols = {QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("规格型号"),
                         QStringLiteral("单位")};
-    if (t == QLatin1String("JH") || t == QLatin1String("TH"))
-        cols << QStringLiteral("预设进价");
-    else if (t == QLatin1String("SX") || t == QLatin1String("ST"))
-        cols << QStringLiteral("预设售价");
+    const QString caption = pickPriceCaption(billType);
+    if (!caption.isEmpty())
+        cols << caption;
     cols << QStringLiteral("库存数量") << QStringLiteral("备注");
     return cols;
 }
@@ -257,8 +264,9 @@ BoundQuery PickSearch(const QString& billType, const QString& fieldCaption, cons
 
 QString PickRefusal(const QString& billType, double stockCount)
 {
-    const QString t = billType.trimmed().toUpper();
-    if ((t == QLatin1String("TH") || t == QLatin1String("SX")) && rt().NoOutStock == 1 && !(stockCount > 0))
+    // Only goods leaving the shop need stock on hand.
+    const BillKind* k = BillKindByPickCode(billType);
+    if (k && k->stockSign < 0 && rt().NoOutStock == 1 && !(stockCount > 0))
         return QStringLiteral("当前商品没有库存，不允许出货。");
     return {};
 }
