@@ -2,24 +2,16 @@
 
 #include "common/Common.h"
 #include "common/LxError.h"
+#include "db/Sql.h"
 #include "db/Tdm.h"
+#include "db/Transaction.h"
 
-#include <QSqlError>
 
 namespace md {
 
 QSqlQuery run(const QString& sql, const QVariantMap& binds)
 {
-    if (!dm() || !dm()->isConnected())
-        throw LxError(QStringLiteral("没有打开账套。"));
-    QSqlQuery q(dm()->db());
-    if (!q.prepare(sql))
-        throw LxError(q.lastError().text());
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        q.bindValue(it.key(), it.value());
-    if (!q.exec())
-        throw LxError(q.lastError().text());
-    return q;
+    return sql::run(sql, binds);
 }
 
 QSqlQuery run(const BoundQuery& q)
@@ -35,8 +27,17 @@ void removeRow(const QString& sql, const QVariantMap& binds)
 
 bool exists(const QString& sql, const QVariantMap& binds)
 {
-    QSqlQuery q = run(sql, binds);
-    return q.next();
+    return sql::exists(sql, binds);
+}
+
+void removeChecked(const std::function<QString()>& refusal, const QString& sql, const QVariantMap& binds)
+{
+    Transaction tx;
+    const QString why = refusal();
+    if (!why.isEmpty())
+        throw LxError(why);
+    removeRow(sql, binds);
+    tx.commit();
 }
 
 CheckResult checkWidths(std::span<const TextField> fields, const QVariantMap& values)
@@ -50,10 +51,10 @@ CheckResult checkWidths(std::span<const TextField> fields, const QVariantMap& va
     return std::nullopt;
 }
 
-bool namedOnBills(std::initializer_list<BillUse> uses, const QString& value)
+bool namedOnBills(const QList<BillColumn>& uses, const QString& value)
 {
-    for (const BillUse& u : uses) {
-        // Table and column come from the fixed lists of the callers.
+    for (const BillColumn& u : uses) {
+        // Table and column come from the bill-kind catalogue.
         const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2=:v LIMIT 1")
                                 .arg(QLatin1String(u.table), QLatin1String(u.column));
         if (exists(sql, {{QStringLiteral(":v"), value}}))

@@ -1,9 +1,11 @@
 #pragma once
+#include "bills/BillKinds.h"
+
 #include <QObject>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantMap>
-#include <initializer_list>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -31,11 +33,6 @@ struct TextField {
     int width;
 };
 
-// A bill table and the column that names a master record on it.
-struct BillUse {
-    const char* table;
-    const char* column;
-};
 
 // A statement with its bound values, run as one query. The SQL text is made
 // of fixed pieces only; everything the operator typed sits in `binds`.
@@ -53,6 +50,10 @@ QSqlQuery run(const BoundQuery& q);
 // Runs a DELETE; throws LxError when it removed nothing, so a record that
 // vanished in the meantime is never reported as deleted.
 void removeRow(const QString& sql, const QVariantMap& binds);
+// Checks and deletes in one transaction, so nothing can start using the
+// record between the two: `refusal` gives the reason not to delete (empty:
+// delete), thrown as LxError; the DELETE must remove exactly one row.
+void removeChecked(const std::function<QString()>& refusal, const QString& sql, const QVariantMap& binds);
 // True when the statement returns at least one row.
 bool exists(const QString& sql, const QVariantMap& binds = {});
 
@@ -60,8 +61,8 @@ bool exists(const QString& sql, const QVariantMap& binds = {});
 // is longer than its column: "<caption>不能超过N个字符。".
 CheckResult checkWidths(std::span<const TextField> fields, const QVariantMap& values);
 
-// True when any of the bills names `value` in the given column.
-bool namedOnBills(std::initializer_list<BillUse> uses, const QString& value);
+// True when any of the bill columns (from the bill-kind catalogue) holds `value`.
+bool namedOnBills(const QList<BillColumn>& uses, const QString& value);
 
 // Map a search-field caption of a fixed list to its column; empty when the
 // caption is not on the list.
