@@ -2,7 +2,6 @@
 
 #include "common/Common.h"
 #include "common/LxError.h"
-#include "db/Tdm.h"
 #include "settings/RunTime.h"
 
 EmployeeInput EmployeeInput::trimmed() const
@@ -37,7 +36,7 @@ CheckResult CheckInput(const EmployeeInput& raw, bool adding)
         return InputFailure{QStringLiteral("请选择职员状态。"), QStringLiteral("cbbState"), true};
     if (auto f = md::checkTexts(kTextFields, in.byControl()))
         return f;
-    if (adding && dm()->HaveValue(kTable, QStringLiteral("EmpCode"), in.code))
+    if (adding && md::haveValue(kTable, QStringLiteral("EmpCode"), in.code))
         return InputFailure{QStringLiteral("系统已存在相同的工号。"), QStringLiteral("edtCode"), false, true};
     return std::nullopt;
 }

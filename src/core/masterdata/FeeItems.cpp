@@ -1,7 +1,6 @@
 #include "FeeItems.h"
 
 #include "common/Common.h"
-#include "db/Tdm.h"
 #include "settings/RunTime.h"
 
 namespace FeeItems {
@@ -13,7 +12,7 @@ CheckResult CheckInput(const QString& raw, bool adding)
         return InputFailure{QStringLiteral("类别名称不能为空。"), QStringLiteral("edtCode")};
     if (auto f = md::checkTexts(kTextFields, {{QStringLiteral("edtCode"), name}}))
         return f;
-    if (adding && dm()->HaveValue(kTable, QStringLiteral("FeeName"), name))
+    if (adding && md::haveValue(kTable, QStringLiteral("FeeName"), name))
         return InputFailure{QStringLiteral("系统已存在相同的费用类别名称。"), QStringLiteral("edtCode"), false, true};
     return std::nullopt;
 }

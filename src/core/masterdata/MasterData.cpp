@@ -8,10 +8,15 @@
 
 namespace md {
 
-QSqlQuery run(const QString& sql, const QVariantMap& binds)
+static void requireConnection()
 {
     if (!dm() || !dm()->isConnected())
         throw LxError(QStringLiteral("没有打开账套。"));
+}
+
+QSqlQuery run(const QString& sql, const QVariantMap& binds)
+{
+    requireConnection();
     QSqlQuery q(dm()->db());
     if (!q.prepare(sql))
         throw LxError(q.lastError().text());
@@ -31,6 +36,12 @@ void removeRow(const QString& sql, const QVariantMap& binds)
 {
     if (run(sql, binds).numRowsAffected() < 1)
         throw LxError(QStringLiteral("该记录已不存在。"));
+}
+
+bool haveValue(const QString& table, const QString& column, const QString& value)
+{
+    requireConnection();
+    return dm()->HaveValue(table, column, value);
 }
 
 bool exists(const QString& sql, const QVariantMap& binds)
@@ -73,8 +84,7 @@ void require(const CheckResult& check)
 
 Transaction::Transaction()
 {
-    if (!dm() || !dm()->isConnected())
-        throw LxError(QStringLiteral("没有打开账套。"));
+    requireConnection();
     if (dm()->inTransaction())
         throw LxError(QStringLiteral("另一项数据更新尚未完成，请稍后再试。"));
     if (!dm()->BeginTrans())

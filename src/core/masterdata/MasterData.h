@@ -59,6 +59,8 @@ QSqlQuery run(const BoundQuery& q);
 void removeRow(const QString& sql, const QVariantMap& binds);
 // True when the statement returns at least one row.
 bool exists(const QString& sql, const QVariantMap& binds = {});
+// Tdm::HaveValue on the open account set; throws LxError without one.
+bool haveValue(const QString& table, const QString& column, const QString& value);
 
 // The first of `fields` whose value (looked up by control name in `values`)
 // is longer than its column, "<caption>不能超过N个字符。", or holds a control

@@ -2,7 +2,6 @@
 
 #include "common/Common.h"
 #include "common/LxError.h"
-#include "db/Tdm.h"
 #include "money/Money.h"
 #include "settings/RunTime.h"
 
@@ -20,7 +19,7 @@ CheckResult CheckInput(const QString& raw, bool adding)
                             false, true};
     if (auto f = md::checkTexts(kTextFields, {{QStringLiteral("edtCode"), name}}))
         return f;
-    if (adding && dm()->HaveValue(kTable, QStringLiteral("ClsName"), name))
+    if (adding && md::haveValue(kTable, QStringLiteral("ClsName"), name))
         return InputFailure{QStringLiteral("系统已存在相同的商品类别名称。"), QStringLiteral("edtCode"), false, true};
     return std::nullopt;
 }
@@ -107,7 +106,7 @@ CheckResult CheckInput(ProductInput& io, bool adding)
                             QStringLiteral("cbbCls"), true};
     // Trees and picks list products under their class; a product under a
     // name that is not a class could be found through neither.
-    if (!dm()->HaveValue(SpClasses::kTable, QStringLiteral("ClsName"), in.cls))
+    if (!md::haveValue(SpClasses::kTable, QStringLiteral("ClsName"), in.cls))
         return InputFailure{QStringLiteral("所选商品类别不存在，请重新选择。"), QStringLiteral("cbbCls"), true};
     if (!kStates.contains(in.state))
         return InputFailure{QStringLiteral("使用状态不能为空。"), QStringLiteral("cbbState"), true};
@@ -121,7 +120,7 @@ CheckResult CheckInput(ProductInput& io, bool adding)
         return InputFailure{QStringLiteral("预设售价不是有效的金额，请重新输入。"), QStringLiteral("edtOutPrice"), false, true};
     if (auto f = md::checkTexts(kTextFields, in.byControl()))
         return f;
-    if (adding && dm()->HaveValue(kTable, QStringLiteral("SpCode"), in.code))
+    if (adding && md::haveValue(kTable, QStringLiteral("SpCode"), in.code))
         return InputFailure{QStringLiteral("注：商品编码(条码)具有唯一性，不能重复。系统已存在了相同的商品资料编码(条码)，重新录入。"),
                             QStringLiteral("edtCode"), false, true};
     return std::nullopt;

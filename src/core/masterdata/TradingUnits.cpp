@@ -2,7 +2,6 @@
 
 #include "common/Common.h"
 #include "common/LxError.h"
-#include "db/Tdm.h"
 #include "money/Money.h"
 #include "settings/RunTime.h"
 
@@ -41,7 +40,7 @@ CheckResult CheckInput(const CustomInput& raw, bool adding)
         return InputFailure{QStringLiteral("请选择单位类型。"), QStringLiteral("btnKh")};
     if (auto f = md::checkTexts(kTextFields, in.byControl()))
         return f;
-    if (adding && dm()->HaveValue(kTable, QStringLiteral("CusCode"), in.code))
+    if (adding && md::haveValue(kTable, QStringLiteral("CusCode"), in.code))
         return InputFailure{QStringLiteral("系统已存在相同的往来单位名称，重新录入。"), QStringLiteral("edtCode"), false,
                             true};
     return std::nullopt;
