@@ -4,18 +4,17 @@
 #include "reports/ReportEngine.h"
 #include "reports/ReportRender.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTranslator>
 
 void SetPrinterForReport(QPrinter& printer, const ReportEngine& engine)
 {
-    // A continuous form is wider than long and feeds that way: the paper keeps
-    // the report's width and height as they are, without turning.
-    printer.setPageLayout(QPageLayout(QPageSize(engine.pageSize(), QPageSize::Millimeter, QString(),
-                                                QPageSize::FuzzyMatch),
-                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    printer.setPageLayout(ReportPageLayout(engine.pageSize()));
     printer.setFullPage(true);
     const QString name = engine.reportTemplate().name;
     printer.setDocName(name.isEmpty() ? QFileInfo(engine.templateSource()).completeBaseName() : name);
@@ -39,4 +38,16 @@ void PrintReportToDefaultPrinter(ReportEngine& engine)
     QPrinter printer(info, QPrinter::HighResolution);
     SetPrinterForReport(printer, engine);
     PrintReport(engine, printer);
+}
+
+QTranslator* InstallQtTranslations(const QString& dir)
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    const QString from = dir.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : dir;
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), from)) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }
