@@ -11,6 +11,8 @@
 #include "settings/RunTime.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -69,18 +71,35 @@ QSize pdfPageMm(const QString& pdf)
     return {qRound(m.captured(1).toDouble() * 25.4 / 72), qRound(m.captured(2).toDouble() * 25.4 / 72)};
 }
 
+// What a page setup form (own dialog or printer properties) shows: its
+// paper size entry and the width and height beside it.
+QString shownPaper(const QDialog* d)
+{
+    const auto* sizes = d->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    const auto* units = d->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+    const auto* width = d->findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+    const auto* height = d->findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+    if (!sizes || !units || !width || !height)
+        return QStringLiteral("no page setup form");
+    return QStringLiteral("%1: %2 x %3 %4")
+        .arg(sizes->currentData().isValid() ? sizes->currentText() : QStringLiteral("custom"))
+        .arg(width->value())
+        .arg(height->value())
+        .arg(units->currentData().value<QPageLayout::Unit>() == QPageLayout::Millimeter ? "mm" : "?");
+}
+
 QSize paperMm(const QPrinter* printer)
 {
     return printer->pageLayout().fullRect(QPageLayout::Millimeter).size().toSize();
 }
 
-// Pictures of a modal dialog that the dialog under test opens itself.
-void grabNextModal(const char* name)
+// Runs `look` on the modal dialog the next step opens, then closes it.
+void onNextModal(std::function<void(QDialog*)> look)
 {
-    QTimer::singleShot(400, [name] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            maybeGrab(w, name);
-            w->close();
+    QTimer::singleShot(0, [look] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            look(d);
+            d->reject();
         }
     });
 }
@@ -178,6 +197,7 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
         QList<QSize> handed;
+        QStringList shown;
         auto dialogTurnsToLetter = [&](QPrinter* printer) {
             handed << paperMm(printer);
             printer->setPageSize(QPageSize(QPageSize::Letter));
@@ -185,16 +205,18 @@ private slots:
         ScriptedPrompt prompt;
         prompt.dialog([&](QDialog* d) {
             maybeGrab(d, "dlgPageSetup");
+            shown << shownPaper(d);
             dialogTurnsToLetter(qobject_cast<QPageSetupDialog*>(d)->printer());
             return int(QDialog::Accepted);
         });
         prompt.dialog([&](QDialog* d) {
             maybeGrab(d, "dlgPrint");
-            if (pictures) {
-                grabNextModal("dlgPrintProperties");
-                if (auto* properties = d->findChild<QPushButton*>(QStringLiteral("properties")))
-                    properties->click();
-            }
+            // The paper shows under the printer's properties.
+            onNextModal([&](QDialog* properties) {
+                maybeGrab(properties, "dlgPrintProperties");
+                shown << shownPaper(properties);
+            });
+            d->findChild<QPushButton*>(QStringLiteral("properties"))->click();
             auto* print = qobject_cast<QPrintDialog*>(d);
             dialogTurnsToLetter(print->printer());
             print->printer()->setOutputFileName(pdf);
@@ -208,6 +230,7 @@ private slots:
         QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('\n')));
         QCOMPARE(prompt.dialogsRun, (QStringList{"dlgPageSetup", "dlgPrint"}));
         QCOMPARE(handed, (QList<QSize>{QSize(241, 140), QSize(241, 140)}));
+        QCOMPARE(shown, (QStringList{"custom: 241 x 140 mm", "custom: 241 x 140 mm"}));
         QCOMPARE(pdfPageMm(pdf), QSize(241, 140));
         QCOMPARE(BillFixtures::pdfPages(pdf), 1);
         QVERIFY(BillFixtures::pdfText(pdf).contains(kBill));

@@ -252,6 +252,7 @@ void TfrmPreview::printReport()
     dlg.setWindowTitle(QStringLiteral("打印"));
     dlg.setMinMax(1, m_engine->pageCount());
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    ShowReportPaper(dlg, *m_printer);
     const int result = Prompt::current().exec(&dlg);
     // The chosen printer may have brought its own default paper.
     SetPrinterForReport(*m_printer, *m_engine);
@@ -300,6 +301,7 @@ void TfrmPreview::pageSetup()
     QPageSetupDialog dlg(m_printer.get(), this);
     dlg.setObjectName(QStringLiteral("dlgPageSetup"));
     dlg.setWindowTitle(QStringLiteral("页面设置"));
+    ShowReportPaper(dlg, *m_printer);
     Prompt::current().exec(&dlg);
     // The bill is laid out for its own paper; the printer keeps it.
     SetPrinterForReport(*m_printer, *m_engine);
