@@ -32,12 +32,24 @@ namespace {
 
 constexpr int kRuns = 5;
 const QString kListSql = QStringLiteral("SELECT * FROM SXCH_2 LIMIT 100000");
-// The goods lines of every bill kind, as a long report lists them.
-const QString kAllLines = QStringLiteral(
-    "SELECT * FROM (SELECT BillCode, SH, SpCode, SpName, SpKg, SpDw, SpQty, SpPrice, SpMoney, SpNote FROM SXCH_2"
-    " UNION ALL SELECT BillCode, SH, SpCode, SpName, SpKg, SpDw, SpQty, SpPrice, SpMoney, SpNote FROM CKJH_2"
-    " UNION ALL SELECT BillCode, SH, SpCode, SpName, SpKg, SpDw, SpQty, SpPrice, SpMoney, SpNote FROM SXTH_2"
-    " UNION ALL SELECT BillCode, SH, SpCode, SpName, SpKg, SpDw, SpQty, SpPrice, SpMoney, SpNote FROM CKTH_2) lines");
+// The lines of all eleven bill kinds in one shape, as a long report lists
+// them: 1,000,001 rows in a default-volume set.
+const QString kAllLines = [] {
+    const char* goods = "SpCode, SpName, SpKg, SpDw, SpQty, SpPrice, SpMoney, SpNote";
+    const char* stock = "SpCode, SpName, SpKg, SpDw, SpQty, NULL, NULL, SpNote";
+    const char* settled = "BusBillCode, BillType, NULL, NULL, NULL, NULL, ThisGet, GetNote";
+    const char* fee = "NULL, FeeName, NULL, NULL, NULL, NULL, FeeMoney, FeeNote";
+    const QList<QPair<const char*, const char*>> tables = {
+        {"SXCH_2", goods},  {"CKJH_2", goods},  {"SXTH_2", goods},    {"CKTH_2", goods},
+        {"SPRK_2", stock},  {"SPCK_2", stock},  {"KCPD_2", stock},    {"SXSK_2", settled},
+        {"JHFK_2", settled}, {"SRDJ_2", fee},   {"ZCDJ_2", fee}};
+    QStringList parts;
+    for (const auto& [table, cols] : tables)
+        parts << QStringLiteral("SELECT BillCode, SH, %1 FROM %2").arg(QLatin1String(cols), QLatin1String(table));
+    // The first part names the columns.
+    parts[0] = QStringLiteral("SELECT BillCode, SH, SpCode, SpName, SpKg, SpDw, SpQty, SpPrice, SpMoney, SpNote FROM SXCH_2");
+    return QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") lines");
+}();
 const QString kSortedSql = kAllLines + QStringLiteral(" LIMIT 500000");
 const QString kLongSql = kAllLines + QStringLiteral(" LIMIT 1000000");
 
@@ -107,7 +119,7 @@ long statusKb(const char* field)
 
 // Wall time of the sqlite3 shell running `sql` (output discarded or to a
 // CSV file), less the shell's own start-up.
-double shellMs(const QString& set, const QStringList& commands)
+double shellMs(const QString& set, const QStringList& commands, int runs = kRuns)
 {
     static double startup = -1;
     auto run = [&](const QStringList& cmds) {
@@ -129,7 +141,7 @@ double shellMs(const QString& set, const QStringList& commands)
         startup = median(s);
     }
     QList<double> times;
-    for (int i = 0; i < kRuns; ++i)
+    for (int i = 0; i < runs; ++i)
         times << std::max(0.01, run(commands) - startup);
     return median(times);
 }
@@ -245,7 +257,9 @@ int main(int argc, char** argv)
         QList<double> open;
         QString selectText, sumText;
         int rows = 0;
-        for (int i = 0; i < kRuns + 1; ++i) {
+        // Opening is short and the machine may be busy: more runs.
+        constexpr int kOpenRuns = 11;
+        for (int i = 0; i < kOpenRuns + 1; ++i) {
             QElapsedTimer t;
             t.start();
             auto* w = new BenchList;
@@ -266,7 +280,7 @@ int main(int argc, char** argv)
         const double openMs = median(open);
         // The list reads its first screen of rows and the sums.
         const QString firstRows = QStringLiteral("SELECT * FROM (%1) LIMIT %2;").arg(selectText).arg(LxDataSet::kChunk);
-        const double openShell = shellMs(set, {firstRows, sumText + QLatin1Char(';')});
+        const double openShell = shellMs(set, {firstRows, sumText + QLatin1Char(';')}, kOpenRuns);
 
         // Sort by a text column, ascending then descending.
         auto* w = new BenchList;

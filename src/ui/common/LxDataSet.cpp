@@ -10,6 +10,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -450,7 +451,10 @@ void LxDataSet::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
-    readOn(1);
+    // Far down a long list each step brings more pages (up to half the
+    // cache, so they all stay held): the grid lays out and paints once per
+    // step, and a million rows take a few hundred steps, not thousands.
+    readOn(std::clamp(m_count / (8 * kChunk), 1, kCachedPages / 2), true);
 }
 
 void LxDataSet::fetchAll()
@@ -459,15 +463,15 @@ void LxDataSet::fetchAll()
         return;
     // One ordered pass of the rest, told to the grid once at the end.
     m_windowsLeft = 0;
-    readOn(std::numeric_limits<int>::max());
+    readOn(std::numeric_limits<int>::max(), false);
 }
 
-void LxDataSet::readOn(int pages)
+void LxDataSet::readOn(int pages, bool allowWindow)
 {
     bool ok = true;
     for (int i = 0; i < pages && m_more; ++i) {
         Rows rows;
-        ok = readPage(rows, pages == 1);
+        ok = readPage(rows, allowWindow);
         m_more = ok && rows.size() == kChunk;
         addPage(std::move(rows));
     }

@@ -158,7 +158,7 @@ private:
     bool openRead(QSqlQuery& q, const Start& from, bool onePage) const;
     bool readPage(Rows& rows, bool allowWindow);
     void addPage(Rows rows);
-    void readOn(int pages);
+    void readOn(int pages, bool allowWindow);
     const Rows* page(int index) const;
     void storePage(int index, Rows rows) const;
     QVariantList boundOf(const Row& row) const;
