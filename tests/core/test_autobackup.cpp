@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 #include "accounts/AccountFiles.h"
 #include "accounts/AutoBackup.h"
+#include "db/Tdm.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ private slots:
         env.exec(QStringLiteral("INSERT INTO ZlUserInfo(UserCode,UserName,UseState) VALUES('clerk','店员',1)"));
         const QString target = env.home() + QStringLiteral("Backup/2011-03-15 18_05_09.MDB");
         QString error;
-        QVERIFY2(CopyOpenAccountSet(env.db(), target, &error), qPrintable(error));
+        QVERIFY2(CopyOpenAccountSet(env.data(), target, &error), qPrintable(error));
         {
             QSqlDatabase copy = OpenDatabaseFile(target, QStringLiteral("backupCheck"));
             QSqlQuery q(copy);
@@ -37,7 +38,7 @@ private slots:
         // Same second again: refused, the first copy untouched.
         const qint64 size = QFileInfo(target).size();
         env.exec(QStringLiteral("DELETE FROM ZlUserInfo WHERE UserCode='clerk'"));
-        QVERIFY(!CopyOpenAccountSet(env.db(), target, &error));
+        QVERIFY(!CopyOpenAccountSet(env.data(), target, &error));
         QVERIFY(error.contains(QStringLiteral("已经存在")));
         QCOMPARE(QFileInfo(target).size(), size);
         QCOMPARE(QDir(env.home() + QStringLiteral("Backup")).entryList(QDir::Files),
@@ -47,8 +48,36 @@ private slots:
         QFile blocker(env.home() + QStringLiteral("NotADir"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        QVERIFY(!CopyOpenAccountSet(env.db(), env.home() + QStringLiteral("NotADir/x.MDB"), &error));
+        QVERIFY(!CopyOpenAccountSet(env.data(), env.home() + QStringLiteral("NotADir/x.MDB"), &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // The copy is made, but cannot take the name asked for: that is what the
+    // operator reads, not "already exists", and no staged copy stays behind.
+    void renameFailureSaysSo()
+    {
+        TestEnv env;
+        const QString folder = env.home() + QStringLiteral("Backup/");
+        const QString target = folder + QString(300, QLatin1Char('a')) + QStringLiteral(".MDB");
+        QString error;
+        QVERIFY(!CopyOpenAccountSet(env.data(), target, &error));
+        QVERIFY2(error.contains(QStringLiteral("改名")), qPrintable(error));
+        QVERIFY(!error.contains(QStringLiteral("已经存在")));
+        QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void refusedWhileATransactionIsOpen()
+    {
+        TestEnv env;
+        const QString target = env.home() + QStringLiteral("Backup/x.MDB");
+        QVERIFY(env.data().BeginTrans());
+        env.exec(QStringLiteral("INSERT INTO ZlUserInfo(UserCode,UserName,UseState) VALUES('half','未完成',1)"));
+        QString error;
+        QVERIFY(!CopyOpenAccountSet(env.data(), target, &error));
+        QVERIFY2(error.contains(QStringLiteral("尚未完成")), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(target));
+        env.data().RollbackTrans();
+        QVERIFY2(CopyOpenAccountSet(env.data(), target, &error), qPrintable(error));
     }
 };
 

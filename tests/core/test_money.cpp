@@ -1,5 +1,7 @@
 #include "money/Money.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestMoney : public QObject {
@@ -17,6 +19,27 @@ private slots:
         QTest::newRow("negative") << "-0.00005" << qint64(-1) << true;
         QTest::newRow("fifth decimal rounds half away") << "1.00005" << qint64(10001) << true;
         QTest::newRow("thousands") << "1,234.5" << qint64(12345000) << true;
+        QTest::newRow("thousands, two groups") << "-1,234,567" << qint64(-12345670000) << true;
+        QTest::newRow("separators out of groups") << "1,2,3" << qint64(0) << false;
+        QTest::newRow("group of two") << "12,34" << qint64(0) << false;
+        QTest::newRow("first group of four") << "1234,567" << qint64(0) << false;
+        QTest::newRow("leading separator") << ",123" << qint64(0) << false;
+        QTest::newRow("separator in decimals") << "1.234,5" << qint64(0) << false;
+        QTest::newRow("exponent") << "9.3e14" << qint64(0) << false;
+        QTest::newRow("huge exponent") << "1e30" << qint64(0) << false;
+        QTest::newRow("not a number") << "nan" << qint64(0) << false;
+        QTest::newRow("sign alone") << "-" << qint64(0) << false;
+        QTest::newRow("point alone") << "." << qint64(0) << false;
+        QTest::newRow("two points") << "1.2.3" << qint64(0) << false;
+        QTest::newRow("blank inside") << "1 000" << qint64(0) << false;
+        QTest::newRow("plus and bare fraction") << "+.5" << qint64(5000) << true;
+        QTest::newRow("trailing point") << "7." << qint64(70000) << true;
+        QTest::newRow("leading zeros") << "000000000000012" << qint64(120000) << true;
+        QTest::newRow("largest") << "99,999,999,999.9999" << qint64(Money::kMaxRaw) << true;
+        QTest::newRow("smallest") << "-99999999999.9999" << qint64(-Money::kMaxRaw) << true;
+        QTest::newRow("one past the largest") << "100000000000" << qint64(0) << false;
+        QTest::newRow("rounds past the largest") << "99999999999.99995" << qint64(0) << false;
+        QTest::newRow("many whole digits") << "123456789012345678901234" << qint64(0) << false;
     }
     void parse()
     {
@@ -26,6 +49,100 @@ private slots:
         bool good = !ok;
         QCOMPARE(Money::parse(text, &good).raw(), raw);
         QCOMPARE(good, ok);
+    }
+
+    void withoutOkOnlyBlankReadsAsZero()
+    {
+        QCOMPARE(Money::parse(QStringLiteral("  ")).raw(), qint64(0));
+        QVERIFY_THROWS_EXCEPTION(MoneyRangeError, Money::parse(QStringLiteral("1e30")));
+        QVERIFY_THROWS_EXCEPTION(MoneyRangeError, Money::parse(QStringLiteral("abc")));
+    }
+
+    // Every way into and out of range: either a value or a loud failure,
+    // never a wrapped or zeroed number.
+    void outOfRangeFails()
+    {
+        const Money max = Money::max();
+        const Money tick = Money::fromRaw(1);
+        QCOMPARE(max.raw(), Money::kMaxRaw);
+        QCOMPARE((max - tick + tick).raw(), Money::kMaxRaw);
+        QVERIFY_THROWS_EXCEPTION(MoneyRangeError, max + tick);
+        QVERIFY_THROWS_EXCEPTION(MoneyRangeError, -max - tick);
+        Money sum = max;
+        QVERIFY_THROWS_EXCEPTION(MoneyRangeError, sum += tick);
+        QCOMPARE(sum, max);
+        QVERIFY_THROWS_EXCEPTION(MoneyRangeError, Money::fromRaw(Money::kMaxRaw + 1));
+        QVERIFY_THROWS_EXCEPTION(MoneyRangeError, max.rounded(0));
+        QVERIFY_THROWS_EXCEPTION(MoneyRangeError, Money::parse(QStringLiteral("10000000000")).times(1000));
+        QVERIFY_THROWS_EXCEPTION(MoneyRangeError, max.times(max));
+        QVERIFY_THROWS_EXCEPTION(MoneyRangeError, max.times(-max));
+        // The partial product fits, the rounded total just does not.
+        QVERIFY_THROWS_EXCEPTION(MoneyRangeError,
+                                 Money::parse(QStringLiteral("12345678.9012")).times(Money::parse(QStringLiteral("8100.0001"))));
+        QVERIFY_THROWS_EXCEPTION(MoneyRangeError, Money::fromDouble(1e11));
+        QVERIFY_THROWS_EXCEPTION(MoneyRangeError, Money::fromVariant(QVariant(qlonglong(100000000000))));
+        QVERIFY_THROWS_EXCEPTION(MoneyRangeError, tick.times(qQNaN()));
+        // A display never fails: the largest amount shows rounded.
+        QCOMPARE(max.format(QStringLiteral("#,##0.")), QStringLiteral("100,000,000,000"));
+
+        const QList<QVariant> bad{QVariant(1e30), QVariant(qInf()), QVariant(qQNaN()), QVariant(-1e11),
+                                  QVariant(qlonglong(-100000000000)), QVariant(QStringLiteral("1e5")),
+                                  QVariant(QStringLiteral("x"))};
+        for (const QVariant& v : bad) {
+            bool ok = true;
+            QCOMPARE(Money::fromVariant(v, &ok).raw(), qint64(0));
+            QVERIFY2(!ok, qPrintable(v.toString()));
+        }
+        bool ok = false;
+        QCOMPARE(Money::fromVariant(QVariant(qlonglong(99999999999)), &ok).raw(), qint64(99999999999) * Money::kScale);
+        QVERIFY(ok);
+    }
+
+    void timesIsTheExactDecimalProduct_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("product");
+        QTest::newRow("plain") << "0.95" << "3" << "2.85";
+        QTest::newRow("half rounds up") << "0.0001" << "0.5" << "0.0001";
+        QTest::newRow("below half rounds down") << "0.0001" << "0.4999" << "0";
+        QTest::newRow("negative half away") << "-3.3333" << "0.0015" << "-0.005";
+        QTest::newRow("both negative") << "-2.5" << "-4" << "10";
+        QTest::newRow("near the largest") << "7777777.7777" << "12857.1428" << "99999999554.5556";
+        QTest::newRow("largest times one") << "99999999999.9999" << "1" << "99999999999.9999";
+    }
+    void timesIsTheExactDecimalProduct()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, quantity);
+        QFETCH(QString, product);
+        QCOMPARE(Money::parse(price).times(Money::parse(quantity)).toString(), product);
+        QCOMPARE(Money::parse(quantity).times(Money::parse(price)).toString(), product);
+    }
+
+    // The range is chosen so that every amount survives a REAL column.
+    void realColumnKeepsEveryAmount()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("real"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE t(v REAL)")));
+        QList<qint64> raws;
+        for (qint64 step = 1; step <= Money::kMaxRaw / 7; step *= 7)
+            raws << Money::kMaxRaw - step + 1 << Money::kMaxRaw / step << step;
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO t(v) VALUES(?)")));
+        for (qint64 raw : raws) {
+            q.addBindValue(Money::fromRaw(-raw).toVariant());
+            QVERIFY(q.exec());
+        }
+        QVERIFY(q.exec(QStringLiteral("SELECT v FROM t ORDER BY rowid")));
+        for (qint64 raw : raws) {
+            QVERIFY(q.next());
+            QCOMPARE(Money::fromVariant(q.value(0)).raw(), -raw);
+        }
+        q.finish();
+        db.close();
     }
 
     void arithmeticIsExact()
@@ -78,6 +195,9 @@ private slots:
         QTest::newRow("largest") << 999999999999.99 << QStringLiteral("玖千玖佰玖十玖亿玖千玖佰玖拾玖万玖千玖佰玖拾玖元玖角玖分");
         QTest::newRow("too large") << 1e12 << kSmallToBigTooLarge;
         QTest::newRow("rounds into too large") << 999999999999.999 << kSmallToBigTooLarge;
+        QTest::newRow("NaN") << qQNaN() << kSmallToBigInvalid;
+        QTest::newRow("infinity") << qInf() << kSmallToBigInvalid;
+        QTest::newRow("minus infinity") << -qInf() << kSmallToBigInvalid;
     }
     void smallToBig()
     {

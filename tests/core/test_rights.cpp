@@ -3,6 +3,7 @@
 #include "security/Rights.h"
 
 #include <QtTest>
+#include <sodium.h>
 
 namespace {
 QStringList describe(const QList<ModuleRight>& rows)
@@ -63,11 +64,52 @@ private slots:
         QVERIFY(a != b);
         QVERIFY(VerifyPassword(QStringLiteral("秘密pw"), a));
         QVERIFY(VerifyPassword(QStringLiteral("秘密pw"), b));
-        QVERIFY(!VerifyPassword(QStringLiteral("秘密PW"), a));
+        QVERIFY(!VerifyPassword(QStringLiteral("秘密pX"), a));
         QVERIFY(!VerifyPassword(QString(), a));
         // A value stored in clear never matches, not even itself.
         QVERIFY(!VerifyPassword(QStringLiteral("abc"), QStringLiteral("abc")));
         QVERIFY(!VerifyPassword(QString(), QString()));
+    }
+
+    // Hashes of the normalised password match without letter case or blanks;
+    // hashes stored before folding (of the trimmed text as typed) still
+    // match that text.
+    void passwordsMatchWithoutLetterCase_data()
+    {
+        QTest::addColumn<bool>("legacy");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("other case") << false << "PassWord" << "pASSwORD" << true;
+        QTest::newRow("blanks and case") << false << " Ab1~ " << "aB1~" << true;
+        QTest::newRow("beyond ASCII") << false << "ÄÖÜ密码" << "äöü密码" << true;
+        QTest::newRow("different") << false << "PassWord" << "PassWort" << false;
+        QTest::newRow("inner blank counts") << false << "pass word" << "password" << false;
+        QTest::newRow("empty") << false << "" << "  " << true;
+        QTest::newRow("old hash, same text") << true << "PassWord" << " PassWord " << true;
+        QTest::newRow("old hash, lower case") << true << "password" << "PASSWORD" << true;
+        QTest::newRow("old hash of empty") << true << "" << "" << true;
+        QTest::newRow("old hash, other text") << true << "PassWord" << "Password1" << false;
+    }
+    void passwordsMatchWithoutLetterCase()
+    {
+        QFETCH(bool, legacy);
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, matches);
+        QString hash;
+        if (legacy) {
+            QVERIFY(sodium_init() >= 0);
+            const QByteArray utf8 = stored.trimmed().toUtf8();
+            char out[crypto_pwhash_STRBYTES];
+            QCOMPARE(crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                       crypto_pwhash_MEMLIMIT_INTERACTIVE),
+                     0);
+            hash = QString::fromLatin1(out);
+        } else {
+            hash = HashPassword(stored);
+        }
+        QCOMPARE(VerifyPassword(typed, hash), matches);
     }
 
     void builtInOperatorStartsWithEmptyPassword()

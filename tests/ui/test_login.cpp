@@ -58,8 +58,6 @@ private slots:
             << "" << "old" << "wrong" << "该用户已经被停用，请您联系管理员开通用户。" << "";
         QTest::newRow("wrong password") << "" << "clerk" << "pw2"
                                         << "登陆失败，验证用户和密码错误，请重新输入您的密码。" << "edtPassWord";
-        QTest::newRow("password letter case counts")
-            << "" << "clerk" << "PW" << "登陆失败，验证用户和密码错误，请重新输入您的密码。" << "edtPassWord";
     }
     void refusals()
     {
@@ -104,6 +102,7 @@ private slots:
         QTest::newRow("built-in operator, empty password") << "-" << "" << "" << "admin" << "超级管理员";
         QTest::newRow("code without letter case, password with blanks")
             << "CLERK" << "" << "  pw " << "clerk" << "店员";
+        QTest::newRow("password in other letter case") << "clerk" << "" << "PW" << "clerk" << "店员";
         QTest::newRow("picked by name") << "-" << "店员" << "pw" << "clerk" << "店员";
     }
     void success()

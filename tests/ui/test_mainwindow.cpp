@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QToolButton>
 #include <QtTest>
@@ -26,6 +27,19 @@ template <int N>
 class Module : public QWidget {
 public:
     Module() { setWindowTitle(QStringLiteral("  模块%1 ").arg(N)); }
+};
+
+// A page with a tool button that carries a hint.
+class Hinted : public QWidget {
+public:
+    Hinted()
+    {
+        setWindowTitle(QStringLiteral("提示"));
+        button = new QToolButton(this);
+        button->setText(QStringLiteral("新增"));
+        button->setStatusTip(QStringLiteral("新增一条记录"));
+    }
+    QToolButton* button;
 };
 
 // A window that refuses to close (it would ask about unsaved work).
@@ -280,6 +294,50 @@ private slots:
         rt().MultiDB = kMultiDBMulti;
         TfrmMain main;
         QCOMPARE(main.windowTitle(), QStringLiteral("岚序进销存多账套精简版"));
+    }
+
+    // A hint shows beside the three panels, never over them, and goes when
+    // the mouse leaves its button or the button's page goes away.
+    void hintsLeaveThePanels()
+    {
+        Shell s;
+        TfrmMain& main = *s.main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QStringList panels{main.sbPanel1->text(), main.sbPanel2->text(), main.sbPanel3->text()};
+        auto panelsIntact = [&] {
+            for (QLabel* p : {main.sbPanel1, main.sbPanel2, main.sbPanel3})
+                if (!p->isVisible())
+                    return false;
+            return QStringList{main.sbPanel1->text(), main.sbPanel2->text(), main.sbPanel3->text()} == panels;
+        };
+        QPointer<Hinted> page;
+        QPointer<Module<1>> other;
+        main.ShowMPIForm(page);
+        auto hover = [](QWidget* w) {
+            QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+            QCoreApplication::sendEvent(w, &enter);
+        };
+
+        hover(page->button);
+        QCOMPARE(main.sbHint->text(), QStringLiteral("新增一条记录"));
+        QVERIFY(panelsIntact());
+        QVERIFY(main.statusBar()->currentMessage().isEmpty());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(page->button, &leave);
+        QVERIFY(main.sbHint->text().isEmpty());
+
+        // Another page comes up while the mouse rests on the button.
+        hover(page->button);
+        main.ShowMPIForm(other);
+        QVERIFY(main.sbHint->text().isEmpty());
+
+        // The button closes its own page.
+        main.ShowMPIForm(page);
+        hover(page->button);
+        page->close();
+        QVERIFY(main.sbHint->text().isEmpty());
+        QVERIFY(panelsIntact());
     }
 
     // Menu items: rights decide among the items that have a window; items

@@ -2,6 +2,7 @@
 
 #include "bills/DemoBills.h"
 #include "common/Common.h"
+#include "common/FileSync.h"
 #include "common/LxError.h"
 #include "security/Password.h"
 
@@ -81,10 +82,9 @@ void buildFile(const QString& path, Fill fill)
         QFile::remove(tmp);
         throw;
     }
-    if (!QFile::rename(tmp, path)) {
-        QFile::remove(tmp);
-        throw LxError(QStringLiteral("无法写入文件 %1。").arg(QDir::toNativeSeparators(path)));
-    }
+    QString why;
+    if (MoveIntoPlace(tmp, path, &why) != MoveResult::Moved)
+        throw LxError(QStringLiteral("无法写入文件 %1。%2").arg(QDir::toNativeSeparators(path), why));
 }
 
 void fillTemplate(QSqlDatabase& db)

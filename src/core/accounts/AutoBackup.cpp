@@ -1,5 +1,8 @@
 #include "AutoBackup.h"
 
+#include "common/FileSync.h"
+#include "db/Tdm.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,7 +15,7 @@ QString AutoBackupFileName(const QDateTime& when)
     return when.toString(QStringLiteral("yyyy-MM-dd HH_mm_ss")) + QStringLiteral(".MDB");
 }
 
-bool CopyOpenAccountSet(const QSqlDatabase& db, const QString& target, QString* error)
+bool CopyOpenAccountSet(const Tdm& data, const QString& target, QString* error)
 {
     auto fail = [error](const QString& text) {
         if (error)
@@ -22,14 +25,18 @@ bool CopyOpenAccountSet(const QSqlDatabase& db, const QString& target, QString* 
     const QFileInfo info(target);
     if (info.exists())
         return fail(QStringLiteral("备份文件 %1 已经存在。").arg(QDir::toNativeSeparators(target)));
-    if (!QDir().mkpath(info.absolutePath()))
-        return fail(QStringLiteral("无法创建备份目录 %1。").arg(QDir::toNativeSeparators(info.absolutePath())));
+    const QSqlDatabase db = data.db();
     if (!db.isOpen())
         return fail(QStringLiteral("账套数据库没有打开。"));
+    if (data.inTransaction())
+        return fail(QStringLiteral("系统正忙，有一项数据修改尚未完成，现在不能备份，请稍后再试。"));
+    if (!QDir().mkpath(info.absolutePath()))
+        return fail(QStringLiteral("无法创建备份目录 %1。").arg(QDir::toNativeSeparators(info.absolutePath())));
     // The copy is written under a name of its own and moved into place only
     // when complete: a failed copy never leaves a half file behind, and
     // another copy finishing in the same second is never replaced or removed.
-    const QString part = info.absoluteFilePath() + QStringLiteral(".")
+    // The name is short, so that any name the target can have still fits.
+    const QString part = info.absolutePath() + QStringLiteral("/.backup-")
         + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".part");
     QFile::remove(part);
     QSqlQuery q(db);
@@ -40,9 +47,14 @@ bool CopyOpenAccountSet(const QSqlDatabase& db, const QString& target, QString* 
         QFile::remove(part);
         return fail(why);
     }
-    if (!QFile::rename(part, info.absoluteFilePath())) {
-        QFile::remove(part);
+    QString why;
+    switch (MoveIntoPlace(part, info.absoluteFilePath(), &why)) {
+    case MoveResult::Moved:
+        return true;
+    case MoveResult::TargetExists:
         return fail(QStringLiteral("备份文件 %1 已经存在。").arg(QDir::toNativeSeparators(target)));
+    case MoveResult::Failed:
+        break;
     }
-    return true;
+    return fail(why);
 }

@@ -1,12 +1,17 @@
 #pragma once
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QString>
+
+class Tdm;
 
 // File name of an automatic backup taken at `when`: "yyyy-MM-dd HH_mm_ss.MDB".
 QString AutoBackupFileName(const QDateTime& when);
 
 // Writes a consistent copy of the open account set to `target` (SQLite's
-// VACUUM INTO), creating the target's folder when missing. An existing file
-// is never replaced. False with the reason in *error.
-bool CopyOpenAccountSet(const QSqlDatabase& db, const QString& target, QString* error);
+// VACUUM INTO), creating the target's folder when missing, and makes it
+// durable before and after moving it into place. An existing file is never
+// replaced. Refused while a transaction is open on the connection: its
+// owner runs on this same thread, so waiting for it would never end, and the
+// half-done change must not be what the backup keeps. False with the
+// reason in *error.
+bool CopyOpenAccountSet(const Tdm& data, const QString& target, QString* error);

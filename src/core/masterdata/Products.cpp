@@ -79,8 +79,8 @@ namespace Products {
 static bool validPrice(const QString& text)
 {
     bool ok = false;
-    const double v = text.toDouble(&ok);
-    return ok && v >= 0 && v < kMaxPrice;
+    const Money price = Money::parse(text, &ok);
+    return ok && price.raw() >= 0;
 }
 
 CheckResult CheckInput(ProductInput& io, bool adding)

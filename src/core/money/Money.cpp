@@ -1,6 +1,7 @@
 #include "Money.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,13 +51,96 @@ QString roundedDecimalText(double value, int decimals)
     return out;
 }
 
-int64_t roundDiv(int64_t value, int64_t divisor)
+// `raw` rounded half away from zero to `decimals` places (0..4), unchecked:
+// a display may show 100000000000 for the largest amount.
+int64_t roundRaw(int64_t raw, int decimals)
 {
-    const int64_t q = value / divisor;
-    const int64_t r = value % divisor;
-    if (2 * std::llabs(r) >= divisor)
-        return q + (value < 0 ? -1 : 1);
-    return q;
+    if (decimals >= 4)
+        return raw;
+    int64_t p = 1;
+    for (int i = std::max(decimals, 0); i < 4; ++i)
+        p *= 10;
+    const int64_t q = raw / p;
+    const int64_t r = raw % p;
+    if (2 * (r < 0 ? -r : r) >= p)
+        return (q + (raw < 0 ? -1 : 1)) * p;
+    return q * p;
+}
+
+QString withoutTrailingZeros(QString s)
+{
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    return s;
+}
+
+const QString& rangeText()
+{
+    static const QString text = QStringLiteral("±") + Money::max().format(QStringLiteral("#,##0.0000"));
+    return text;
+}
+
+Money notANumber(bool* ok, const QString& what)
+{
+    if (ok) {
+        *ok = false;
+        return {};
+    }
+    throw MoneyRangeError(QStringLiteral("“%1”不是 %2 以内的数值。").arg(what.left(40), rangeText()));
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Reads strict decimal text (already trimmed); false when it is not such a
+// number or lies outside the range.
+bool parseRaw(QStringView t, int64_t* out)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    bool negative = false;
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        negative = t[i++] == QLatin1Char('-');
+    QString whole;
+    int groupLen = 0;
+    bool grouped = false;
+    for (; i < n && (isAsciiDigit(t[i]) || t[i] == QLatin1Char(',')); ++i) {
+        if (t[i] == QLatin1Char(',')) {
+            // The first group holds one to three digits, every later one three.
+            if (groupLen == 0 || groupLen > 3 || (grouped && groupLen != 3))
+                return false;
+            grouped = true;
+            groupLen = 0;
+        } else {
+            whole += t[i];
+            ++groupLen;
+        }
+    }
+    if (grouped && groupLen != 3)
+        return false;
+    QString frac;
+    if (i < n && t[i] == QLatin1Char('.'))
+        for (++i; i < n && isAsciiDigit(t[i]); ++i)
+            frac += t[i];
+    if (i != n || (whole.isEmpty() && frac.isEmpty()))
+        return false;
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.size() > 11)
+        return false;
+    int64_t raw = whole.toLongLong() * Money::kScale + frac.left(4).leftJustified(4, QLatin1Char('0')).toLongLong();
+    if (frac.size() > 4 && frac[4] >= QLatin1Char('5'))
+        ++raw;
+    if (raw > Money::kMaxRaw)
+        return false;
+    *out = negative ? -raw : raw;
+    return true;
 }
 
 QString groupThousands(const QString& intDigits)
@@ -89,85 +173,122 @@ QString applyMask(const QString& mask, bool negative, QString text)
 
 } // namespace
 
-Money Money::fromDouble(double value)
+void Money::throwOutOfRange()
 {
-    if (!std::isfinite(value))
-        return {};
+    throw MoneyRangeError(QStringLiteral("金额或数量超出范围（%1）。").arg(rangeText()));
+}
+
+Money Money::fromDouble(double value, bool* ok)
+{
+    // 1e11 and beyond is out of range anyway; checking first also keeps
+    // huge values from being written out digit by digit.
+    if (!std::isfinite(value) || std::fabs(value) >= 1e11)
+        return notANumber(ok, QString::number(value, 'g', 17));
     QString t = roundedDecimalText(value, 4);
-    Money m = fromRaw(t.remove(QLatin1Char('.')).toLongLong());
-    return value < 0 ? -m : m;
+    const int64_t raw = t.remove(QLatin1Char('.')).toLongLong();
+    if (raw > kMaxRaw)
+        return notANumber(ok, QString::number(value, 'g', 17));
+    if (ok)
+        *ok = true;
+    return fromRaw(value < 0 ? -raw : raw);
 }
 
 Money Money::parse(const QString& text, bool* ok)
 {
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(','));
-    bool good = false;
-    const double v = t.toDouble(&good);
+    const QString t = text.trimmed();
+    int64_t raw = 0;
+    if (!parseRaw(t, &raw)) {
+        if (t.isEmpty() && !ok)
+            return {};
+        return notANumber(ok, t);
+    }
     if (ok)
-        *ok = good && std::isfinite(v);
-    if (!good || !std::isfinite(v))
-        return {};
-    return fromDouble(v);
+        *ok = true;
+    return fromRaw(raw);
 }
 
-Money Money::fromVariant(const QVariant& v)
+Money Money::fromVariant(const QVariant& v, bool* ok)
 {
+    if (ok)
+        *ok = true;
     if (v.isNull() || !v.isValid())
         return {};
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? fromDouble(d) : Money{};
+    constexpr int64_t maxWhole = kMaxRaw / kScale;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return parse(v.toString(), ok);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong: {
+        const qlonglong n = v.toLongLong();
+        if (n > maxWhole || n < -maxWhole)
+            return notANumber(ok, v.toString());
+        return fromRaw(n * kScale);
+    }
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        if (v.toULongLong() > qulonglong(maxWhole))
+            return notANumber(ok, v.toString());
+        return fromRaw(qint64(v.toULongLong()) * kScale);
+    default: {
+        bool good = false;
+        const double d = v.toDouble(&good);
+        if (!good)
+            return notANumber(ok, v.toString());
+        return fromDouble(d, ok);
+    }
+    }
+}
+
+Money Money::times(Money quantity) const
+{
+    const bool negative = (m_raw < 0) != (quantity.m_raw < 0);
+    const uint64_t a = uint64_t(m_raw < 0 ? -m_raw : m_raw);
+    const uint64_t b = uint64_t(quantity.m_raw < 0 ? -quantity.m_raw : quantity.m_raw);
+    // The exact product a * b (scale 10^8) can need 100 bits. With
+    // b = hi * 10^4 + lo the result is a * hi + a * lo / 10^4: a * hi is
+    // checked against the limit before it is formed, and a * lo stays below
+    // 10^15 * 10^4 < 2^64.
+    const uint64_t hi = b / kScale;
+    const uint64_t lo = b % kScale;
+    if (hi != 0 && a > uint64_t(kMaxRaw) / hi)
+        throwOutOfRange();
+    const uint64_t low = a * lo;
+    uint64_t r = a * hi + low / kScale;
+    if (2 * (low % kScale) >= uint64_t(kScale))
+        ++r;
+    if (r > uint64_t(kMaxRaw))
+        throwOutOfRange();
+    return fromRaw(negative ? -int64_t(r) : int64_t(r));
 }
 
 Money Money::times(double quantity) const
 {
-    // Work in decimal: quantity to 6 places, then back to 4.
-    const Money q6 = fromDouble(quantity * 100.0); // quantity with 6 decimals as raw/100
-    const __int128 prod = static_cast<__int128>(m_raw) * q6.raw(); // scale 10^4 * 10^6
-    const __int128 div = static_cast<__int128>(1000000);
-    __int128 q = prod / div;
-    const __int128 r = prod % div;
-    if (2 * (r < 0 ? -r : r) >= div)
-        q += (prod < 0 ? -1 : 1);
-    return fromRaw(static_cast<int64_t>(q));
+    return times(fromDouble(quantity));
 }
 
 Money Money::rounded(int decimals) const
 {
-    if (decimals >= 4)
-        return *this;
-    if (decimals < 0)
-        decimals = 0;
-    int64_t p = 1;
-    for (int i = decimals; i < 4; ++i)
-        p *= 10;
-    return fromRaw(roundDiv(m_raw, p) * p);
+    return fromRaw(roundRaw(m_raw, decimals));
 }
 
 QString Money::format(const QString& mask) const
 {
     const int d = MaskDecimals(mask);
-    const Money r = rounded(d);
-    const int64_t a = std::llabs(r.raw());
+    const int64_t r = roundRaw(m_raw, d);
+    const int64_t a = r < 0 ? -r : r;
     QString text = QString::number(a / kScale);
     if (d > 0) {
         const QString frac = QString::number(a % kScale).rightJustified(4, QLatin1Char('0'));
         text += QLatin1Char('.') + frac.left(d);
     }
-    return applyMask(mask, r.raw() < 0, text);
+    return applyMask(mask, r < 0, text);
 }
 
 QString Money::toString() const
 {
-    QString s = format(QStringLiteral("0.0000"));
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    return s;
+    return withoutTrailingZeros(format(QStringLiteral("0.0000")));
 }
 
 int MaskDecimals(const QString& mask)
@@ -194,8 +315,17 @@ QString FormatFloat(const QString& mask, double value)
     return applyMask(mask, value < 0, roundedDecimalText(value, d));
 }
 
+QString NumberText(double value)
+{
+    return withoutTrailingZeros(FormatFloat(QStringLiteral("0.0000"), value));
+}
+
 QString SmallToBig(double amount)
 {
+    if (!std::isfinite(amount))
+        return kSmallToBigInvalid;
+    if (std::fabs(amount) >= 1e12)
+        return kSmallToBigTooLarge;
     static const QString digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
     static const QString units = QStringLiteral("分角元拾佰千万拾佰千亿十佰千");
     const QString text = roundedDecimalText(amount, 2);

@@ -9,6 +9,17 @@
 #include <cmath>
 
 namespace {
+// A total is exact or the report fails with the reason; it never carries on
+// with a wrong figure.
+void addTo(Money& sum, double value)
+{
+    try {
+        sum += Money::fromDouble(value);
+    } catch (const MoneyRangeError& e) {
+        throw LxError(QStringLiteral("报表合计无法计算：") + e.message());
+    }
+}
+
 constexpr double kEps = 1e-6;
 
 bool isBuiltinName(const QString& upper)
@@ -148,7 +159,7 @@ private:
             const QVariant v = Evaluate(args[0], *this);
             if (!ToNumber(v, d))
                 continue;
-            sum += Money::fromDouble(d);
+            addTo(sum, d);
             mn = n == 0 ? d : std::min(mn, d);
             mx = n == 0 ? d : std::max(mx, d);
             ++n;
@@ -558,7 +569,8 @@ void ReportEngine::emitBand(ReportPage& page, const ReportBand& band, double top
                     if (c.numeric && c.decimal) {
                         Money sum;
                         for (int r = 0; r < ds.rowCount(); ++r)
-                            sum += Money::fromVariant(ds.value(r, c.field));
+                            if (double d = 0; ToNumber(ds.value(r, c.field), d))
+                                addTo(sum, d);
                         cell.text = o.format.isEmpty() ? sum.toString() : FormatNumber(o.format, sum.toDouble());
                     } else if (i == 0) {
                         cell.text = QStringLiteral("合计");

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -363,7 +364,7 @@ QString ValueText(const QVariant& v)
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return Money::fromDouble(v.toDouble()).toString();
+        return NumberText(v.toDouble());
     case QMetaType::QDate:
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QDateTime:
@@ -438,7 +439,13 @@ QVariant CallBuiltin(const QString& n, const QVariantList& a)
         double d = 0;
         if (a.size() > 1)
             ToNumber(a[1], d);
-        return Money::fromDouble(x).rounded(int(d)).toDouble();
+        try {
+            return Money::fromDouble(x).rounded(int(d)).toDouble();
+        } catch (const MoneyRangeError&) {
+            // Beyond the range of amounts: rounded in floating point.
+            const double p = std::pow(10.0, std::clamp(int(d), 0, 4));
+            return std::round(x * p) / p;
+        }
     }
     if (n == QLatin1String("ABS"))
         return ToNumber(a[0], x) ? QVariant(std::fabs(x)) : QVariant();
@@ -491,10 +498,17 @@ QVariant Evaluate(const ExprPtr& node, ExprContext& ctx)
         double x = 0, y = 0;
         ToNumber(a, x);
         ToNumber(b, y);
-        if (op == QLatin1String("+"))
-            return (Money::fromDouble(x) + Money::fromDouble(y)).toDouble();
-        if (op == QLatin1String("-"))
-            return (Money::fromDouble(x) - Money::fromDouble(y)).toDouble();
+        if (op == QLatin1String("+") || op == QLatin1String("-")) {
+            // Amounts add up exactly; beyond their range a report computes
+            // in floating point, as it does for * and /.
+            const bool plus = op == QLatin1String("+");
+            try {
+                return (plus ? Money::fromDouble(x) + Money::fromDouble(y) : Money::fromDouble(x) - Money::fromDouble(y))
+                    .toDouble();
+            } catch (const MoneyRangeError&) {
+                return plus ? x + y : x - y;
+            }
+        }
         if (op == QLatin1String("*"))
             return x * y;
         if (op == QLatin1String("/"))

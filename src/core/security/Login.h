@@ -12,9 +12,10 @@ struct LoginOutcome {
     QString passwordHash; // on Ok: the stored hash (never the password)
 };
 
-// Codes match without letter case; code, name and password are trimmed.
-// The stored password is an argon2id hash, so the password itself is compared
-// exactly. A stopped operator is refused before the password is looked at.
+// Codes and passwords match without letter case; code, name and password are
+// trimmed. The stored password is an argon2id hash of the normalised password
+// (NormalizedPassword). A stopped operator is refused before the password is
+// looked at.
 // Throws LxError on a database error.
 LoginOutcome LoginCheck(const QSqlDatabase& db, const QString& code, const QString& name,
                         const QString& password);
@@ -30,7 +31,9 @@ QStringList OperatorNames(const QSqlDatabase& db);
 // the code is unknown.
 bool RecoveryQuestion(const QSqlDatabase& db, const QString& code, QString* question);
 // True when code and question (both without letter case) name an operator
-// whose stored answer hash matches `answer`. All three are trimmed.
+// whose stored answer hash matches `answer` (also without letter case). All
+// three are trimmed.
 bool RecoveryCheck(const QSqlDatabase& db, const QString& code, const QString& question, const QString& answer);
-// Stores a new password (hashed, trimmed) for the operator. Throws LxError.
+// Stores a new password (hashed in its normalised form) for the operator.
+// Throws LxError.
 void SetOperatorPassword(const QSqlDatabase& db, const QString& code, const QString& password);

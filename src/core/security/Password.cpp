@@ -17,10 +17,15 @@ constexpr unsigned long long kOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t kMem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 } // namespace
 
+QString NormalizedPassword(const QString& password)
+{
+    return password.trimmed().toCaseFolded();
+}
+
 QString HashPassword(const QString& password)
 {
     ensureSodium();
-    const QByteArray utf8 = password.toUtf8();
+    const QByteArray utf8 = NormalizedPassword(password).toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()), kOps,
                               kMem, crypto_pwhash_ALG_ARGON2ID13)
@@ -35,8 +40,13 @@ bool VerifyPassword(const QString& password, const QString& storedHash)
     const QByteArray hash = storedHash.toLatin1();
     if (!hash.startsWith("$argon2") || hash.size() >= crypto_pwhash_STRBYTES)
         return false;
-    const QByteArray utf8 = password.toUtf8();
     char buf[crypto_pwhash_STRBYTES] = {};
     memcpy(buf, hash.constData(), size_t(hash.size()));
-    return crypto_pwhash_str_verify(buf, utf8.constData(), static_cast<unsigned long long>(utf8.size())) == 0;
+    auto matches = [&buf](const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        return crypto_pwhash_str_verify(buf, utf8.constData(), static_cast<unsigned long long>(utf8.size())) == 0;
+    };
+    const QString normalized = NormalizedPassword(password);
+    const QString trimmed = password.trimmed();
+    return matches(normalized) || (trimmed != normalized && matches(trimmed));
 }

@@ -2,10 +2,16 @@
 #include <QString>
 
 // Passwords, recovery answers and account-set passwords are kept only as
-// argon2id hashes (libsodium's crypto_pwhash_str format).
+// argon2id hashes (libsodium's crypto_pwhash_str format). Operators have
+// always been let in without regard to letter case or surrounding blanks,
+// so what is hashed and checked is the normalised form below.
 
-// Throws LxError when the hashing library cannot be used.
+// Trimmed, then case-folded ("PassWord " -> "password").
+QString NormalizedPassword(const QString& password);
+// Hash of the normalised password. Throws LxError when the hashing library
+// cannot be used.
 QString HashPassword(const QString& password);
-// True when `password` matches `storedHash`. A stored value that is not a
-// hash never matches.
+// True when `password` matches `storedHash`. Hashes written before passwords
+// were case-folded hold the trimmed text as typed; they still match that
+// text. A stored value that is not a hash never matches.
 bool VerifyPassword(const QString& password, const QString& storedHash);

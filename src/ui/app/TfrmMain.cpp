@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTimer>
 #include <QUrl>
@@ -288,8 +289,14 @@ void TfrmMain::buildStatusBar()
         (*panel)->setObjectName(QStringLiteral("sbMainPanel%1").arg(++n));
         (*panel)->setContentsMargins(8, 0, 8, 0);
         (*panel)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        statusBar()->addWidget(*panel, n == 3 ? 1 : 0);
+        statusBar()->addWidget(*panel);
     }
+    sbHint = new QLabel(statusBar());
+    sbHint->setObjectName(QStringLiteral("sbMainHint"));
+    sbHint->setContentsMargins(8, 0, 8, 0);
+    // A long hint is cut rather than widening the window.
+    sbHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(sbHint, 1);
     sbPanel1->setText(accountSet);
     sbPanel2->setText(user);
     sbPanel3->setText(version);
@@ -414,6 +421,8 @@ void TfrmMain::addModuleWindow(QWidget* window)
 
 void TfrmMain::showModuleWindow(QWidget* window)
 {
+    // The hint of the page before came from a button that is no longer shown.
+    sbHint->clear();
     const int i = tabOf(window);
     if (i >= 0) {
         const QSignalBlocker block(MainPage);
@@ -451,6 +460,8 @@ void TfrmMain::CloseMPISheet(QWidget* moduleWindow)
 {
     if (m_destroying)
         return;
+    // A page closed by one of its own buttons never sees the mouse leave it.
+    sbHint->clear();
     for (int i = MainPage->count() - 1; i >= 0; --i) {
         if (MainPage->tabData(i).value<QObject*>() != moduleWindow)
             continue;
@@ -468,6 +479,18 @@ void TfrmMain::CloseMPISheet(QWidget* moduleWindow)
         }
         return;
     }
+}
+
+bool TfrmMain::event(QEvent* event)
+{
+    // QMainWindow shows a hint as the status bar's temporary message, which
+    // hides the three panels until another message replaces it. Hints get a
+    // place of their own; the widget sends an empty one when the mouse leaves.
+    if (event->type() == QEvent::StatusTip && sbHint) {
+        sbHint->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
@@ -565,7 +588,7 @@ void TfrmMain::runAutoBackup()
     // read all their rows let go of their reads first.
     LxDataSet::ReleaseAllCursors();
     QString error;
-    const bool ok = CopyOpenAccountSet(dm()->db(), target, &error);
+    const bool ok = CopyOpenAccountSet(*dm(), target, &error);
     dm()->Disconnect();
     busy.hideBusy();
     if (!ok)

@@ -70,6 +70,7 @@ public:
     QLabel* sbPanel1 = nullptr;
     QLabel* sbPanel2 = nullptr;
     QLabel* sbPanel3 = nullptr;
+    QLabel* sbHint = nullptr; // tool-bar and menu hints, beside the panels
 
 public slots:
     void mmCloseClick(); // close every page that lets itself be closed
@@ -84,6 +85,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildMenu();

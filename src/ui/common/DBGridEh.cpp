@@ -582,7 +582,7 @@ void DBGridEh::recalcFooter()
             else if (!mask.isEmpty())
                 text = FormatFloat(mask, values[i].toDouble());
             else
-                text = Money::fromDouble(values[i].toDouble()).toString();
+                text = NumberText(values[i].toDouble());
             m_footerValues.insert(fields[i].toLower(), text);
         }
     }

@@ -328,7 +328,7 @@ QString LxDataSet::displayText(const QVariant& value, int column) const
             return FormatFloat(mask, d);
     }
     if (value.typeId() == QMetaType::Double)
-        return Money::fromDouble(value.toDouble()).toString();
+        return NumberText(value.toDouble());
     return value.toString();
 }
 
@@ -391,7 +391,7 @@ QVariantList LxDataSet::aggregates(const QStringList& fields, Aggregate kind, QS
     for (int i = 0; i < fields.size(); ++i) {
         const QVariant v = q.value(i);
         if (kind == Aggregate::Sum)
-            out << Money::fromRaw(v.toLongLong()).toDouble();
+            out << double(v.toLongLong()) / Money::kScale; // a total may pass what one amount holds
         else
             out << v;
     }

@@ -204,7 +204,7 @@ void TfrmBaseBaseInfoInput::setControlValue(QWidget* w, const QVariant& value)
     const QString text = value.isNull() ? QString() : value.toString().trimmed();
     if (auto* le = qobject_cast<QLineEdit*>(w)) {
         if (value.typeId() == QMetaType::Double)
-            le->setText(Money::fromDouble(value.toDouble()).toString());
+            le->setText(NumberText(value.toDouble()));
         else
             le->setText(text);
     } else if (auto* cb = qobject_cast<QComboBox*>(w)) {

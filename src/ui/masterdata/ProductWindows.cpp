@@ -5,6 +5,7 @@
 #include "common/LxError.h"
 #include "common/Prompt.h"
 #include "common/ToolIcons.h"
+#include "money/Money.h"
 
 #include <QComboBox>
 #include <QAction>
@@ -165,6 +166,7 @@ TfrmEditSp::TfrmEditSp(QWidget* parent)
     edtOutPrice = edit("edtOutPrice", QStringLiteral("预设售价"), "SpOutPrice", 3, 1);
     for (QLineEdit* le : {edtPrices, edtOutPrice}) {
         le->setValidator(priceValidator(le));
+        le->setToolTip(QStringLiteral("0 至 %1，最多 4 位小数").arg(Money::max().format(QStringLiteral("#,##0.0000"))));
         le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     edtRemark = edit("edtRemark", QStringLiteral("备注"), "SpNote", 4, 0, 2);

@@ -1,0 +1,102 @@
+#include "FileSync.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+// The only place with calls of the operating system itself: Qt has no way to
+// sync a folder, and QFile::flush stops at the operating system's cache.
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+bool failed(QString* error, const QString& what, const QString& path, const QString& why)
+{
+    if (error)
+        *error = QStringLiteral("%1 %2 失败：%3").arg(what, QDir::toNativeSeparators(path), why);
+    return false;
+}
+
+#ifndef Q_OS_WIN
+bool syncPath(const QString& path, int flags, const QString& what, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd;
+    do
+        fd = ::open(name.constData(), flags | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return failed(error, what, path, QString::fromLocal8Bit(std::strerror(errno)));
+    int rc;
+    do
+        rc = ::fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    const int syncErrno = errno;
+    ::close(fd);
+    if (rc != 0)
+        return failed(error, what, path, QString::fromLocal8Bit(std::strerror(syncErrno)));
+    return true;
+}
+#endif
+} // namespace
+
+bool SyncFile(const QString& path, QString* error)
+{
+#ifdef Q_OS_WIN
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return failed(error, QStringLiteral("写入磁盘"), path, f.errorString());
+    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(f.handle()))))
+        return failed(error, QStringLiteral("写入磁盘"), path, QStringLiteral("FlushFileBuffers"));
+    return true;
+#else
+    return syncPath(path, O_RDONLY, QStringLiteral("写入磁盘"), error);
+#endif
+}
+
+bool SyncFolder(const QString& path, QString* error)
+{
+#ifdef Q_OS_WIN
+    // NTFS journals its folder entries; there is no folder handle to flush.
+    Q_UNUSED(path);
+    Q_UNUSED(error);
+    return true;
+#else
+    return syncPath(path, O_RDONLY | O_DIRECTORY, QStringLiteral("写入目录"), error);
+#endif
+}
+
+MoveResult MoveIntoPlace(const QString& staged, const QString& target, QString* error)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    auto fail = [&](MoveResult result) {
+        QFile::remove(staged);
+        return result;
+    };
+    if (!SyncFile(staged, error) || !SyncFolder(folder, error))
+        return fail(MoveResult::Failed);
+    QFile file(staged);
+    // QFile::rename never replaces an existing file.
+    if (!file.rename(target)) {
+        if (QFileInfo::exists(target)) {
+            if (error)
+                *error = QStringLiteral("文件 %1 已经存在。").arg(QDir::toNativeSeparators(target));
+            return fail(MoveResult::TargetExists);
+        }
+        if (error)
+            *error = QStringLiteral("无法把 %1 改名为 %2：%3")
+                         .arg(QDir::toNativeSeparators(staged), QDir::toNativeSeparators(target), file.errorString());
+        return fail(MoveResult::Failed);
+    }
+    // The new name itself must reach the disk too, or the file can vanish.
+    if (!SyncFolder(folder, error))
+        return MoveResult::Failed;
+    return MoveResult::Moved;
+}

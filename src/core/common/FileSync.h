@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+
+// Putting a finished file in place so that it survives a power cut: the
+// operating system keeps written data and new names in memory for a while,
+// and a rename alone can reach the disk before the file's contents do.
+
+// Forces the contents of a written file to the disk. False with the reason.
+bool SyncFile(const QString& path, QString* error);
+// Forces a folder's entries (names created or renamed in it) to the disk.
+bool SyncFolder(const QString& path, QString* error);
+
+// Moves the complete file `staged` to `target` in the same folder, never
+// replacing an existing file: the file and the folder are synced before the
+// rename, the folder again after it. A failed move removes `staged`.
+enum class MoveResult { Moved, TargetExists, Failed };
+MoveResult MoveIntoPlace(const QString& staged, const QString& target, QString* error);
