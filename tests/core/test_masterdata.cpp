@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 #include "common/LxError.h"
+#include "db/Tdm.h"
 #include "masterdata/Employees.h"
 #include "masterdata/FeeItems.h"
 #include "masterdata/Products.h"
@@ -16,6 +17,15 @@ namespace {
 // A fresh account set with an operator logged in.
 struct Env : TestEnv {
     Env() { rt().CurUserName = QStringLiteral("  店长 "); }
+};
+
+// The same with the product classes the products below name.
+struct ShopEnv : Env {
+    ShopEnv()
+    {
+        SpClasses::Insert(QStringLiteral("文具"));
+        SpClasses::Insert(QStringLiteral("纸品"));
+    }
 };
 
 // What a check refused: "" when it passed, else "message@control".
@@ -73,6 +83,49 @@ void lineNaming(TestEnv& env, const QString& lineTable, const QString& spCode)
     const QString header = lineTable.left(lineTable.size() - 2);
     env.exec(QStringLiteral("INSERT INTO %1(BillCode) VALUES('L-1')").arg(header));
     env.exec(QStringLiteral("INSERT INTO %1(BillCode,SH,SpCode) VALUES('L-1',1,?)").arg(lineTable), {spCode});
+}
+
+// Every row and column of a table, to show a refused write changed nothing.
+QString dump(const QString& table)
+{
+    QStringList out;
+    QSqlQuery q = md::run(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i).toString();
+        out << row.join(QLatin1Char('|'));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// Writes one record of a kind through the core with `field` set to `value`:
+// a new one (E9, K9, P9) or a change of the stored one (E1, K1, P1).
+void writeWith(const QString& kind, bool adding, const QString& field, const QString& value)
+{
+    if (kind == QLatin1String("ZlEmployee")) {
+        EmployeeInput e = employee(adding ? QStringLiteral("E9") : QStringLiteral("E1"));
+        QString* slot = field == "code" ? &e.code : field == "name" ? &e.name : field == "sex" ? &e.sex
+                      : field == "state" ? &e.state : &e.note;
+        *slot = value;
+        adding ? Employees::Insert(e) : Employees::Update(e);
+    } else if (kind == QLatin1String("ZlCustom")) {
+        CustomInput c = unit(adding ? QStringLiteral("K9") : QStringLiteral("K1"));
+        QString* slot = field == "code" ? &c.code : field == "name" ? &c.name : field == "type" ? &c.type
+                      : field == "state" ? &c.state : &c.bank;
+        *slot = value;
+        adding ? TradingUnits::Insert(c) : TradingUnits::Update(c);
+    } else if (kind == QLatin1String("ZlSpInfo")) {
+        ProductInput p = product(adding ? QStringLiteral("P9") : QStringLiteral("P1"));
+        QString* slot = field == "code" ? &p.code : field == "name" ? &p.name : field == "cls" ? &p.cls
+                      : field == "state" ? &p.state : field == "price" ? &p.price : &p.note;
+        *slot = value;
+        adding ? Products::Insert(p) : Products::Update(p);
+    } else if (kind == QLatin1String("ZlSpClass")) {
+        SpClasses::Insert(value);
+    } else {
+        FeeItems::Insert(value);
+    }
 }
 
 QStringList rows(const BoundQuery& bq, int column = 0)
@@ -377,7 +430,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, adding);
         QFETCH(QString, expected);
-        Env env;
+        ShopEnv env;
         Products::Insert(product(QStringLiteral("P1")));
         ProductInput p = product(QStringLiteral("P2"));
         QString* slot = field == "code" ? &p.code : field == "name" ? &p.name : field == "kg" ? &p.kg
@@ -389,7 +442,7 @@ private slots:
 
     void productBlankPricesAreZeroAndStockStartsAtZero()
     {
-        Env env;
+        ShopEnv env;
         ProductInput p = product(QStringLiteral(" P1 "));
         p.price = QStringLiteral("  ");
         p.outPrice.clear();
@@ -433,7 +486,7 @@ private slots:
         QFETCH(QString, state);
         QFETCH(QString, lineTable);
         QFETCH(QString, expected);
-        Env env;
+        ShopEnv env;
         Products::Insert(product(QStringLiteral("P1"), QStringLiteral("文具"), state));
         env.exec("UPDATE ZlSpInfo SET SpCount=?", {count});
         if (!lineTable.isEmpty())
@@ -457,7 +510,7 @@ private slots:
         QFETCH(QString, billType);
         QFETCH(QString, priceColumn);
         QFETCH(QString, price);
-        Env env;
+        ShopEnv env;
         Products::Insert(product(QStringLiteral("P1")));
         QSqlQuery q = md::run(Products::PickQuery(billType));
         QVERIFY(q.next());
@@ -473,7 +526,7 @@ private slots:
 
     void productPickByClassAndSearch()
     {
-        Env env;
+        ShopEnv env;
         Products::Insert(product(QStringLiteral("P1"), QStringLiteral("文具")));
         Products::Insert(product(QStringLiteral("P2"), QStringLiteral("纸品")));
         Products::Insert(product(QStringLiteral("P3"), QStringLiteral("文具"), Products::kStopped));
@@ -511,6 +564,125 @@ private slots:
         QCOMPARE(Products::PickRefusal(billType, stock),
                  refused ? QStringLiteral("当前商品没有库存，不允许出货。") : QString());
         rt().NoOutStock = 0;
+    }
+
+    // ---- the core refuses what an editor refuses -------------------------
+
+    void writesRunTheEditorsChecks_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("expected"); // "" : stored
+        const QString huge(10000, QChar(u'长'));
+        const QString ctl = QStringLiteral("张\x01三");
+        QTest::newRow("employee: 10,000-character name") << "ZlEmployee" << "name" << huge << true << "姓名不能超过50个字符。";
+        QTest::newRow("employee: blank code") << "ZlEmployee" << "code" << "   " << true << "工号不能为空。";
+        QTest::newRow("employee: ideographic-space code") << "ZlEmployee" << "code" << "\u3000" << true << "工号不能为空。";
+        QTest::newRow("employee: code taken") << "ZlEmployee" << "code" << " e1 " << true << "系统已存在相同的工号。";
+        QTest::newRow("employee: unknown sex") << "ZlEmployee" << "sex" << "男" << true << "请选择性别。";
+        QTest::newRow("employee: unknown state") << "ZlEmployee" << "state" << "休假" << false << "请选择职员状态。";
+        QTest::newRow("employee: control character") << "ZlEmployee" << "name" << ctl << false << "姓名不能包含控制字符。";
+        QTest::newRow("employee: tab in a code") << "ZlEmployee" << "code" << "E\t9" << true << "工号不能包含控制字符。";
+        QTest::newRow("employee: escape in the memo") << "ZlEmployee" << "note" << "a\x1b" << false << "备注不能包含控制字符。";
+        QTest::newRow("employee: memo keeps its lines") << "ZlEmployee" << "note" << "一\n二\t三" << false << "";
+        QTest::newRow("unit: blank code") << "ZlCustom" << "code" << " \t " << true << "往来单位编码不能为空。";
+        QTest::newRow("unit: unknown type") << "ZlCustom" << "type" << "朋友" << false << "请选择单位类型。";
+        QTest::newRow("unit: unknown state") << "ZlCustom" << "state" << "冻结" << true << "使用状态不能为空。";
+        QTest::newRow("unit: 10,000-character bank") << "ZlCustom" << "bank" << huge << false << "开户行不能超过255个字符。";
+        QTest::newRow("unit: control character") << "ZlCustom" << "name" << ctl << true << "单位名称不能包含控制字符。";
+        QTest::newRow("product: unknown class") << "ZlSpInfo" << "cls" << "家电" << true << "所选商品类别不存在，请重新选择。";
+        QTest::newRow("product: class gone") << "ZlSpInfo" << "cls" << "旧类" << false << "所选商品类别不存在，请重新选择。";
+        QTest::newRow("product: unknown state") << "ZlSpInfo" << "state" << "在用" << false << "使用状态不能为空。";
+        QTest::newRow("product: blank code") << "ZlSpInfo" << "code" << "  " << true << "商品编码不能为空。";
+        QTest::newRow("product: 10,000-character name") << "ZlSpInfo" << "name" << huge << true << "商品名称不能超过50个字符。";
+        QTest::newRow("product: control character") << "ZlSpInfo" << "note" << "\x7f" << false << "备注不能包含控制字符。";
+        QTest::newRow("product: price not a number") << "ZlSpInfo" << "price" << "1e400" << true
+                                                     << "预设进价不是有效的金额，请重新输入。";
+        QTest::newRow("class: blank") << "ZlSpClass" << "" << "   " << true << "类别名称不能为空。";
+        QTest::newRow("class: the root's name") << "ZlSpClass" << "" << "所有类别" << true
+                                               << "“所有类别”是根类别的名称，请输入其它类别名称。";
+        QTest::newRow("class: taken") << "ZlSpClass" << "" << " 文具 " << true << "系统已存在相同的商品类别名称。";
+        QTest::newRow("class: control character") << "ZlSpClass" << "" << "纸\x02" << true << "商品类别名称不能包含控制字符。";
+        QTest::newRow("fee: 10,000 characters") << "ZlFeeClass" << "" << huge << true << "费用名称不能超过255个字符。";
+        QTest::newRow("fee: control character") << "ZlFeeClass" << "" << "房\x1f租" << true << "费用名称不能包含控制字符。";
+    }
+    void writesRunTheEditorsChecks()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, adding);
+        QFETCH(QString, expected);
+        ShopEnv env;
+        Employees::Insert(employee(QStringLiteral("E1")));
+        TradingUnits::Insert(unit(QStringLiteral("K1")));
+        Products::Insert(product(QStringLiteral("P1")));
+        FeeItems::Insert(QStringLiteral("房租"));
+        // A product whose class was removed behind the program's back.
+        env.exec("UPDATE ZlSpInfo SET SpClass='旧类'");
+        const QString before = dump(table);
+        QString refused;
+        try {
+            writeWith(table, adding, field, value);
+        } catch (const LxError& e) {
+            refused = e.message();
+        }
+        QCOMPARE(refused, expected);
+        if (!expected.isEmpty())
+            QCOMPARE(dump(table), before);
+        else
+            QCOMPARE(Employees::Load(QStringLiteral("E1"))->note, value);
+    }
+
+    void deleteAsksTheRulesInItsTransaction_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("employee in service") << "ZlEmployee" << "" << "该职员在职中。。。不允许删除, 请作离职后再执行删除。";
+        QTest::newRow("employee named on a sale")
+            << "ZlEmployee" << "UPDATE ZlEmployee SET EmpState='离职'; INSERT INTO SXCH(BillCode,SXMan) VALUES('S1','张三')"
+            << "该人事资料已经开始使用，不能删除，如不使用请修改为离职状态。";
+        QTest::newRow("unit owing") << "ZlCustom" << "UPDATE ZlCustom SET YsMoney=1, CusState='停用'"
+                                    << "该往来单位尚未结清货款，不能执行删除。";
+        QTest::newRow("product in stock") << "ZlSpInfo" << "UPDATE ZlSpInfo SET SpCount=2, SpState='停用'"
+                                          << "该商品已发生库存数量，不能执行删除。";
+        QTest::newRow("class of a product") << "ZlSpClass" << ""
+                                            << "该商品类别已经在商品资料中引用，不能删除，请删除该类别下相关的商品资料再删除该类别。";
+        QTest::newRow("employee gone") << "ZlEmployee" << "DELETE FROM ZlEmployee" << "当前没有职员记录。";
+    }
+    void deleteAsksTheRulesInItsTransaction()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, setup);
+        QFETCH(QString, expected);
+        ShopEnv env;
+        Employees::Insert(employee(QStringLiteral("E1")));
+        TradingUnits::Insert(unit(QStringLiteral("K1")));
+        Products::Insert(product(QStringLiteral("P1")));
+        for (const QString& sql : setup.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            env.exec(sql.trimmed());
+        const QString before = dump(table);
+        QString refused;
+        try {
+            if (table == QLatin1String("ZlEmployee"))
+                Employees::Delete(QStringLiteral("E1"));
+            else if (table == QLatin1String("ZlCustom"))
+                TradingUnits::Delete(QStringLiteral("K1"));
+            else if (table == QLatin1String("ZlSpInfo"))
+                Products::Delete(QStringLiteral("P1"));
+            else
+                SpClasses::Delete(QStringLiteral("文具"));
+        } catch (const LxError& e) {
+            refused = e.message();
+        }
+        QCOMPARE(refused, expected);
+        QCOMPARE(dump(table), before);
+        QVERIFY(!env.data().inTransaction()); // the refusal closed its transaction
+        // The next change is not blocked by it.
+        FeeItems::Insert(QStringLiteral("水电"));
     }
 
     // ---- fee items -------------------------------------------------------

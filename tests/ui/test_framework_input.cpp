@@ -6,6 +6,7 @@
 #include "db/Tdm.h"
 #include "forms/TfrmBaseBaseInfoManager.h"
 #include "forms/TfrmBaseInput.h"
+#include "masterdata/Employees.h"
 #include "settings/RunTime.h"
 
 #include <QCheckBox>
@@ -19,13 +20,13 @@
 
 namespace {
 
+// Stores through the employee rules of the core, as every editor does.
 class TestEmployeeEditor : public TfrmBaseBaseInfoInput {
 public:
     explicit TestEmployeeEditor(QWidget* parent = nullptr)
         : TfrmBaseBaseInfoInput(parent)
     {
         setObjectName(QStringLiteral("frmTestEditEmployee"));
-        setTable(QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"));
         setFieldLabel(edtCode, QStringLiteral("工号"));
         edtName = new QLineEdit;
         edtName->setObjectName(QStringLiteral("edtName"));
@@ -40,10 +41,6 @@ public:
         mmNote = new QPlainTextEdit;
         mmNote->setObjectName(QStringLiteral("mmNote"));
         addField(QStringLiteral("备注 "), mmNote, 2, 0, 2);
-        bindField(edtName, QStringLiteral("EmpName"));
-        bindField(cbbState, QStringLiteral("EmpState"));
-        bindField(dDate, QStringLiteral("EmpInDate"));
-        bindField(mmNote, QStringLiteral("EmpNote"));
     }
     void CheckInput() override
     {
@@ -55,6 +52,39 @@ public:
         if (FOpt == otAdd && !skipKeyCheck && dm()->HaveValue(QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"), edtCode->text()))
             Warn(QStringLiteral("系统已存在相同的工号。"), edtCode);
     }
+    EmployeeInput input() const
+    {
+        EmployeeInput e;
+        e.code = FOpt == otAdd ? edtCode->text() : currentCode();
+        e.name = edtName->text();
+        e.sex = QStringLiteral("男性");
+        e.state = cbbState->currentText();
+        e.inDate = dDate->date();
+        e.note = mmNote->toPlainText();
+        return e;
+    }
+    bool InsertRecord() override
+    {
+        Employees::Insert(input());
+        setCurrentCode(input().code.trimmed());
+        return true;
+    }
+    bool UpdateRecord() override
+    {
+        Employees::Update(input());
+        return true;
+    }
+    bool LoadRecord(const QString& code) override
+    {
+        const auto e = Employees::Load(code);
+        if (!e)
+            return false;
+        edtCode->setText(e->code);
+        edtName->setText(e->name);
+        cbbState->setCurrentText(e->state);
+        mmNote->setPlainText(e->note);
+        return true;
+    }
     QLineEdit* edtName;
     QComboBox* cbbState;
     QDateEdit* dDate;
@@ -63,6 +93,8 @@ public:
     bool skipKeyCheck = false;
 };
 
+// A list without rules of its own before the question: the core's delete
+// still asks them.
 class TestEmployeeList : public TfrmBaseBaseInfoNotLeftManager {
 public:
     TestEmployeeList()
@@ -79,9 +111,7 @@ public:
     void ViewRecord() override { OpenEditor<TestEmployeeEditor>(otView); }
     void DelRecord() override
     {
-        if (!CheckHaveRecord())
-            return;
-        DeleteCurrent(QStringLiteral("ZlEmployee"), QStringLiteral("是否真的要删除该人事资料。"));
+        DeleteWithRules(QStringLiteral("是否真的要删除该人事资料。"), nullptr, Employees::Delete);
     }
 };
 
@@ -164,7 +194,7 @@ private slots:
             type(ed.edtName, QStringLiteral("乙"));
             ed.btnSave->click();
             [&] { QCOMPARE(QApplication::focusWidget(), ed.edtCode); }();
-            // Without the check, the database refuses: the error is told.
+            // Without the editor's check, the core refuses: the error is told.
             ed.skipKeyCheck = true;
             ed.btnSave->click();
             return int(QDialog::Rejected);
@@ -172,7 +202,7 @@ private slots:
         ed.AddRecord();
         QCOMPARE(prompt.shown.size(), 2);
         QCOMPARE(prompt.shown[0].text, QStringLiteral("系统已存在相同的工号。"));
-        QVERIFY(prompt.shown[1].text.startsWith(QStringLiteral("保存失败，错误信息：")));
+        QCOMPARE(prompt.shown[1].text, QStringLiteral("保存失败，错误信息：系统已存在相同的工号。"));
         QCOMPARE(prompt.shown[1].caption, QStringLiteral("错误提示"));
         QCOMPARE(ed.edtName->text(), QStringLiteral("乙")); // entries kept
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM ZlEmployee").toInt(), 1);
@@ -182,7 +212,7 @@ private slots:
     {
         TestEnv env;
         env.exec("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState, EmpNote, InputDate) VALUES ('E01', '甲 ', '在职', ' 旧 ', '2011-01-01 08:00:00')");
-        env.exec("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E02', '乙', '在职')");
+        env.exec("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E02', '乙', '离职')");
         ScriptedPrompt prompt;
         TestEmployeeList list;
         list.show();
@@ -234,11 +264,19 @@ private slots:
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM ZlEmployee").toInt(), 1);
         QCOMPARE(list.DBGrid->dataSet()->rowCount(), 1);
 
+        // The core asks the rules again and refuses: the row stays.
+        prompt.yes();
+        list.runDelete();
+        QCOMPARE(prompt.lastText(),
+                 QStringLiteral("删除失败。错误信息：该职员在职中。。。不允许删除, 请作离职后再执行删除。"));
+        QCOMPARE(prompt.shown.last().caption, QStringLiteral("错误提示"));
+        QCOMPARE(env.scalar("SELECT COUNT(*) FROM ZlEmployee").toInt(), 1);
+
         // A row that vanished underneath is not reported as deleted.
         env.exec("DELETE FROM ZlEmployee");
         prompt.yes();
         list.runDelete();
-        QCOMPARE(prompt.lastText(), QStringLiteral("删除失败。错误信息：该记录已不存在。"));
+        QCOMPARE(prompt.lastText(), QStringLiteral("删除失败。错误信息：当前没有职员记录。"));
         QCOMPARE(prompt.shown.last().caption, QStringLiteral("错误提示"));
     }
 

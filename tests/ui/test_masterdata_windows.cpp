@@ -97,6 +97,20 @@ void insertProduct(TestEnv& env, const QString& code, const QString& cls, const 
              {code, QStringLiteral("商品") + code, cls, count, state});
 }
 
+// The list window of a short name: emp, unit, sp, cls, fee.
+std::unique_ptr<TfrmBaseBaseInfoManager> makeList(const QString& list)
+{
+    if (list == "emp")
+        return std::make_unique<TfrmZlEmployee>();
+    if (list == "unit")
+        return std::make_unique<TfrmZlCustom>();
+    if (list == "sp")
+        return std::make_unique<TfrmZlSp>();
+    if (list == "cls")
+        return std::make_unique<TfrmZlSpClass>();
+    return std::make_unique<TfrmZlFeeClass>();
+}
+
 } // namespace
 
 class TestMasterDataWindows : public QObject {
@@ -375,6 +389,42 @@ private slots:
         QVERIFY(readOnly);
     }
 
+    void failedReadIsReported_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("employee, edit") << "emp" << "ZlEmployee" << true;
+        QTest::newRow("employee, view") << "emp" << "ZlEmployee" << false;
+        QTest::newRow("unit, edit") << "unit" << "ZlCustom" << true;
+        QTest::newRow("product, view") << "sp" << "ZlSpInfo" << false;
+        QTest::newRow("class, view") << "cls" << "ZlSpClass" << false;
+        QTest::newRow("fee item, view") << "fee" << "ZlFeeClass" << false;
+    }
+    void failedReadIsReported()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, table);
+        QFETCH(bool, edit);
+        Env env;
+        insertEmployee(env, QStringLiteral("E1"), QStringLiteral("王五"), QStringLiteral("在职"));
+        insertUnit(env, QStringLiteral("K1"), QStringLiteral("客户"), QStringLiteral("启用"));
+        env.exec("INSERT INTO ZlSpClass(ClsName) VALUES('文具')");
+        insertProduct(env, QStringLiteral("P1"), QStringLiteral("文具"), QStringLiteral("启用"));
+        env.exec("INSERT INTO ZlFeeClass(FeeName) VALUES('房租')");
+        ScriptedPrompt prompt;
+        std::unique_ptr<TfrmBaseBaseInfoManager> w = makeList(list);
+        w->show();
+        QCOMPARE(rowsOf(w->DBGrid), 1);
+        // The table goes away under the open list: the editor's read fails.
+        env.exec(QStringLiteral("ALTER TABLE %1 RENAME TO Gone").arg(table));
+        edit ? w->runEdit() : w->runView();
+        QVERIFY(prompt.dialogsRun.isEmpty()); // no editor on a record that could not be read
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown[0].caption, QStringLiteral("错误提示"));
+        QVERIFY2(prompt.shown[0].text.contains(QStringLiteral("no such table: ") + table), qPrintable(prompt.shown[0].text));
+    }
+
     // ---- deletion from every list ----------------------------------------
 
     void deleteRules_data()
@@ -455,17 +505,7 @@ private slots:
         for (const QString& sql : setup)
             env.exec(sql);
         ScriptedPrompt prompt;
-        std::unique_ptr<TfrmBaseBaseInfoManager> w;
-        if (list == "emp")
-            w = std::make_unique<TfrmZlEmployee>();
-        else if (list == "unit")
-            w = std::make_unique<TfrmZlCustom>();
-        else if (list == "sp")
-            w = std::make_unique<TfrmZlSp>();
-        else if (list == "cls")
-            w = std::make_unique<TfrmZlSpClass>();
-        else
-            w = std::make_unique<TfrmZlFeeClass>();
+        std::unique_ptr<TfrmBaseBaseInfoManager> w = makeList(list);
         w->show();
         QApplication::setActiveWindow(w.get());
         QVERIFY(QTest::qWaitForWindowActive(w.get()));

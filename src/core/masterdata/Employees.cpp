@@ -2,7 +2,6 @@
 
 #include "common/Common.h"
 #include "common/LxError.h"
-#include "db/Tdm.h"
 #include "settings/RunTime.h"
 
 EmployeeInput EmployeeInput::trimmed() const
@@ -29,13 +28,15 @@ CheckResult CheckInput(const EmployeeInput& raw, bool adding)
         return InputFailure{QStringLiteral("工号不能为空。"), QStringLiteral("edtCode")};
     if (in.name.isEmpty())
         return InputFailure{QStringLiteral("姓名不能为空。"), QStringLiteral("edtName")};
-    if (in.sex.isEmpty())
+    // The editor's boxes offer only their fixed choices; anything else
+    // reaching here is asked for again like an empty choice.
+    if (!kSexes.contains(in.sex))
         return InputFailure{QStringLiteral("请选择性别。"), QStringLiteral("cbbSex"), true};
-    if (in.state.isEmpty())
+    if (!kStates.contains(in.state))
         return InputFailure{QStringLiteral("请选择职员状态。"), QStringLiteral("cbbState"), true};
-    if (auto f = md::checkWidths(kTextFields, in.byControl()))
+    if (auto f = md::checkTexts(kTextFields, in.byControl()))
         return f;
-    if (adding && dm()->HaveValue(kTable, QStringLiteral("EmpCode"), in.code))
+    if (adding && md::haveValue(kTable, QStringLiteral("EmpCode"), in.code))
         return InputFailure{QStringLiteral("系统已存在相同的工号。"), QStringLiteral("edtCode"), false, true};
     return std::nullopt;
 }
@@ -57,6 +58,7 @@ static QVariantMap binds(const EmployeeInput& in)
 
 void Insert(const EmployeeInput& raw)
 {
+    md::require(CheckInput(raw, true));
     md::run(QStringLiteral("INSERT INTO ZlEmployee(EmpCode,EmpName,EmpSex,EmpPhone,EmpAddr,EmpInDate,EmpNote,EmpState,"
                            "OperMan,InputDate,LastModDate) VALUES(:code,:name,:sex,:phone,:addr,:inDate,:note,:state,"
                            ":oper,:now,:now)"),
@@ -66,6 +68,7 @@ void Insert(const EmployeeInput& raw)
 
 void Update(const EmployeeInput& raw)
 {
+    md::require(CheckInput(raw, false));
     QSqlQuery q = md::run(QStringLiteral("UPDATE ZlEmployee SET EmpName=:name,EmpSex=:sex,EmpPhone=:phone,EmpAddr=:addr,"
                                          "EmpInDate=:inDate,EmpNote=:note,EmpState=:state,OperMan=:oper,LastModDate=:now "
                                          "WHERE EmpCode=:code"),
@@ -112,7 +115,8 @@ QString DeleteRefusal(const QString& code)
 
 void Delete(const QString& code)
 {
-    md::removeRow(QStringLiteral("DELETE FROM ZlEmployee WHERE EmpCode=:code"), {{QStringLiteral(":code"), code.trimmed()}});
+    md::removeChecked([&] { return DeleteRefusal(code); }, QStringLiteral("DELETE FROM ZlEmployee WHERE EmpCode=:code"),
+                      {{QStringLiteral(":code"), code.trimmed()}});
     MasterDataEvents::instance().notify(kTable);
 }
 

@@ -26,23 +26,26 @@ inline const QStringList kStates = {kEmployed, kLeft};
 inline constexpr TextField kTextFields[] = {
     {"EmpCode", "edtCode", "工号", 50},      {"EmpName", "edtName", "姓名", 50},
     {"EmpPhone", "edtPhone", "联系电话", 50}, {"EmpAddr", "edtAddr", "联系地址", 50},
-    {"EmpNote", "mmNote", "备注", 50},
+    {"EmpNote", "mmNote", "备注", 50, true},
 };
 
 // Checks before a save, in the editor's order; the first failure or none.
 // `adding` also refuses a code that is already in use.
 CheckResult CheckInput(const EmployeeInput& in, bool adding);
 
-// Stores a new employee / the changes of the one with in.code. Texts are
-// trimmed; the operator and the times are stamped. Throws LxError.
+// Stores a new employee / the changes of the one with in.code after the
+// checks of CheckInput. Texts are trimmed; the operator and the times are
+// stamped. Throws LxError with the check's message or the database's.
 void Insert(const EmployeeInput& in);
 void Update(const EmployeeInput& in);
 
-// The stored employee, texts trimmed; nullopt when there is none.
+// The stored employee, texts trimmed; nullopt when there is none. A read
+// that fails throws LxError.
 std::optional<EmployeeInput> Load(const QString& code);
 
 // Why the employee may not be deleted (the warning text), or empty.
 QString DeleteRefusal(const QString& code);
+// Deletes after asking DeleteRefusal again, both in one transaction.
 void Delete(const QString& code);
 
 // Employees in service for the handler pick, optionally narrowed to rows

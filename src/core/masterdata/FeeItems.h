@@ -9,7 +9,10 @@ inline const QString kTable = QStringLiteral("ZlFeeClass");
 inline constexpr TextField kTextFields[] = {{"FeeName", "edtCode", "费用名称", 255}};
 
 CheckResult CheckInput(const QString& name, bool adding);
-void Insert(const QString& name); // throws LxError
+// Runs CheckInput first; throws LxError with its message or the database's.
+void Insert(const QString& name);
+// The stored name; nullopt when there is none, LxError when the read fails.
+std::optional<QString> Load(const QString& name);
 void Delete(const QString& name);
 // All items for the fee pick.
 BoundQuery PickQuery();

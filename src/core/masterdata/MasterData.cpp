@@ -8,10 +8,15 @@
 
 namespace md {
 
-QSqlQuery run(const QString& sql, const QVariantMap& binds)
+static void requireConnection()
 {
     if (!dm() || !dm()->isConnected())
         throw LxError(QStringLiteral("没有打开账套。"));
+}
+
+QSqlQuery run(const QString& sql, const QVariantMap& binds)
+{
+    requireConnection();
     QSqlQuery q(dm()->db());
     if (!q.prepare(sql))
         throw LxError(q.lastError().text());
@@ -33,21 +38,81 @@ void removeRow(const QString& sql, const QVariantMap& binds)
         throw LxError(QStringLiteral("该记录已不存在。"));
 }
 
+bool haveValue(const QString& table, const QString& column, const QString& value)
+{
+    requireConnection();
+    return dm()->HaveValue(table, column, value);
+}
+
 bool exists(const QString& sql, const QVariantMap& binds)
 {
     QSqlQuery q = run(sql, binds);
     return q.next();
 }
 
-CheckResult checkWidths(std::span<const TextField> fields, const QVariantMap& values)
+static bool hasControlCharacter(const QString& text, bool lines)
+{
+    for (QChar c : text) {
+        if (lines && (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t')))
+            continue;
+        if (c.category() == QChar::Other_Control)
+            return true;
+    }
+    return false;
+}
+
+CheckResult checkTexts(std::span<const TextField> fields, const QVariantMap& values)
 {
     for (const TextField& f : fields) {
         const QString v = values.value(QLatin1String(f.control)).toString();
+        const QString caption = QString::fromUtf8(f.caption);
         if (v.size() > f.width)
-            return InputFailure{QStringLiteral("%1不能超过%2个字符。").arg(QString::fromUtf8(f.caption)).arg(f.width),
+            return InputFailure{QStringLiteral("%1不能超过%2个字符。").arg(caption).arg(f.width),
                                 QLatin1String(f.control), false, true};
+        if (hasControlCharacter(v, f.lines))
+            return InputFailure{QStringLiteral("%1不能包含控制字符。").arg(caption), QLatin1String(f.control), false,
+                                true};
     }
     return std::nullopt;
+}
+
+void require(const CheckResult& check)
+{
+    if (check)
+        throw LxError(check->message);
+}
+
+Transaction::Transaction()
+{
+    requireConnection();
+    if (dm()->inTransaction())
+        throw LxError(QStringLiteral("另一项数据更新尚未完成，请稍后再试。"));
+    if (!dm()->BeginTrans())
+        throw LxError(dm()->lastError());
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_open)
+        dm()->RollbackTrans();
+}
+
+void Transaction::commit()
+{
+    m_open = false;
+    if (!dm()->CommitTrans())
+        throw LxError(dm()->lastError());
+}
+
+void removeChecked(const std::function<QString()>& refusal, const QString& sql, const QVariantMap& binds)
+{
+    Transaction change;
+    const QString why = refusal();
+    if (!why.isEmpty())
+        throw LxError(why);
+    removeRow(sql, binds);
+    change.commit();
 }
 
 bool namedOnBills(std::initializer_list<BillUse> uses, const QString& value)

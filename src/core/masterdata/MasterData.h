@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -23,12 +24,15 @@ struct InputFailure {
 using CheckResult = std::optional<InputFailure>;
 
 // A text entry of an editor: the column it fills, the edit control, the
-// caption the operator sees and the column's width in characters.
+// caption the operator sees and the column's width in characters. A memo
+// (`lines`) may hold line breaks and tabs; no entry holds other control
+// characters, which print as nothing and make equal-looking codes differ.
 struct TextField {
     const char* column;
     const char* control;
     const char* caption;
     int width;
+    bool lines = false;
 };
 
 // A bill table and the column that names a master record on it.
@@ -55,10 +59,38 @@ QSqlQuery run(const BoundQuery& q);
 void removeRow(const QString& sql, const QVariantMap& binds);
 // True when the statement returns at least one row.
 bool exists(const QString& sql, const QVariantMap& binds = {});
+// Tdm::HaveValue on the open account set; throws LxError without one.
+bool haveValue(const QString& table, const QString& column, const QString& value);
 
 // The first of `fields` whose value (looked up by control name in `values`)
-// is longer than its column: "<caption>不能超过N个字符。".
-CheckResult checkWidths(std::span<const TextField> fields, const QVariantMap& values);
+// is longer than its column, "<caption>不能超过N个字符。", or holds a control
+// character, "<caption>不能包含控制字符。".
+CheckResult checkTexts(std::span<const TextField> fields, const QVariantMap& values);
+// Throws LxError with the message of a refused check: the writes run the
+// editor's checks themselves, so no caller stores what an editor refuses.
+void require(const CheckResult& check);
+
+// The writes of one change as a unit: begun when made, rolled back when it
+// goes out of scope uncommitted. Throws LxError when another change is
+// still open or the database refuses to begin.
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit(); // throws LxError
+
+private:
+    bool m_open = false;
+};
+
+// Deletes one record together with the rules that may forbid it: inside one
+// transaction `refusal` is asked again (the record may have changed since
+// the operator answered the question) and the DELETE runs only when it has
+// nothing to say. Throws LxError with the refusal, a database failure, or
+// when nothing was deleted.
+void removeChecked(const std::function<QString()>& refusal, const QString& sql, const QVariantMap& binds);
 
 // True when any of the bills names `value` in the given column.
 bool namedOnBills(std::initializer_list<BillUse> uses, const QString& value);

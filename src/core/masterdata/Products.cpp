@@ -3,7 +3,6 @@
 #include "bills/BillKinds.h"
 #include "common/Common.h"
 #include "common/LxError.h"
-#include "db/Tdm.h"
 #include "money/Money.h"
 #include "settings/RunTime.h"
 
@@ -19,15 +18,16 @@ CheckResult CheckInput(const QString& raw, bool adding)
     if (name.compare(kRoot, Qt::CaseInsensitive) == 0)
         return InputFailure{QStringLiteral("“所有类别”是根类别的名称，请输入其它类别名称。"), QStringLiteral("edtCode"),
                             false, true};
-    if (auto f = md::checkWidths(kTextFields, {{QStringLiteral("edtCode"), name}}))
+    if (auto f = md::checkTexts(kTextFields, {{QStringLiteral("edtCode"), name}}))
         return f;
-    if (adding && dm()->HaveValue(kTable, QStringLiteral("ClsName"), name))
+    if (adding && md::haveValue(kTable, QStringLiteral("ClsName"), name))
         return InputFailure{QStringLiteral("系统已存在相同的商品类别名称。"), QStringLiteral("edtCode"), false, true};
     return std::nullopt;
 }
 
 void Insert(const QString& name)
 {
+    md::require(CheckInput(name, true));
     md::run(QStringLiteral("INSERT INTO ZlSpClass(ClsName,OperMan,InputDate,LastModDate) VALUES(:name,:oper,:now,:now)"),
             {{QStringLiteral(":name"), name.trimmed()},
              {QStringLiteral(":oper"), rt().CurUserName.trimmed()},
@@ -44,6 +44,15 @@ QStringList Names()
     return names;
 }
 
+std::optional<QString> Load(const QString& name)
+{
+    QSqlQuery q = md::run(QStringLiteral("SELECT ClsName FROM ZlSpClass WHERE ClsName=:name"),
+                          {{QStringLiteral(":name"), name.trimmed()}});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toString().trimmed();
+}
+
 QString DeleteRefusal(const QString& name)
 {
     if (md::exists(QStringLiteral("SELECT 1 FROM ZlSpInfo WHERE SpClass=:name LIMIT 1"),
@@ -54,7 +63,8 @@ QString DeleteRefusal(const QString& name)
 
 void Delete(const QString& name)
 {
-    md::removeRow(QStringLiteral("DELETE FROM ZlSpClass WHERE ClsName=:sName"), {{QStringLiteral(":sName"), name.trimmed()}});
+    md::removeChecked([&] { return DeleteRefusal(name); }, QStringLiteral("DELETE FROM ZlSpClass WHERE ClsName=:sName"),
+                      {{QStringLiteral(":sName"), name.trimmed()}});
     MasterDataEvents::instance().notify(kTable);
 }
 
@@ -95,7 +105,11 @@ CheckResult CheckInput(ProductInput& io, bool adding)
     if (in.cls.isEmpty())
         return InputFailure{QStringLiteral("该商品所属类别不能为空，请检查是否添加了商品分类信息。"),
                             QStringLiteral("cbbCls"), true};
-    if (in.state.isEmpty())
+    // Trees and picks list products under their class; a product under a
+    // name that is not a class could be found through neither.
+    if (!md::haveValue(SpClasses::kTable, QStringLiteral("ClsName"), in.cls))
+        return InputFailure{QStringLiteral("所选商品类别不存在，请重新选择。"), QStringLiteral("cbbCls"), true};
+    if (!kStates.contains(in.state))
         return InputFailure{QStringLiteral("使用状态不能为空。"), QStringLiteral("cbbState"), true};
     if (in.price.isEmpty())
         io.price = QStringLiteral("0");
@@ -105,9 +119,9 @@ CheckResult CheckInput(ProductInput& io, bool adding)
         return InputFailure{QStringLiteral("预设进价不是有效的金额，请重新输入。"), QStringLiteral("edtPrices"), false, true};
     if (!validPrice(io.outPrice.trimmed()))
         return InputFailure{QStringLiteral("预设售价不是有效的金额，请重新输入。"), QStringLiteral("edtOutPrice"), false, true};
-    if (auto f = md::checkWidths(kTextFields, in.byControl()))
+    if (auto f = md::checkTexts(kTextFields, in.byControl()))
         return f;
-    if (adding && dm()->HaveValue(kTable, QStringLiteral("SpCode"), in.code))
+    if (adding && md::haveValue(kTable, QStringLiteral("SpCode"), in.code))
         return InputFailure{QStringLiteral("注：商品编码(条码)具有唯一性，不能重复。系统已存在了相同的商品资料编码(条码)，重新录入。"),
                             QStringLiteral("edtCode"), false, true};
     return std::nullopt;
@@ -133,34 +147,29 @@ static QVariantMap binds(const ProductInput& in)
             {QStringLiteral(":now"), CurrentTimestamp()}};
 }
 
-static void requirePrices(const ProductInput& in)
+// The checked entries as stored: blank prices read as zero.
+static ProductInput checked(const ProductInput& raw, bool adding)
 {
-    // Stored amounts must be what the operator typed; a text that is not a
-    // number is refused instead of quietly becoming zero.
-    for (const QString& p : {in.price, in.outPrice})
-        if (!p.isEmpty() && !validPrice(p))
-            throw LxError(QStringLiteral("价格“%1”不是有效的金额。").arg(p.left(20)));
+    ProductInput in = raw;
+    md::require(CheckInput(in, adding));
+    return in.trimmed();
 }
 
 void Insert(const ProductInput& raw)
 {
-    const ProductInput in = raw.trimmed();
-    requirePrices(in);
     md::run(QStringLiteral("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpNote,SpState,"
                            "InputDate,LastModDate,OperMan,SpCount) VALUES(:code,:name,:kg,:cls,:dw,:price,:outPrice,"
                            ":note,:state,:now,:now,:oper,0)"),
-            binds(in));
+            binds(checked(raw, true)));
     MasterDataEvents::instance().notify(kTable);
 }
 
 void Update(const ProductInput& raw)
 {
-    const ProductInput in = raw.trimmed();
-    requirePrices(in);
     QSqlQuery q = md::run(QStringLiteral("UPDATE ZlSpInfo SET SpName=:name,SpKg=:kg,SpClass=:cls,SpDw=:dw,SpPrice=:price,"
                                          "SpOutPrice=:outPrice,SpNote=:note,SpState=:state,LastModDate=:now,OperMan=:oper "
                                          "WHERE SpCode=:code"),
-                          binds(in));
+                          binds(checked(raw, false)));
     if (q.numRowsAffected() < 1)
         throw LxError(QStringLiteral("该商品记录已不存在。"));
     MasterDataEvents::instance().notify(kTable);
@@ -205,7 +214,8 @@ QString DeleteRefusal(const QString& code)
 
 void Delete(const QString& code)
 {
-    md::removeRow(QStringLiteral("DELETE FROM ZlSpInfo WHERE SpCode=:code"), {{QStringLiteral(":code"), code.trimmed()}});
+    md::removeChecked([&] { return DeleteRefusal(code); }, QStringLiteral("DELETE FROM ZlSpInfo WHERE SpCode=:code"),
+                      {{QStringLiteral(":code"), code.trimmed()}});
     MasterDataEvents::instance().notify(kTable);
 }
 

@@ -13,11 +13,15 @@ inline const QString kRoot = QStringLiteral("所有类别");
 inline constexpr TextField kTextFields[] = {{"ClsName", "edtCode", "商品类别名称", 50}};
 
 CheckResult CheckInput(const QString& name, bool adding);
-void Insert(const QString& name); // throws LxError
+// Runs CheckInput first; throws LxError with its message or the database's.
+void Insert(const QString& name);
 // Class names in the order the table returns them.
 QStringList Names();
+// The stored name; nullopt when there is none, LxError when the read fails.
+std::optional<QString> Load(const QString& name);
 // Why the class may not be deleted (a product refers to it), or empty.
 QString DeleteRefusal(const QString& name);
+// Deletes after asking DeleteRefusal again, both in one transaction.
 void Delete(const QString& name);
 
 } // namespace SpClasses
@@ -51,13 +55,16 @@ CheckResult CheckInput(ProductInput& in, bool adding);
 bool NeedsStopQuestion(const ProductInput& in);
 
 // A new product starts with stock count zero; a change keeps the stock and
-// the creation time. Throws LxError.
+// the creation time. Both run CheckInput first; throws LxError with the
+// check's message or the database's.
 void Insert(const ProductInput& in);
 void Update(const ProductInput& in);
-// Prices come back as plain decimal text of the stored amount.
+// Prices come back as plain decimal text of the stored amount; nullopt when
+// there is no such product, LxError when the read fails.
 std::optional<ProductInput> Load(const QString& code);
 
 QString DeleteRefusal(const QString& code);
+// Deletes after asking DeleteRefusal again, both in one transaction.
 void Delete(const QString& code);
 
 // Pick dialog: products in use with the columns a bill of the given type

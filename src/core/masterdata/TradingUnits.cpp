@@ -2,7 +2,6 @@
 
 #include "common/Common.h"
 #include "common/LxError.h"
-#include "db/Tdm.h"
 #include "money/Money.h"
 #include "settings/RunTime.h"
 
@@ -34,11 +33,14 @@ CheckResult CheckInput(const CustomInput& raw, bool adding)
         return InputFailure{QStringLiteral("往来单位编码不能为空。"), QStringLiteral("edtCode")};
     if (in.name.isEmpty())
         return InputFailure{QStringLiteral("往来单位名称不能为空。"), QStringLiteral("edtName")};
-    if (in.state.isEmpty())
+    if (!kStates.contains(in.state))
         return InputFailure{QStringLiteral("使用状态不能为空。"), QStringLiteral("cbbState"), true};
-    if (auto f = md::checkWidths(kTextFields, in.byControl()))
+    // The editor's radio buttons always give one of the types.
+    if (!kTypes.contains(in.type))
+        return InputFailure{QStringLiteral("请选择单位类型。"), QStringLiteral("btnKh")};
+    if (auto f = md::checkTexts(kTextFields, in.byControl()))
         return f;
-    if (adding && dm()->HaveValue(kTable, QStringLiteral("CusCode"), in.code))
+    if (adding && md::haveValue(kTable, QStringLiteral("CusCode"), in.code))
         return InputFailure{QStringLiteral("系统已存在相同的往来单位名称，重新录入。"), QStringLiteral("edtCode"), false,
                             true};
     return std::nullopt;
@@ -64,6 +66,7 @@ static QVariantMap binds(const CustomInput& in)
 
 void Insert(const CustomInput& raw)
 {
+    md::require(CheckInput(raw, true));
     md::run(QStringLiteral("INSERT INTO ZlCustom(CusCode,CusName,CusMan,CusPhone,CusFax,CusAddr,CusEmail,CusUrl,CusBank,"
                            "CusAccNo,CusTaxNo,CusNote,CusType,CusState,InputDate,LastModDate,OperMan,YsMoney,YfMoney) "
                            "VALUES(:code,:name,:man,:phone,:fax,:addr,:email,:url,:bank,:acc,:tax,:note,:type,:state,"
@@ -74,6 +77,7 @@ void Insert(const CustomInput& raw)
 
 void Update(const CustomInput& raw)
 {
+    md::require(CheckInput(raw, false));
     QSqlQuery q = md::run(
         QStringLiteral("UPDATE ZlCustom SET CusName=:name,CusMan=:man,CusPhone=:phone,CusFax=:fax,CusAddr=:addr,"
                        "CusEmail=:email,CusUrl=:url,CusBank=:bank,CusAccNo=:acc,CusTaxNo=:tax,CusNote=:note,"
@@ -118,7 +122,8 @@ QString DeleteRefusal(const QString& code)
 
 void Delete(const QString& code)
 {
-    md::removeRow(QStringLiteral("DELETE FROM ZlCustom WHERE CusCode=:code"), {{QStringLiteral(":code"), code.trimmed()}});
+    md::removeChecked([&] { return DeleteRefusal(code); }, QStringLiteral("DELETE FROM ZlCustom WHERE CusCode=:code"),
+                      {{QStringLiteral(":code"), code.trimmed()}});
     MasterDataEvents::instance().notify(kTable);
 }
 

@@ -39,12 +39,14 @@ CheckResult CheckInput(const CustomInput& in, bool adding);
 bool NeedsStopQuestion(const CustomInput& in);
 
 // New units start with both balances zero; a change keeps the balances and
-// the creation time. Throws LxError.
+// the creation time. Both run CheckInput first; throws LxError with the
+// check's message or the database's.
 void Insert(const CustomInput& in);
 void Update(const CustomInput& in);
 std::optional<CustomInput> Load(const QString& code);
 
 QString DeleteRefusal(const QString& code);
+// Deletes after asking DeleteRefusal again, both in one transaction.
 void Delete(const QString& code);
 
 // Units in use for the pick dialog. The tree node text narrows by type

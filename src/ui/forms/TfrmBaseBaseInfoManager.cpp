@@ -19,8 +19,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -322,46 +320,38 @@ QString TfrmBaseBaseInfoManager::CurrentText(const QString& field) const
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
-bool TfrmBaseBaseInfoManager::HasRow(const QString& sql, const QVariant& value) const
-{
-    QSqlQuery q(dm()->db());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw LxError(q.lastError().text());
-    q.addBindValue(value);
-    if (!q.exec())
-        throw LxError(q.lastError().text());
-    return q.next();
-}
-
-bool TfrmBaseBaseInfoManager::DeleteCurrent(const QString& table, const QString& question)
+bool TfrmBaseBaseInfoManager::DeleteWithRules(const QString& question,
+                                              const std::function<QString(const QString&)>& refusal,
+                                              const std::function<void(const QString&)>& remove)
 {
     if (!CheckHaveRecord())
         return false;
-    if (!AskQuestion(question))
-        return false;
     const QString key = CurrentText(m_keyField);
     try {
-        QSqlQuery q(dm()->db());
-        q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                      .arg(QuotedIdent(dm()->checkedTable(table)), QuotedIdent(dm()->checkedColumn(table, m_keyField))));
-        q.addBindValue(key);
-        if (!q.exec())
-            throw LxError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
-        if (q.numRowsAffected() < 1)
-            throw LxError(QStringLiteral("该记录已不存在。"));
+        const QString why = refusal ? refusal(key) : QString();
+        if (!why.isEmpty()) {
+            ShowWarning(why);
+            return false;
+        }
+    } catch (const LxError& e) {
+        ShowError(e.message());
+        return false;
+    }
+    if (!AskQuestion(question))
+        return false;
+    try {
+        remove(key);
     } catch (const LxError& e) {
         ShowError(QStringLiteral("删除失败。错误信息：") + e.message());
         return false;
     }
-    Reload(QString(), false);
+    Reload(QString(), false); // the row is gone: keep the position
     ShowInfo(QStringLiteral("删除成功。"));
     return true;
 }
 
 void TfrmBaseBaseInfoManager::prepareEditor(TfrmBaseBaseInfoInput* editor)
 {
-    editor->setDataSet(DBGrid);
     connect(editor, &TfrmBaseBaseInfoInput::recordSaved, this, [this](const QString& key) { Reload(key); });
 }
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QMetaType>
 #include <QVariantMap>
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -52,11 +53,11 @@ Q_DECLARE_METATYPE(TFieldObj)
 //   void TfrmZlEmployee::EditRecord() { OpenEditor<TfrmEditEmployee>(otEdit); }
 //   void TfrmZlEmployee::ViewRecord() { OpenEditor<TfrmEditEmployee>(otView); }
 //   void TfrmZlEmployee::DelRecord() {
-//       if (!CheckHaveRecord()) return;
-//       if (CurrentText("EmpState") == "在职") { ShowWarning("…"); return; }
-//       if (HasRow("SELECT 1 FROM CKJH WHERE JHMan = :v", CurrentText("EmpName"))) { …; return; }
-//       DeleteCurrent("ZlEmployee", "是否真的要删除该人事资料。");
+//       DeleteWithRules("是否真的要删除该人事资料。", Employees::DeleteRefusal, Employees::Delete);
 //   }
+//
+// The grid's design query is the list's own; every other read and every
+// write goes through the core.
 //
 // RefreshRecord(AWhere, AParams) reloads the grid with the design query cut
 // before its WHERE plus AWhere, whose operator values are bound as AParams
@@ -124,12 +125,13 @@ public:
     bool CheckHaveRecord();
     // Trimmed text of a field of the current row.
     QString CurrentText(const QString& field) const;
-    // True when the single-row query returns a row; the value binds to its
-    // only parameter. Throws LxError when the query fails.
-    bool HasRow(const QString& sql, const QVariant& value) const;
-    // Asks `question`; on Yes deletes the current row of `table` by the key
-    // field and reports "删除成功。" or "删除失败。错误信息：…".
-    bool DeleteCurrent(const QString& table, const QString& question);
+    // The delete of a list, on the current row's key: the rule's refusal
+    // (a warning), the question, then the core's delete, which asks the
+    // rule again in the same transaction as the delete; "删除成功。" or
+    // "删除失败。错误信息：…". The list reloads keeping its place. True when
+    // the record was deleted.
+    bool DeleteWithRules(const QString& question, const std::function<QString(const QString&)>& refusal,
+                         const std::function<void(const QString&)>& remove);
     // Reloads keeping the order and the search condition, then goes to the
     // row with `locateKey` (the current row's key when empty), or with
     // locate false to the same row position.

@@ -1,29 +1,17 @@
 #include "TfrmBaseInput.h"
 
 #include "common/Common.h"
-#include "common/DBGridEh.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
-#include "db/Tdm.h"
-#include "money/Money.h"
-#include "settings/RunTime.h"
 
-#include <QAbstractSpinBox>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 TfrmBaseInput::TfrmBaseInput(QWidget* parent)
@@ -98,7 +86,7 @@ void TfrmBaseInput::showEvent(QShowEvent* event)
     TfrmBase::showEvent(event);
 }
 
-void TfrmBaseInput::orderTabs()
+QList<QWidget*> TfrmBaseInput::fieldControls() const
 {
     QList<QPair<QPair<int, int>, QWidget*>> cells;
     for (int i = 0; i < m_fields->count(); ++i) {
@@ -110,11 +98,19 @@ void TfrmBaseInput::orderTabs()
         cells.append({{row, col}, w});
     }
     std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QWidget*> controls;
+    for (const auto& c : cells)
+        controls << c.second;
+    return controls;
+}
+
+void TfrmBaseInput::orderTabs()
+{
     QWidget* prev = nullptr;
-    for (const auto& c : cells) {
+    for (QWidget* w : fieldControls()) {
         if (prev)
-            setTabOrder(prev, c.second);
-        prev = c.second;
+            setTabOrder(prev, w);
+        prev = w;
     }
     // Save comes straight after the last field, so Enter, Enter reaches it.
     for (QWidget* b : {static_cast<QWidget*>(btnSave), static_cast<QWidget*>(btnAdd), static_cast<QWidget*>(btnClose)}) {
@@ -140,200 +136,6 @@ TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(QWidget* parent)
     edtCode->setFocus();
 }
 
-void TfrmBaseBaseInfoInput::setTable(const QString& table, const QString& keyField)
-{
-    m_table = table;
-    m_keyField = keyField;
-    m_columns.clear();
-    for (auto& b : m_bindings)
-        if (b.first == edtCode)
-            return;
-    m_bindings.prepend({edtCode, keyField});
-}
-
-void TfrmBaseBaseInfoInput::bindField(QWidget* control, const QString& field)
-{
-    m_bindings.append({control, field});
-}
-
-const QHash<QString, QString>& TfrmBaseBaseInfoInput::tableColumns() const
-{
-    if (m_columns.isEmpty() && !m_table.isEmpty()) {
-        const QString table = dm()->checkedTable(m_table);
-        QSqlQuery q(dm()->db());
-        if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QuotedIdent(table))))
-            while (q.next())
-                m_columns.insert(q.value(1).toString().toLower(), q.value(2).toString().toUpper());
-    }
-    return m_columns;
-}
-
-QVariant TfrmBaseBaseInfoInput::controlValue(QWidget* w, const QString& field) const
-{
-    const QString type = tableColumns().value(field.toLower());
-    auto typed = [&](const QString& text) -> QVariant {
-        if (type == QLatin1String("REAL"))
-            return Money::parse(text).toVariant();
-        if (type == QLatin1String("INTEGER"))
-            return text.isEmpty() ? QVariant(0) : QVariant(text.toLongLong());
-        return text;
-    };
-    if (auto* le = qobject_cast<QLineEdit*>(w))
-        return typed(le->text().trimmed());
-    if (auto* cb = qobject_cast<QComboBox*>(w))
-        return typed(cb->currentText().trimmed());
-    if (auto* te = qobject_cast<QTextEdit*>(w))
-        return te->toPlainText().trimmed();
-    if (auto* pe = qobject_cast<QPlainTextEdit*>(w))
-        return pe->toPlainText().trimmed();
-    if (auto* de = qobject_cast<QDateEdit*>(w))
-        return de->date().toString(QLatin1String(kShortDateFormat));
-    if (auto* dte = qobject_cast<QDateTimeEdit*>(w))
-        return dte->dateTime().toString(QLatin1String(kTimestampFormat));
-    if (auto* ck = qobject_cast<QCheckBox*>(w))
-        return ck->isChecked() ? 1 : 0;
-    if (auto* ds = qobject_cast<QDoubleSpinBox*>(w))
-        return Money::fromDouble(ds->value()).toVariant();
-    if (auto* sb = qobject_cast<QSpinBox*>(w))
-        return sb->value();
-    return {};
-}
-
-void TfrmBaseBaseInfoInput::setControlValue(QWidget* w, const QVariant& value)
-{
-    const QString text = value.isNull() ? QString() : value.toString().trimmed();
-    if (auto* le = qobject_cast<QLineEdit*>(w)) {
-        if (value.typeId() == QMetaType::Double)
-            le->setText(NumberText(value.toDouble()));
-        else
-            le->setText(text);
-    } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
-        const int i = cb->findText(text, Qt::MatchFixedString);
-        if (i >= 0)
-            cb->setCurrentIndex(i);
-        else if (cb->isEditable())
-            cb->setEditText(text);
-    } else if (auto* te = qobject_cast<QTextEdit*>(w)) {
-        te->setPlainText(text);
-    } else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) {
-        pe->setPlainText(text);
-    } else if (auto* de = qobject_cast<QDateEdit*>(w)) {
-        const QDate d = ParseShortDate(text.left(10));
-        if (d.isValid())
-            de->setDate(d);
-    } else if (auto* dte = qobject_cast<QDateTimeEdit*>(w)) {
-        QDateTime dt = QDateTime::fromString(text, QLatin1String(kTimestampFormat));
-        if (!dt.isValid())
-            dt = QDateTime(ParseShortDate(text.left(10)), QTime(0, 0));
-        if (dt.isValid())
-            dte->setDateTime(dt);
-    } else if (auto* ck = qobject_cast<QCheckBox*>(w)) {
-        ck->setChecked(value.toInt() != 0);
-    } else if (auto* ds = qobject_cast<QDoubleSpinBox*>(w)) {
-        ds->setValue(value.toDouble());
-    } else if (auto* sb = qobject_cast<QSpinBox*>(w)) {
-        sb->setValue(value.toInt());
-    }
-}
-
-QSqlRecord TfrmBaseBaseInfoInput::currentRecord() const
-{
-    if (!m_table.isEmpty() && !m_keyField.isEmpty() && !m_code.isEmpty()) {
-        const QString table = dm()->checkedTable(m_table);
-        const QString key = dm()->checkedColumn(m_table, m_keyField);
-        QSqlQuery q(dm()->db());
-        q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = :key").arg(QuotedIdent(table), QuotedIdent(key)));
-        q.bindValue(QStringLiteral(":key"), m_code);
-        if (q.exec() && q.next())
-            return q.record();
-        return {};
-    }
-    return m_grid ? m_grid->currentRecord() : QSqlRecord();
-}
-
-void TfrmBaseBaseInfoInput::LoadRecord(const QSqlRecord& record)
-{
-    for (const auto& [control, field] : m_bindings)
-        if (record.indexOf(field) >= 0)
-            setControlValue(control, record.value(field));
-}
-
-void TfrmBaseBaseInfoInput::StoreValues(QVariantMap& values, bool inserting)
-{
-    for (const auto& [control, field] : m_bindings)
-        values.insert(field, controlValue(control, field));
-    const auto& cols = tableColumns();
-    const QString now = CurrentTimestamp();
-    if (cols.contains(QStringLiteral("operman")))
-        values.insert(QStringLiteral("OperMan"), rt().CurUserName.trimmed());
-    if (inserting && cols.contains(QStringLiteral("inputdate")))
-        values.insert(QStringLiteral("InputDate"), now);
-    if (cols.contains(QStringLiteral("lastmoddate")))
-        values.insert(QStringLiteral("LastModDate"), now);
-    if (cols.contains(QStringLiteral("lastdate")))
-        values.insert(QStringLiteral("LastDate"), now);
-}
-
-namespace {
-// Runs an INSERT or UPDATE composed from checked column names; values bound.
-void execWrite(const QString& sql, const QVariantList& values)
-{
-    QSqlQuery q(dm()->db());
-    if (!q.prepare(sql))
-        throw LxError(q.lastError().text());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw LxError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
-}
-} // namespace
-
-bool TfrmBaseBaseInfoInput::InsertRecord()
-{
-    if (m_table.isEmpty())
-        return true;
-    QVariantMap values;
-    StoreValues(values, true);
-    const QString table = dm()->checkedTable(m_table);
-    QStringList cols, marks;
-    QVariantList binds;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        cols << QuotedIdent(dm()->checkedColumn(m_table, it.key()));
-        marks << QStringLiteral("?");
-        binds << it.value();
-    }
-    execWrite(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(QuotedIdent(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-              binds);
-    m_code = values.value(m_keyField).toString();
-    return true;
-}
-
-bool TfrmBaseBaseInfoInput::UpdateRecord()
-{
-    if (m_table.isEmpty())
-        return true;
-    QVariantMap values;
-    StoreValues(values, false);
-    const QString table = dm()->checkedTable(m_table);
-    QStringList sets;
-    QVariantList binds;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.key().compare(m_keyField, Qt::CaseInsensitive) == 0)
-            continue; // a record is never re-keyed
-        sets << QuotedIdent(dm()->checkedColumn(m_table, it.key())) + QStringLiteral(" = ?");
-        binds << it.value();
-    }
-    if (sets.isEmpty())
-        return true;
-    binds << m_code;
-    execWrite(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                  .arg(QuotedIdent(table), sets.join(QStringLiteral(", ")),
-                       QuotedIdent(dm()->checkedColumn(m_table, m_keyField))),
-              binds);
-    return true;
-}
-
 int TfrmBaseBaseInfoInput::ShowModal()
 {
     return Prompt::current().exec(this);
@@ -355,6 +157,16 @@ void TfrmBaseBaseInfoInput::AddRecord()
     ShowModal();
 }
 
+bool TfrmBaseBaseInfoInput::loadCurrent()
+{
+    try {
+        return LoadRecord(m_code);
+    } catch (const LxError& e) {
+        ShowError(e.message());
+        return false;
+    }
+}
+
 void TfrmBaseBaseInfoInput::EditRecord(const QString& ACode)
 {
     FOpt = otEdit;
@@ -362,20 +174,15 @@ void TfrmBaseBaseInfoInput::EditRecord(const QString& ACode)
     btnAdd->setEnabled(false);
     setWindowTitle(QStringLiteral("修改记录"));
     m_code = ACode.trimmed();
-    try {
-        const QSqlRecord rec = currentRecord();
-        if (rec.isEmpty())
-            return;
-        LoadRecord(rec);
-        for (const auto& b : m_bindings)
-            if (b.first != edtCode && b.first->isEnabled()) {
-                b.first->setFocus();
-                break;
-            }
-        ShowModal();
-    } catch (const LxError& e) {
-        ShowError(e.message());
-    }
+    if (!loadCurrent())
+        return;
+    // Editing starts in the first field after the locked key.
+    for (QWidget* w : fieldControls())
+        if (w != edtCode && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus();
+            break;
+        }
+    ShowModal();
 }
 
 void TfrmBaseBaseInfoInput::ViewRecord(const QString& ACode)
@@ -384,16 +191,10 @@ void TfrmBaseBaseInfoInput::ViewRecord(const QString& ACode)
     FOpt = otView;
     setWindowTitle(QStringLiteral("查看记录"));
     m_code = ACode.trimmed();
-    try {
-        const QSqlRecord rec = currentRecord();
-        if (rec.isEmpty())
-            return;
-        LoadRecord(rec);
-        btnClose->setFocus();
-        ShowModal();
-    } catch (const LxError& e) {
-        ShowError(e.message());
-    }
+    if (!loadCurrent())
+        return;
+    btnClose->setFocus();
+    ShowModal();
 }
 
 void TfrmBaseBaseInfoInput::Warn(const QString& text, QWidget* control)

@@ -2,9 +2,6 @@
 #include "TfrmBase.h"
 
 #include <QHash>
-#include <QPointer>
-#include <QSqlRecord>
-#include <QVariantMap>
 
 class QFrame;
 class QGridLayout;
@@ -50,38 +47,42 @@ protected:
     // buttons: save, add, close.
     void showEvent(QShowEvent* event) override;
     void orderTabs();
+    // The controls of the field area, row by row.
+    QList<QWidget*> fieldControls() const;
 
 private:
     QGridLayout* m_fields = nullptr;
     QHash<QWidget*, QLabel*> m_labels;
 };
 
-class DBGridEh;
-
-// Base of the master-data record editors. A concrete editor names its
-// table and key, binds its controls to columns and writes its checks:
+// Base of the master-data record editors. A concrete editor lays out its
+// controls and hands what they hold to the core, which owns the rules and
+// the table; the base runs the modes, the save and the messages:
 //
 //   TfrmEditEmployee::TfrmEditEmployee(QWidget* parent) : TfrmBaseBaseInfoInput(parent) {
 //       setObjectName("frmEditEmployee");
-//       setTable("ZlEmployee", "EmpCode");        // edtCode is bound to the key
 //       setFieldLabel(edtCode, "工号");
 //       edtName = new QLineEdit; edtName->setObjectName("edtName");
 //       addField("姓名", edtName, 0, 1);
-//       bindField(edtName, "EmpName");
 //       ...
 //   }
-//   void TfrmEditEmployee::CheckInput() {
-//       if (edtCode->text().trimmed().isEmpty()) Warn("工号不能为空。", edtCode);
-//       if (FOpt == otAdd && dm()->HaveValue("ZlEmployee", "EmpCode", edtCode->text()))
-//           Warn("系统已存在相同的工号。", edtCode);
+//   bool TfrmEditEmployee::LoadRecord(const QString& code) {
+//       const auto e = Employees::Load(code);   // a failed read throws
+//       if (!e) return false;
+//       edtName->setText(e->name); ...
+//       return true;
 //   }
+//   void TfrmEditEmployee::CheckInput() {
+//       if (auto f = Employees::CheckInput(input(), FOpt == otAdd)) RefuseInput(this, *f);
+//   }
+//   bool TfrmEditEmployee::InsertRecord() { Employees::Insert(input()); setCurrentCode(...); return true; }
+//   bool TfrmEditEmployee::UpdateRecord() { Employees::Update(...); return true; }
 //
 // The list window opens it with AddRecord(), EditRecord(key) or
 // ViewRecord(key); each shows the window modally and returns when it
-// closes. Saving runs CheckInput, then InsertRecord or UpdateRecord, which
-// by default write the bound controls (trimmed) plus OperMan, InputDate and
-// LastModDate/LastDate where the table has them, all as bound values. After
-// a successful add the window stays open and empty for the next record;
+// closes. A record that cannot be read is reported and the window stays
+// shut. Saving runs CheckInput, then InsertRecord or UpdateRecord. After a
+// successful add the window stays open and empty for the next record;
 // after a successful change it closes. recordSaved() tells the list.
 class TfrmBaseBaseInfoInput : public TfrmBaseInput {
     Q_OBJECT
@@ -90,23 +91,14 @@ public:
 
     TOpType FOpt = otAdd;
 
-    // The table written and its key column; edtCode is bound to the key.
-    void setTable(const QString& table, const QString& keyField);
-    QString table() const { return m_table; }
-    QString keyField() const { return m_keyField; }
-    // The control shows and edits `field`. Line edits bound to REAL columns
-    // read as amounts (fixed point, 4 decimals).
-    void bindField(QWidget* control, const QString& field);
-    // The list's grid: its current row is the record edited when the table
-    // cannot be read by key.
-    void setDataSet(DBGridEh* grid) { m_grid = grid; }
-    // The key of the record being edited or viewed.
+    // The key of the record being edited or viewed, or of the one just added.
     QString currentCode() const { return m_code; }
-    // For editors that store through their own rules instead of InsertRecord.
     void setCurrentCode(const QString& code) { m_code = code; }
 
-    virtual bool InsertRecord();
-    virtual bool UpdateRecord();
+    // Store the entries through the core; a refusal or failure throws
+    // (LxError) or returns false after telling the operator.
+    virtual bool InsertRecord() = 0;
+    virtual bool UpdateRecord() = 0;
     // Checks the entries in order; the first failure warns, focuses the
     // control and aborts (Warn does all three).
     virtual void CheckInput() {}
@@ -126,29 +118,18 @@ signals:
     void recordSaved(const QString& key);
 
 protected:
-    // Fills the controls from a stored record (texts trimmed). Override to
-    // fill controls that are not simply bound (radio buttons, say) and call
-    // the base for the rest.
-    virtual void LoadRecord(const QSqlRecord& record);
-    // The column values to write. Override to add or change values (a new
-    // unit's balances, say) after calling the base.
-    virtual void StoreValues(QVariantMap& values, bool inserting);
-    // The record edited: read from the table by key, else the grid's row.
-    QSqlRecord currentRecord() const;
+    // Reads the record with key `code` through the core and fills the
+    // controls (texts trimmed). False when there is no such record; a read
+    // that fails throws LxError, so it is never taken for a missing record.
+    virtual bool LoadRecord(const QString& code) = 0;
     // Runs the window modally through the Prompt seam.
     int ShowModal();
     // Empties the form for a new record and puts the cursor in the key box.
     void startNewRecord();
-    // Column -> declared type (upper case) of the table.
-    const QHash<QString, QString>& tableColumns() const;
-    QVariant controlValue(QWidget* control, const QString& field) const;
-    void setControlValue(QWidget* control, const QVariant& value);
 
 private:
-    QString m_table;
-    QString m_keyField;
+    // LoadRecord for the edit and view modes; a failed read is shown.
+    bool loadCurrent();
+
     QString m_code;
-    QList<QPair<QWidget*, QString>> m_bindings;
-    QPointer<DBGridEh> m_grid;
-    mutable QHash<QString, QString> m_columns;
 };

@@ -15,43 +15,35 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget* parent)
     : TfrmBaseBaseInfoInput(parent)
 {
     setObjectName(QStringLiteral("frmEditEmployee"));
-    setTable(Employees::kTable, QStringLiteral("EmpCode"));
     setFieldLabel(edtCode, QStringLiteral("工号"));
 
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
     addField(QStringLiteral("姓名"), edtName, 0, 1);
-    bindField(edtName, QStringLiteral("EmpName"));
 
     cbbSex = FixedChoices(Employees::kSexes, QStringLiteral("cbbSex"), this);
     addField(QStringLiteral("性别 "), cbbSex, 1, 0);
-    bindField(cbbSex, QStringLiteral("EmpSex"));
     cbbState = FixedChoices(Employees::kStates, QStringLiteral("cbbState"), this);
     addField(QStringLiteral("职员状态"), cbbState, 1, 1);
-    bindField(cbbState, QStringLiteral("EmpState"));
 
     edtPhone = new QLineEdit(this);
     edtPhone->setObjectName(QStringLiteral("edtPhone"));
     addField(QStringLiteral("联系电话"), edtPhone, 2, 0);
-    bindField(edtPhone, QStringLiteral("EmpPhone"));
     dDate = new QDateEdit(QDate::currentDate(), this);
     dDate->setObjectName(QStringLiteral("dDate"));
     dDate->setCalendarPopup(true);
     dDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     addField(QStringLiteral("入职日期"), dDate, 2, 1);
-    bindField(dDate, QStringLiteral("EmpInDate"));
 
     edtAddr = new QLineEdit(this);
     edtAddr->setObjectName(QStringLiteral("edtAddr"));
     addField(QStringLiteral("联系地址"), edtAddr, 3, 0, 2);
-    bindField(edtAddr, QStringLiteral("EmpAddr"));
 
     mmNote = new QPlainTextEdit(this);
     mmNote->setObjectName(QStringLiteral("mmNote"));
     mmNote->setFixedHeight(64);
     mmNote->setTabChangesFocus(true);
     addField(QStringLiteral("备注 "), mmNote, 4, 0, 2)->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    bindField(mmNote, QStringLiteral("EmpNote"));
 
     // Start with the most common choices; later records keep the last ones.
     cbbSex->setCurrentIndex(0);
@@ -73,6 +65,25 @@ EmployeeInput TfrmEditEmployee::input() const
     e.note = mmNote->toPlainText();
     e.inDate = dDate->date();
     return e.trimmed();
+}
+
+bool TfrmEditEmployee::LoadRecord(const QString& code)
+{
+    const auto e = Employees::Load(code);
+    if (!e)
+        return false;
+    edtCode->setText(e->code);
+    edtName->setText(e->name);
+    // A stored value the boxes do not offer leaves their choice as it is.
+    for (auto [box, value] : {std::pair{cbbSex, e->sex}, std::pair{cbbState, e->state}})
+        if (const int i = box->findText(value); i >= 0)
+            box->setCurrentIndex(i);
+    edtPhone->setText(e->phone);
+    edtAddr->setText(e->addr);
+    if (e->inDate.isValid())
+        dDate->setDate(e->inDate);
+    mmNote->setPlainText(e->note);
+    return true;
 }
 
 void TfrmEditEmployee::CheckInput()
@@ -149,13 +160,5 @@ void TfrmZlEmployee::ViewRecord()
 
 void TfrmZlEmployee::DelRecord()
 {
-    if (!CheckHaveRecord())
-        return;
-    const QString code = CurrentText(QStringLiteral("EmpCode"));
-    try {
-        DeleteWithRules(this, Employees::DeleteRefusal(code), QStringLiteral("是否真的要删除该人事资料。"),
-                        [&] { Employees::Delete(code); });
-    } catch (const LxError& e) {
-        ShowError(e.message());
-    }
+    DeleteWithRules(QStringLiteral("是否真的要删除该人事资料。"), Employees::DeleteRefusal, Employees::Delete);
 }

@@ -28,6 +28,9 @@ public:
     bool UpdateRecord() override;
 
     EmployeeInput input() const;
+
+protected:
+    bool LoadRecord(const QString& code) override;
 };
 
 // The staff list ("公司职员信息管理").

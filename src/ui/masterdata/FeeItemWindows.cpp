@@ -13,7 +13,6 @@ TfrmEditFeeClass::TfrmEditFeeClass(QWidget* parent)
     : TfrmBaseBaseInfoInput(parent)
 {
     setObjectName(QStringLiteral("frmEditFeeClass"));
-    setTable(FeeItems::kTable, QStringLiteral("FeeName"));
     setFieldLabel(edtCode, QStringLiteral("费用名称"));
     edtCode->setMinimumWidth(260);
     LimitTextFields(this, FeeItems::kTextFields);
@@ -30,6 +29,14 @@ bool TfrmEditFeeClass::InsertRecord()
     FeeItems::Insert(edtCode->text());
     setCurrentCode(edtCode->text().trimmed());
     return true;
+}
+
+bool TfrmEditFeeClass::LoadRecord(const QString& code)
+{
+    const auto name = FeeItems::Load(code);
+    if (name)
+        edtCode->setText(*name);
+    return name.has_value();
 }
 
 // ---------------------------------------------------------------------------
@@ -65,10 +72,6 @@ void TfrmZlFeeClass::ViewRecord()
 
 void TfrmZlFeeClass::DelRecord()
 {
-    if (!CheckHaveRecord())
-        return;
-    const QString name = CurrentText(QStringLiteral("FeeName"));
     // Fee bills keep the name as text, so no bill stands in the way.
-    DeleteWithRules(this, QString(), QStringLiteral("是否真的要删除当前选中的费用项目类别。"),
-                    [&] { FeeItems::Delete(name); });
+    DeleteWithRules(QStringLiteral("是否真的要删除当前选中的费用项目类别。"), nullptr, FeeItems::Delete);
 }

@@ -14,6 +14,9 @@ public:
     bool InsertRecord() override;
     bool UpdateRecord() override { return true; }
     void EditRecord(const QString&) override { FOpt = otEdit; }
+
+protected:
+    bool LoadRecord(const QString& code) override;
 };
 
 // The fee item list ("费用项目(名称)管理").

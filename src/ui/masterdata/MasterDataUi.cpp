@@ -40,29 +40,6 @@ void RefuseInput(TfrmBaseBaseInfoInput* editor, const InputFailure& failure)
     editor->Warn(failure.message, control);
 }
 
-void DeleteWithRules(TfrmBaseBaseInfoManager* list, const QString& refusal, const QString& question,
-                     const std::function<void()>& remove)
-{
-    if (!refusal.isEmpty()) {
-        ShowWarning(refusal);
-        return;
-    }
-    if (!AskQuestion(question))
-        return;
-    const int row = list->DBGrid->currentRow();
-    try {
-        remove();
-    } catch (const LxError& e) {
-        ShowError(QStringLiteral("删除失败。错误信息：") + e.message());
-        return;
-    }
-    list->Reload(QStringLiteral("\x01")); // the row is gone: keep the position
-    const int rows = list->DBGrid->dataSet()->rowCount();
-    if (row >= 0 && rows > 0)
-        list->DBGrid->setCurrentRow(qMin(row, rows - 1));
-    ShowInfo(QStringLiteral("删除成功。"));
-}
-
 TableWatch::TableWatch(TfrmBaseBaseInfoManager* list, const QString& table)
     : QObject(list)
     , m_list(list)

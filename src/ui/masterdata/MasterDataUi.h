@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class QComboBox;
 class QWidget;
@@ -25,12 +24,6 @@ QIcon TreeIcon(bool root);
 
 // Shows the check's warning on the editor and ends the save silently.
 [[noreturn]] void RefuseInput(TfrmBaseBaseInfoInput* editor, const InputFailure& failure);
-
-// The delete of a list: the rule's refusal, the question, then the delete
-// through `remove`; "删除成功。" or "删除失败。错误信息：…". The list reloads
-// keeping its place.
-void DeleteWithRules(TfrmBaseBaseInfoManager* list, const QString& refusal, const QString& question,
-                     const std::function<void()>& remove);
 
 // Keeps a list window in step with its table when a record is added or
 // deleted elsewhere (a pick dialog adding a unit while the unit list is open

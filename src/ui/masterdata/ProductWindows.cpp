@@ -16,7 +16,6 @@
 #include <QMenu>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
-#include <QSqlRecord>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -26,7 +25,6 @@ TfrmEditSpClass::TfrmEditSpClass(QWidget* parent)
     : TfrmBaseBaseInfoInput(parent)
 {
     setObjectName(QStringLiteral("frmEditSpClass"));
-    setTable(SpClasses::kTable, QStringLiteral("ClsName"));
     // The caption stands above the box.
     QLabel* label = fieldLabel(edtCode);
     fieldLayout()->removeWidget(label);
@@ -42,6 +40,14 @@ TfrmEditSpClass::TfrmEditSpClass(QWidget* parent)
 void TfrmEditSpClass::ViewRecord(const QString& ACode)
 {
     TfrmBaseBaseInfoInput::ViewRecord(ACode);
+}
+
+bool TfrmEditSpClass::LoadRecord(const QString& code)
+{
+    const auto name = SpClasses::Load(code);
+    if (name)
+        edtCode->setText(*name);
+    return name.has_value();
 }
 
 void TfrmEditSpClass::CheckInput()
@@ -97,15 +103,7 @@ void TfrmZlSpClass::ViewRecord()
 
 void TfrmZlSpClass::DelRecord()
 {
-    if (!CheckHaveRecord())
-        return;
-    const QString name = CurrentText(QStringLiteral("ClsName"));
-    try {
-        DeleteWithRules(this, SpClasses::DeleteRefusal(name), QStringLiteral("是否真的要删除当前选中的商品类别。"),
-                        [&] { SpClasses::Delete(name); });
-    } catch (const LxError& e) {
-        ShowError(e.message());
-    }
+    DeleteWithRules(QStringLiteral("是否真的要删除当前选中的商品类别。"), SpClasses::DeleteRefusal, SpClasses::Delete);
 }
 
 // ---------------------------------------------------------------------------
@@ -123,19 +121,17 @@ TfrmEditSp::TfrmEditSp(QWidget* parent)
     : TfrmBaseBaseInfoInput(parent)
 {
     setObjectName(QStringLiteral("frmEditSp"));
-    setTable(Products::kTable, QStringLiteral("SpCode"));
     setFieldLabel(edtCode, QStringLiteral("编码"));
 
-    auto edit = [this](const char* name, const QString& label, const char* field, int row, int pair, int pairs = 1) {
+    auto edit = [this](const char* name, const QString& label, int row, int pair, int pairs = 1) {
         auto* le = new QLineEdit(this);
         le->setObjectName(QLatin1String(name));
         le->setMinimumWidth(pairs == 1 ? 180 : 0);
         addField(label, le, row, pair, pairs);
-        bindField(le, QLatin1String(field));
         return le;
     };
-    edtName = edit("edtName", QStringLiteral("商品名称"), "SpName", 0, 1);
-    edtKg = edit("edtKg", QStringLiteral("规格型号"), "SpKg", 1, 0);
+    edtName = edit("edtName", QStringLiteral("商品名称"), 0, 1);
+    edtKg = edit("edtKg", QStringLiteral("规格型号"), 1, 0);
 
     auto* clsBox = new QWidget(this);
     auto* cl = new QHBoxLayout(clsBox);
@@ -154,22 +150,20 @@ TfrmEditSp::TfrmEditSp(QWidget* parent)
     cl->addWidget(btnAddCls);
     addField(QStringLiteral("所属类别"), clsBox, 1, 1);
     fieldLabel(clsBox)->setBuddy(cbbCls);
-    bindField(cbbCls, QStringLiteral("SpClass"));
 
-    edtDw = edit("edtDw", QStringLiteral("单位"), "SpDw", 2, 0);
+    edtDw = edit("edtDw", QStringLiteral("单位"), 2, 0);
     cbbState = FixedChoices(Products::kStates, QStringLiteral("cbbState"), this);
     cbbState->setCurrentText(Products::kInUse);
     addField(QStringLiteral("使用状态 "), cbbState, 2, 1);
-    bindField(cbbState, QStringLiteral("SpState"));
 
-    edtPrices = edit("edtPrices", QStringLiteral("预设进价"), "SpPrice", 3, 0);
-    edtOutPrice = edit("edtOutPrice", QStringLiteral("预设售价"), "SpOutPrice", 3, 1);
+    edtPrices = edit("edtPrices", QStringLiteral("预设进价"), 3, 0);
+    edtOutPrice = edit("edtOutPrice", QStringLiteral("预设售价"), 3, 1);
     for (QLineEdit* le : {edtPrices, edtOutPrice}) {
         le->setValidator(priceValidator(le));
         le->setToolTip(QStringLiteral("0 至 %1，最多 4 位小数").arg(Money::max().format(QStringLiteral("#,##0.0000"))));
         le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    edtRemark = edit("edtRemark", QStringLiteral("备注"), "SpNote", 4, 0, 2);
+    edtRemark = edit("edtRemark", QStringLiteral("备注"), 4, 0, 2);
     LimitTextFields(this, Products::kTextFields);
 
     cbbClsDropDown();
@@ -199,13 +193,24 @@ void TfrmEditSp::btnAddClsClick()
     AddProductClass(this);
 }
 
-void TfrmEditSp::LoadRecord(const QSqlRecord& record)
+bool TfrmEditSp::LoadRecord(const QString& code)
 {
-    const QString cls = record.value(QStringLiteral("SpClass")).toString().trimmed();
+    const auto p = Products::Load(code);
+    if (!p)
+        return false;
+    const std::pair<QLineEdit*, QString> texts[] = {{edtCode, p->code},     {edtName, p->name},
+                                                    {edtKg, p->kg},         {edtDw, p->dw},
+                                                    {edtPrices, p->price},  {edtOutPrice, p->outPrice},
+                                                    {edtRemark, p->note}};
+    for (const auto& [box, text] : texts)
+        box->setText(text);
     cbbClsDropDown();
-    if (!cls.isEmpty() && cbbCls->findText(cls) < 0)
-        cbbCls->addItem(cls);
-    TfrmBaseBaseInfoInput::LoadRecord(record);
+    if (!p->cls.isEmpty() && cbbCls->findText(p->cls) < 0)
+        cbbCls->addItem(p->cls);
+    cbbCls->setCurrentIndex(cbbCls->findText(p->cls));
+    if (const int i = cbbState->findText(p->state); i >= 0)
+        cbbState->setCurrentIndex(i);
+    return true;
 }
 
 ProductInput TfrmEditSp::input() const
@@ -439,13 +444,5 @@ void TfrmZlSp::ViewRecord()
 
 void TfrmZlSp::DelRecord()
 {
-    if (!CheckHaveRecord())
-        return;
-    const QString code = CurrentText(QStringLiteral("SpCode"));
-    try {
-        DeleteWithRules(this, Products::DeleteRefusal(code), QStringLiteral("是否真的要删除当前选中的商品资料。"),
-                        [&] { Products::Delete(code); });
-    } catch (const LxError& e) {
-        ShowError(e.message());
-    }
+    DeleteWithRules(QStringLiteral("是否真的要删除当前选中的商品资料。"), Products::DeleteRefusal, Products::Delete);
 }

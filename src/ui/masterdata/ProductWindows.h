@@ -24,6 +24,9 @@ public:
     // Changing a class is not offered: only the mode is set.
     void EditRecord(const QString&) override { FOpt = otEdit; }
     void ViewRecord(const QString& ACode) override;
+
+protected:
+    bool LoadRecord(const QString& code) override;
 };
 
 // The product class list ("商品分类管理").
@@ -60,7 +63,7 @@ public slots:
     void btnAddClsClick();
 
 protected:
-    void LoadRecord(const QSqlRecord& record) override;
+    bool LoadRecord(const QString& code) override;
 };
 
 // Opens the class editor in add mode (from the product editor or the tree).

@@ -11,39 +11,35 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSqlRecord>
 #include <QVBoxLayout>
 
 TfrmEditCustom::TfrmEditCustom(QWidget* parent)
     : TfrmBaseBaseInfoInput(parent)
 {
     setObjectName(QStringLiteral("frmEditCustom"));
-    setTable(TradingUnits::kTable, QStringLiteral("CusCode"));
     setFieldLabel(edtCode, QStringLiteral("编码"));
 
-    auto edit = [this](const char* name, const QString& label, const char* field, int row, int pair, int pairs = 1) {
+    auto edit = [this](const char* name, const QString& label, int row, int pair, int pairs = 1) {
         auto* le = new QLineEdit(this);
         le->setObjectName(QLatin1String(name));
         le->setMinimumWidth(pairs == 1 ? 180 : 0);
         addField(label, le, row, pair, pairs);
-        bindField(le, QLatin1String(field));
         return le;
     };
-    edtName = edit("edtName", QStringLiteral("单位名称"), "CusName", 0, 1);
-    edtMan = edit("edtMan", QStringLiteral("联系人"), "CusMan", 1, 0);
-    edtPhone = edit("edtPhone", QStringLiteral("电话"), "CusPhone", 1, 1);
-    edtFax = edit("edtFax", QStringLiteral("传真"), "CusFax", 2, 0);
-    edtEmail = edit("edtEmail", QStringLiteral("电子邮箱"), "CusEmail", 2, 1);
-    edtAddr = edit("edtAddr", QStringLiteral("联系地址"), "CusAddr", 3, 0, 2);
-    edtUrl = edit("edtUrl", QStringLiteral("企业网址"), "CusUrl", 4, 0, 2);
-    edtBank = edit("edtBank", QStringLiteral("开户行"), "CusBank", 5, 0);
-    edtAcc = edit("edtAcc", QStringLiteral("帐号"), "CusAccNo", 5, 1);
-    edtTax = edit("edtTax", QStringLiteral("税号"), "CusTaxNo", 6, 0);
+    edtName = edit("edtName", QStringLiteral("单位名称"), 0, 1);
+    edtMan = edit("edtMan", QStringLiteral("联系人"), 1, 0);
+    edtPhone = edit("edtPhone", QStringLiteral("电话"), 1, 1);
+    edtFax = edit("edtFax", QStringLiteral("传真"), 2, 0);
+    edtEmail = edit("edtEmail", QStringLiteral("电子邮箱"), 2, 1);
+    edtAddr = edit("edtAddr", QStringLiteral("联系地址"), 3, 0, 2);
+    edtUrl = edit("edtUrl", QStringLiteral("企业网址"), 4, 0, 2);
+    edtBank = edit("edtBank", QStringLiteral("开户行"), 5, 0);
+    edtAcc = edit("edtAcc", QStringLiteral("帐号"), 5, 1);
+    edtTax = edit("edtTax", QStringLiteral("税号"), 6, 0);
 
     cbbState = FixedChoices(TradingUnits::kStates, QStringLiteral("cbbState"), this);
     cbbState->setCurrentIndex(0);
     addField(QStringLiteral("使用状态 "), cbbState, 6, 1);
-    bindField(cbbState, QStringLiteral("CusState"));
 
     auto* types = new QWidget(this);
     types->setObjectName(QStringLiteral("pnlType"));
@@ -61,7 +57,7 @@ TfrmEditCustom::TfrmEditCustom(QWidget* parent)
     btnKh->setChecked(true);
     addField(QStringLiteral("单位类型"), types, 7, 0, 2);
 
-    edtRemark = edit("edtRemark", QStringLiteral("备注"), "CusNote", 8, 0, 2);
+    edtRemark = edit("edtRemark", QStringLiteral("备注"), 8, 0, 2);
     LimitTextFields(this, TradingUnits::kTextFields);
 }
 
@@ -85,16 +81,27 @@ CustomInput TfrmEditCustom::input() const
     return c.trimmed();
 }
 
-void TfrmEditCustom::LoadRecord(const QSqlRecord& record)
+bool TfrmEditCustom::LoadRecord(const QString& code)
 {
-    TfrmBaseBaseInfoInput::LoadRecord(record);
-    const QString type = record.value(QStringLiteral("CusType")).toString().trimmed();
-    if (type == TradingUnits::kCustomer)
+    const auto c = TradingUnits::Load(code);
+    if (!c)
+        return false;
+    const std::pair<QLineEdit*, QString> texts[] = {
+        {edtCode, c->code}, {edtName, c->name}, {edtMan, c->man},     {edtPhone, c->phone}, {edtFax, c->fax},
+        {edtAddr, c->addr}, {edtEmail, c->email}, {edtUrl, c->url}, {edtBank, c->bank},   {edtAcc, c->accNo},
+        {edtTax, c->taxNo}, {edtRemark, c->note}};
+    for (const auto& [box, text] : texts)
+        box->setText(text);
+    // A value the editor does not offer leaves the initial choice.
+    if (const int i = cbbState->findText(c->state); i >= 0)
+        cbbState->setCurrentIndex(i);
+    if (c->type == TradingUnits::kCustomer)
         btnKh->setChecked(true);
-    else if (type == TradingUnits::kSupplier)
+    else if (c->type == TradingUnits::kSupplier)
         btnGy->setChecked(true);
-    else if (type == TradingUnits::kOther)
+    else if (c->type == TradingUnits::kOther)
         btnQt->setChecked(true);
+    return true;
 }
 
 void TfrmEditCustom::CheckInput()
@@ -211,13 +218,6 @@ void TfrmZlCustom::ViewRecord()
 
 void TfrmZlCustom::DelRecord()
 {
-    if (!CheckHaveRecord())
-        return;
-    const QString code = CurrentText(QStringLiteral("CusCode"));
-    try {
-        DeleteWithRules(this, TradingUnits::DeleteRefusal(code), QStringLiteral("是否真的要删除当前选中的往来单位信息。"),
-                        [&] { TradingUnits::Delete(code); });
-    } catch (const LxError& e) {
-        ShowError(e.message());
-    }
+    DeleteWithRules(QStringLiteral("是否真的要删除当前选中的往来单位信息。"), TradingUnits::DeleteRefusal,
+                    TradingUnits::Delete);
 }

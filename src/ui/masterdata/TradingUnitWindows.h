@@ -28,7 +28,7 @@ public:
     CustomInput input() const;
 
 protected:
-    void LoadRecord(const QSqlRecord& record) override;
+    bool LoadRecord(const QString& code) override;
 };
 
 // The trading-unit list ("往来单位信息管理") with its type filter.
