@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -91,6 +92,11 @@ TfrmTradeBillInput::TfrmTradeBillInput(TBillType kind, const HeaderWalk& walk, Q
     edtMoney->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edtMoney->setStyleSheet(QStringLiteral("QLineEdit{background:#ECEEF1;}"));
     addField(QStringLiteral("合计金额"), edtMoney, 1, 2);
+
+    // The unit's name is the longest text of the header.
+    fieldLayout()->setColumnStretch(1, 2);
+    fieldLayout()->setColumnStretch(3, 2);
+    fieldLayout()->setColumnStretch(5, 3);
 
     // Labels name the edits themselves, not the boxes holding the "..." buttons.
     for (QWidget* box : {m_unitBox, edtEmp->parentWidget()})
