@@ -1,6 +1,7 @@
 #include "BillFixtures.h"
 #include "ScriptedPrompt.h"
 #include "TestEnv.h"
+#include "app/ModuleTable.h"
 #include "bills/BillStore.h"
 #include "bills/TradeBillWindows.h"
 #include "common/DBGridEh.h"
@@ -319,6 +320,26 @@ private slots:
         QTEST(env.stock(QStringLiteral("P001")), "stock");
         const QString other = balance == "YfMoney" ? "YsMoney" : "YfMoney";
         QCOMPARE(env.balance(other, unit), 0.0);
+    }
+
+    // Until the bill lists exist, the menu items start a new bill.
+    void menuStartsNewBill()
+    {
+        Env env;
+        ScriptedPrompt prompt;
+        QStringList opened;
+        for (const char* item : {"mmCKJH", "mmCKTH", "mmSXCH", "mmSXTH"}) {
+            prompt.dialog([&](QDialog* d) {
+                opened << d->objectName() + ':' + d->windowTitle() + ':'
+                        + d->findChild<QLineEdit*>(QStringLiteral("edtCode"))->text().left(3);
+                return 0;
+            });
+            for (const MenuCommand& c : MenuCommands())
+                if (QLatin1String(c.menuItem) == QLatin1String(item))
+                    c.open();
+        }
+        QCOMPARE(opened, QStringList({"frmCKJHBill:新建采购入库单:JH.", "frmCKTHBill:新建采购退货单:TH.",
+                                      "frmSXCHBill:新建销售出货单:SX.", "frmSXTHBill:新建销售退货单:ST."}));
     }
 
     // A code typed or scanned into the code column, then Enter.
