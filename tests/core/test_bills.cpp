@@ -7,6 +7,9 @@
 #include "db/Sql.h"
 #include "db/Tdm.h"
 #include "db/Transaction.h"
+#include "masterdata/Employees.h"
+#include "masterdata/Products.h"
+#include "masterdata/TradingUnits.h"
 #include "settings/RunTime.h"
 
 #include <QSqlQuery>
@@ -522,6 +525,42 @@ private slots:
         QCOMPARE(balance("YfMoney", "GYS01"), 1186.0); // 1205 received, 19 returned
         QCOMPARE(value("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCount < 0"), 0.0);
         QCOMPARE(value("SELECT COUNT(*) FROM CKJH WHERE OperMan<>'超级管理员'"), 0.0);
+    }
+
+    // Master records named on any bill kind the catalogue lists stay; the
+    // check runs again inside the delete's own transaction, so a caller that
+    // skipped it (or a bill stored since) cannot remove them.
+    void masterDataNamedOnBillsStays_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("record");
+        QTest::newRow("product on a stock-out") << int(btSPCK) << "product";
+        QTest::newRow("product on a sales return") << int(btSXTH) << "product";
+        QTest::newRow("unit on a payment") << int(btCKFK) << "unit";
+        QTest::newRow("unit on a purchase return") << int(btCKTH) << "unit";
+        QTest::newRow("handler of a collection") << int(btSXSK) << "employee";
+    }
+    void masterDataNamedOnBillsStays()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, record);
+        shop();
+        env->exec("INSERT INTO ZlEmployee(EmpCode,EmpName,EmpState) VALUES('E1','张伟','离职')");
+        env->exec("INSERT INTO ZlCustom(CusCode,CusName,CusState,YsMoney,YfMoney) VALUES('U3','停用单位','停用',0,0)");
+        env->exec("UPDATE ZlSpInfo SET SpState='停用'");
+        const TBillType t = TBillType(kind);
+        const BillKind& k = BillKindOf(t);
+        stored(bill(t, "B-1", {k.isGoods() ? goods(1, "P2", "1") : money(1, "X-1", "1", "其它")}, "U3"));
+        const std::function<void()> remove = record == "product" ? std::function<void()>([] { Products::Delete("P2"); })
+            : record == "unit"                                   ? std::function<void()>([] { TradingUnits::Delete("U3"); })
+                                                                 : std::function<void()>([] { Employees::Delete("E1"); });
+        const QString books = DumpBooks(env->db());
+        QVERIFY_THROWS_EXCEPTION(LxError, remove());
+        QVERIFY(!env->data().inTransaction());
+        QCOMPARE(DumpBooks(env->db()), books);
+        QVERIFY(DeleteDraft(t, "B-1").ok());
+        remove();
+        QVERIFY(DumpBooks(env->db()) != books);
     }
 
     // The guard rolls back on every way out, and a second one while it

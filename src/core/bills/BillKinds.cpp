@@ -192,6 +192,35 @@ QStringList GridTitles(const BillKind& kind)
     return QString::fromUtf8(kind.gridTitles).split(QLatin1Char(','));
 }
 
+QList<BillColumn> HandlerColumns()
+{
+    // Stock-in/out, stocktaking and fee bills do not count: the books only
+    // need the handler of trade and money bills to stay known.
+    QList<BillColumn> out;
+    for (const BillKind& k : kCatalogue)
+        if (k.hasUnit())
+            out << BillColumn{k.table, k.manColumn};
+    return out;
+}
+
+QList<BillColumn> UnitColumns()
+{
+    QList<BillColumn> out;
+    for (const BillKind& k : kCatalogue)
+        if (k.hasUnit())
+            out << BillColumn{k.table, "UnitCode"};
+    return out;
+}
+
+QList<BillColumn> ProductColumns()
+{
+    QList<BillColumn> out;
+    for (const BillKind& k : kCatalogue)
+        if (k.isGoods())
+            out << BillColumn{k.lineTable, "SpCode"};
+    return out;
+}
+
 QString FormatBillCode(const QString& header, const QDate& day, int serial)
 {
     return header.trimmed() + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-')

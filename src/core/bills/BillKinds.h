@@ -107,6 +107,18 @@ QList<const BillKind*> SettledKinds(const BillKind& money);
 // Entry grid titles as a list.
 QStringList GridTitles(const BillKind& kind);
 
+// A column of a bill table that names a master record.
+struct BillColumn {
+    const char* table;
+    const char* column;
+};
+// Where bills name master records, for the checks before a delete: the
+// handler of trade and money bills (by name), the trading unit of trade and
+// money bills, the product of goods lines.
+QList<BillColumn> HandlerColumns();
+QList<BillColumn> UnitColumns();
+QList<BillColumn> ProductColumns();
+
 // A bill number: header, the day stamp yyyyMMdd, "-" and a five-digit serial.
 QString FormatBillCode(const QString& header, const QDate& day, int serial);
 

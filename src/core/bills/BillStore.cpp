@@ -6,7 +6,6 @@
 #include "db/Transaction.h"
 #include "settings/RunTime.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlRecord>
 #include <stdexcept>
@@ -161,25 +160,11 @@ Money LineAmount(Money quantity, Money price)
 
 bool ParseBillNumber(const QString& text, Money& out)
 {
-    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch())
-        return false;
-    QString whole = m.captured(2);
-    const QString frac = m.captured(3);
-    if (whole.isEmpty() && frac.isEmpty())
-        return false;
-    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
-        whole.remove(0, 1);
-    if (whole.size() > 11) // beyond 99,999,999,999.9999
-        return false;
-    int64_t raw = whole.toLongLong() * Money::kScale + frac.left(4).leftJustified(4, QLatin1Char('0')).toLongLong();
-    if (frac.size() > 4 && frac.at(4) >= QLatin1Char('5'))
-        ++raw;
-    if (raw > 999999999999999LL)
-        return false;
-    out = Money::fromRaw(m.captured(1) == QLatin1String("-") ? -raw : raw);
-    return true;
+    bool ok = false;
+    const Money m = Money::parse(text, &ok);
+    if (ok)
+        out = m;
+    return ok;
 }
 
 Money BillTotal(const Bill& bill)

@@ -73,8 +73,8 @@ Money LineAmount(Money quantity, Money price);
 // The header total as the entry window shows it: the lines' amounts (trade:
 // LineAmount) summed exactly; a text that is not a number counts 0.
 Money BillTotal(const Bill& bill);
-// Parses a number typed into a bill: plain decimal, optional sign, at most
-// the range Money holds. False for "", "-", ".", "1.2.3", "1e3".
+// Parses a number typed into a bill as Money reads cell text (plain decimal,
+// optional sign, within Money's range). False for "", "-", ".", "1.2.3", "1e3".
 bool ParseBillNumber(const QString& text, Money& out);
 
 // The entry window's checks before storing, in their order (isNew: the

@@ -104,11 +104,7 @@ QString DeleteRefusal(const QString& code)
         return QStringLiteral("当前没有职员记录。");
     if (e->state == kEmployed)
         return QStringLiteral("该职员在职中。。。不允许删除, 请作离职后再执行删除。");
-    // Stock-in/out, stocktaking and income/expense bills do not count: the
-    // books only need the handler of trade and money bills to stay known.
-    if (md::namedOnBills({{"CKJH", "JHMan"}, {"CKTH", "THMan"}, {"SXCH", "SXMan"}, {"SXTH", "SXMan"},
-                          {"JHFK", "FKMan"}, {"SXSK", "SKMan"}},
-                         e->name))
+    if (md::namedOnBills(HandlerColumns(), e->name))
         return QStringLiteral("该人事资料已经开始使用，不能删除，如不使用请修改为离职状态。");
     return {};
 }

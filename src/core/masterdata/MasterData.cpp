@@ -115,10 +115,10 @@ void removeChecked(const std::function<QString()>& refusal, const QString& sql, 
     change.commit();
 }
 
-bool namedOnBills(std::initializer_list<BillUse> uses, const QString& value)
+bool namedOnBills(const QList<BillColumn>& uses, const QString& value)
 {
-    for (const BillUse& u : uses) {
-        // Table and column come from the fixed lists of the callers.
+    for (const BillColumn& u : uses) {
+        // Table and column come from the bill-kind catalogue.
         const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2=:v LIMIT 1")
                                 .arg(QLatin1String(u.table), QLatin1String(u.column));
         if (exists(sql, {{QStringLiteral(":v"), value}}))

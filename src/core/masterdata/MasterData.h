@@ -1,10 +1,11 @@
 #pragma once
+#include "bills/BillKinds.h"
+
 #include <QObject>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <span>
 
@@ -33,12 +34,6 @@ struct TextField {
     const char* caption;
     int width;
     bool lines = false;
-};
-
-// A bill table and the column that names a master record on it.
-struct BillUse {
-    const char* table;
-    const char* column;
 };
 
 // A statement with its bound values, run as one query. The SQL text is made
@@ -92,8 +87,8 @@ private:
 // when nothing was deleted.
 void removeChecked(const std::function<QString()>& refusal, const QString& sql, const QVariantMap& binds);
 
-// True when any of the bills names `value` in the given column.
-bool namedOnBills(std::initializer_list<BillUse> uses, const QString& value);
+// True when any of the bill columns (from the bill-kind catalogue) holds `value`.
+bool namedOnBills(const QList<BillColumn>& uses, const QString& value);
 
 // Map a search-field caption of a fixed list to its column; empty when the
 // caption is not on the list.

@@ -205,9 +205,7 @@ QString DeleteRefusal(const QString& code)
         return QStringLiteral("该商品已发生库存数量，不能执行删除。");
     if (q.value(1).toString().trimmed() == kInUse)
         return QStringLiteral("商品已启用，请停用后再删除。");
-    if (md::namedOnBills({{"CKJH_2", "SpCode"}, {"CKTH_2", "SpCode"}, {"SXCH_2", "SpCode"}, {"SXTH_2", "SpCode"},
-                          {"SPRK_2", "SpCode"}, {"SPCK_2", "SpCode"}, {"KCPD_2", "SpCode"}},
-                         code.trimmed()))
+    if (md::namedOnBills(ProductColumns(), code.trimmed()))
         return QStringLiteral("该商品已经开始使用，不能删除，如不使用请修改为停用状态。");
     return {};
 }

@@ -113,9 +113,7 @@ QString DeleteRefusal(const QString& code)
         return QStringLiteral("该往来单位尚未结清货款，不能执行删除。");
     if (q.value(2).toString().trimmed() == kInUse)
         return QStringLiteral("该往来单位正在使用中，不能删除，请停用后再执行删除。");
-    if (md::namedOnBills({{"CKJH", "UnitCode"}, {"CKTH", "UnitCode"}, {"SXCH", "UnitCode"}, {"SXTH", "UnitCode"},
-                          {"JHFK", "UnitCode"}, {"SXSK", "UnitCode"}},
-                         code.trimmed()))
+    if (md::namedOnBills(UnitColumns(), code.trimmed()))
         return QStringLiteral("该往来单位已经开始使用，不能删除，如不使用请修改为停用状态。");
     return {};
 }
