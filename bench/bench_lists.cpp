@@ -1,7 +1,9 @@
 // Measures the list windows on large books: opening a list over 100,000
-// rows with its footer sums, sorting it by a column, and exporting it to
-// .xlsx (time and peak memory). Each figure is printed beside the same SQL
-// run by the sqlite3 command-line shell, as a ratio.
+// rows with its footer sums, sorting it by a column, scrolling a sorted
+// 500,000-row list to its end, the memory a 1,000,000-row list holds when
+// read to its end, and exporting 100,000 rows to .xlsx (time and peak
+// memory). Each time is printed beside the same SQL run by the sqlite3
+// command-line shell, as a ratio.
 //
 //   bench_lists [SET.MDB]
 //
@@ -19,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +32,26 @@ namespace {
 
 constexpr int kRuns = 5;
 const QString kListSql = QStringLiteral("SELECT * FROM SXCH_2 LIMIT 100000");
+// The lines of all eleven bill kinds in one shape, as a long report lists
+// them: 1,000,001 rows in a default-volume set.
+const QString kAllLines = [] {
+    const char* goods = "SpCode, SpName, SpKg, SpDw, SpQty, SpPrice, SpMoney, SpNote";
+    const char* stock = "SpCode, SpName, SpKg, SpDw, SpQty, NULL, NULL, SpNote";
+    const char* settled = "BusBillCode, BillType, NULL, NULL, NULL, NULL, ThisGet, GetNote";
+    const char* fee = "NULL, FeeName, NULL, NULL, NULL, NULL, FeeMoney, FeeNote";
+    const QList<QPair<const char*, const char*>> tables = {
+        {"SXCH_2", goods},  {"CKJH_2", goods},  {"SXTH_2", goods},    {"CKTH_2", goods},
+        {"SPRK_2", stock},  {"SPCK_2", stock},  {"KCPD_2", stock},    {"SXSK_2", settled},
+        {"JHFK_2", settled}, {"SRDJ_2", fee},   {"ZCDJ_2", fee}};
+    QStringList parts;
+    for (const auto& [table, cols] : tables)
+        parts << QStringLiteral("SELECT BillCode, SH, %1 FROM %2").arg(QLatin1String(cols), QLatin1String(table));
+    // The first part names the columns.
+    parts[0] = QStringLiteral("SELECT BillCode, SH, SpCode, SpName, SpKg, SpDw, SpQty, SpPrice, SpMoney, SpNote FROM SXCH_2");
+    return QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") lines");
+}();
+const QString kSortedSql = kAllLines + QStringLiteral(" LIMIT 500000");
+const QString kLongSql = kAllLines + QStringLiteral(" LIMIT 1000000");
 
 // Answers the export's file dialog and question without a person.
 class BenchPrompt : public QtPrompt {
@@ -45,12 +69,14 @@ public:
 
 class BenchList : public TfrmBaseBaseInfoNotLeftManager {
 public:
-    BenchList()
+    explicit BenchList(const QString& sql = kListSql)
     {
         setObjectName(QStringLiteral("frmBenchList"));
         setWindowTitle(QStringLiteral("销售出库明细"));
-        setBaseSql(kListSql);
+        setBaseSql(QStringLiteral("SELECT * FROM (%1) list").arg(sql));
         setKeyField(QStringLiteral("BillCode"));
+        // A bill's lines share its number; the line number tells them apart.
+        DBGrid->dataSet()->setKeyColumns({QStringLiteral("BillCode"), QStringLiteral("SH")});
         setSumCaptions(QStringLiteral("数量,金额"));
         DBGrid->addColumn(QStringLiteral("BillCode"), QStringLiteral("单据编号"), ColumnFormat::Text);
         DBGrid->addColumn(QStringLiteral("SH"), QStringLiteral("序号"));
@@ -78,9 +104,22 @@ long peakKb()
     return u.ru_maxrss;
 }
 
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
+long statusKb(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
 // Wall time of the sqlite3 shell running `sql` (output discarded or to a
 // CSV file), less the shell's own start-up.
-double shellMs(const QString& set, const QStringList& commands)
+double shellMs(const QString& set, const QStringList& commands, int runs = kRuns)
 {
     static double startup = -1;
     auto run = [&](const QStringList& cmds) {
@@ -102,7 +141,7 @@ double shellMs(const QString& set, const QStringList& commands)
         startup = median(s);
     }
     QList<double> times;
-    for (int i = 0; i < kRuns; ++i)
+    for (int i = 0; i < runs; ++i)
         times << std::max(0.01, run(commands) - startup);
     return median(times);
 }
@@ -141,6 +180,42 @@ int exportOnly(const QString& setFile, const QString& out)
     return ok ? 0 : 1;
 }
 
+// Scrolls a 1,000,000-row list to its end the way the grid does when the
+// scroll bar is held at the bottom, and prints the time, the rows, and the
+// resident memory with the list empty and at its end.
+int readOnly(const QString& setFile)
+{
+    QTemporaryDir home;
+    connectTo(setFile, home);
+    BenchPrompt prompt;
+    Prompt::install(&prompt);
+    auto* w = new BenchList(kLongSql);
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    w->RefreshRecord({{QStringLiteral("1 = 0"), {}}});
+    QApplication::processEvents();
+    const long empty = statusKb("VmRSS");
+    QElapsedTimer t;
+    t.start();
+    w->RefreshRecord();
+    LxDataSet* ds = w->DBGrid->dataSet();
+    QScrollBar* bar = w->DBGrid->view()->verticalScrollBar();
+    while (ds->canFetchMore()) {
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+    }
+    w->DBGrid->Last();
+    QApplication::processEvents();
+    const double ms = t.nsecsElapsed() / 1e6;
+    const bool ok = prompt.shown.isEmpty() && !ds->incomplete() && w->DBGrid->currentRow() == ds->rowCount() - 1;
+    std::printf("%.1f %d %ld %ld %ld %d\n", ms, ds->rowCount(), empty, statusKb("VmRSS"), statusKb("VmHWM"),
+                ok ? 1 : 0);
+    Prompt::install(nullptr);
+    delete w;
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,6 +227,8 @@ int main(int argc, char** argv)
     try {
         if (args.value(1) == QLatin1String("--export-only"))
             return exportOnly(args.value(2), args.value(3));
+        if (args.value(1) == QLatin1String("--read-only"))
+            return readOnly(args.value(2));
 
         QTemporaryDir work;
         QString set = args.value(1);
@@ -180,7 +257,9 @@ int main(int argc, char** argv)
         QList<double> open;
         QString selectText, sumText;
         int rows = 0;
-        for (int i = 0; i < kRuns + 1; ++i) {
+        // Opening is short and the machine may be busy: more runs.
+        constexpr int kOpenRuns = 11;
+        for (int i = 0; i < kOpenRuns + 1; ++i) {
             QElapsedTimer t;
             t.start();
             auto* w = new BenchList;
@@ -201,7 +280,7 @@ int main(int argc, char** argv)
         const double openMs = median(open);
         // The list reads its first screen of rows and the sums.
         const QString firstRows = QStringLiteral("SELECT * FROM (%1) LIMIT %2;").arg(selectText).arg(LxDataSet::kChunk);
-        const double openShell = shellMs(set, {firstRows, sumText + QLatin1Char(';')});
+        const double openShell = shellMs(set, {firstRows, sumText + QLatin1Char(';')}, kOpenRuns);
 
         // Sort by a text column, ascending then descending.
         auto* w = new BenchList;
@@ -224,6 +303,64 @@ int main(int argc, char** argv)
         const double sortMs = median(sorts);
         // A sorted list asks for its top rows in the new order.
         const double sortShell = shellMs(set, {sortText + QStringLiteral(" LIMIT %1;").arg(LxDataSet::kChunk)});
+
+        // Scroll a sorted 500,000-row list to its last row (the "last row"
+        // button), in both orders.
+        QList<double> ends;
+        QString endText;
+        int sortedRows = 0;
+        {
+            auto* big = new BenchList(kSortedSql);
+            big->show();
+            QApplication::processEvents();
+            LxDataSet* ds = big->DBGrid->dataSet();
+            const int name = ds->fieldIndex(QStringLiteral("SpName"));
+            for (int i = 0; i < kRuns; ++i) {
+                big->DBGrid->sortByColumn(name);
+                QApplication::processEvents();
+                QElapsedTimer t;
+                t.start();
+                big->DBGrid->Last();
+                QApplication::processEvents();
+                ends << t.nsecsElapsed() / 1e6;
+                sortedRows = ds->rowCount();
+                if (big->DBGrid->currentRow() != sortedRows - 1 || ds->incomplete())
+                    throw LxError(QStringLiteral("the sorted list did not reach its end"));
+                endText = ds->selectText();
+            }
+            big->close();
+            QApplication::processEvents();
+        }
+        const double endMs = median(ends);
+        const double endShell = shellMs(set, {QStringLiteral(".once /dev/null"), endText + QLatin1Char(';')});
+
+        // Read a 1,000,000-row list to its end, in a process of its own so
+        // that its memory is its own.
+        QList<double> reads;
+        QList<double> growth;
+        int longRows = 0;
+        QString longText;
+        for (int i = 0; i < 3; ++i) {
+            QProcess p;
+            p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read-only"), set});
+            p.waitForFinished(-1);
+            const QStringList f = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+            if (p.exitCode() != 0 || f.size() < 6) {
+                std::fprintf(stderr, "long read failed: %s\n", p.readAllStandardError().constData());
+                return 1;
+            }
+            reads << f[0].toDouble();
+            longRows = f[1].toInt();
+            growth << (f[3].toDouble() - f[2].toDouble()) / 1024.0;
+        }
+        {
+            BenchList probe(kLongSql);
+            probe.DBGrid->dataSet()->setConditions({});
+            longText = probe.DBGrid->dataSet()->selectText();
+        }
+        const double readMs = median(reads);
+        const double readGrowth = median(growth);
+        const double readShell = shellMs(set, {QStringLiteral(".once /dev/null"), longText + QLatin1Char(';')});
 
         // Export in a process of its own, so its peak memory is its own.
         QList<double> exports;
@@ -248,16 +385,25 @@ int main(int argc, char** argv)
                                                  QStringLiteral(".once ") + csv, selectText + QLatin1Char(';')});
 
         std::printf("\nlist: %d rows of SXCH_2 (%s)\n", rows, qPrintable(QFileInfo(set).fileName()));
-        std::printf("%-34s %10s %12s %8s %10s\n", "measure", "ms", "sqlite3 ms", "ratio", "limit");
-        std::printf("%-34s %10.1f %12.1f %8.2f %10s\n", "open list + footer sums", openMs, openShell,
-                    openMs / openShell, "< 150 ms");
-        std::printf("%-34s %10.1f %12.1f %8.2f %10s\n", "sort by a column", sortMs, sortShell, sortMs / sortShell,
+        std::printf("%-38s %10s %12s %8s %14s\n", "measure", "ms", "sqlite3 ms", "ratio", "limit");
+        std::printf("%-38s %10.1f %12.1f %8.2f %14s\n", "open list + footer sums", openMs, openShell,
+                    openMs / openShell, "ratio <= 1.3");
+        std::printf("%-38s %10.1f %12.1f %8.2f %14s\n", "sort by a column", sortMs, sortShell, sortMs / sortShell,
                     "< 500 ms");
-        std::printf("%-34s %10.1f %12.1f %8.2f %10s\n", "export 100,000 rows to .xlsx", exportMs, exportShell,
+        std::printf("%-38s %10.1f %12.1f %8.2f %14s\n",
+                    qPrintable(QStringLiteral("sorted %1 rows: scroll to the end").arg(sortedRows)), endMs, endShell,
+                    endMs / endShell, "ratio < 2");
+        std::printf("%-38s %10.1f %12.1f %8.2f %14s\n",
+                    qPrintable(QStringLiteral("%1 rows: scroll to the end").arg(longRows)), readMs, readShell,
+                    readMs / readShell, "");
+        std::printf("%-38s %10.1f %12s %8s %14s\n", "  memory held over an empty list (MB)", readGrowth, "", "",
+                    "< 100 MB");
+        std::printf("%-38s %10.1f %12.1f %8.2f %14s\n", "export 100,000 rows to .xlsx", exportMs, exportShell,
                     exportMs / exportShell, "< 5000 ms");
-        std::printf("%-34s %10.1f %12s %8s %10s\n", "export peak memory (MB)", peak / 1024.0, "", "", "< 200 MB");
+        std::printf("%-38s %10.1f %12s %8s %14s\n", "export peak memory (MB)", peak / 1024.0, "", "", "< 200 MB");
         std::printf("\nsqlite3 runs the statements the list runs: its first %d rows and the footer sums; the\n"
-                    "sorted top %d rows; for the export, every row of the list query written as CSV.\n",
+                    "sorted top %d rows; for scrolling to the end, the whole (ordered) list query written to\n"
+                    "/dev/null; for the export, every row of the list query written as CSV. Times are medians.\n",
                     LxDataSet::kChunk, LxDataSet::kChunk);
     } catch (const LxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

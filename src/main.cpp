@@ -4,6 +4,7 @@
 #include "common/Prompt.h"
 #include "db/Tdm.h"
 #include "reports/ReportCommandLine.h"
+#include "reports/ReportPrinting.h"
 #include "security/TfrmLogin.h"
 #include "settings/RunTime.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
     if (const int rc = RunReportCommandLine(argc, argv); rc >= 0)
         return rc;
     QApplication app(argc, argv);
+    // Without the translations Qt's own dialogs stay in English; nothing else is lost.
+    InstallQtTranslations();
     QApplication::setWindowIcon(AppIcon());
     // Dialogs before the main window must not end the program when they close.
     QApplication::setQuitOnLastWindowClosed(false);

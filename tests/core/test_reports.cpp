@@ -8,6 +8,7 @@
 #include "reports/ReportRender.h"
 #include "settings/RunTime.h"
 
+#include <QPageLayout>
 #include <QPainter>
 #include <QtTest>
 
@@ -84,6 +85,31 @@ ReportTemplate gridTemplate(const QString& fillTo)
             << band(ReportBand::Type::PageFooter, 10, QStringLiteral("页脚"));
     t.bands[2].fillTo = fillTo;
     return t;
+}
+
+// Nesting far past any template's, as a hostile or broken file may hold.
+QString deep(const QString& open, const QString& inner, const QString& close, int levels = 4000)
+{
+    return QStringLiteral("[") + open.repeated(levels) + inner + close.repeated(levels) + QStringLiteral("]");
+}
+
+// A stored bill through its shipped template into a PDF.
+void billPdf(TBillType kind, const QString& code, const QString& pdf)
+{
+    ReportDataSet master, detail;
+    LoadBillData(kind, code, master, detail);
+    ReportEngine e;
+    e.loadTemplate(BillFixtures::sourceDir() + QStringLiteral("/resources/stage/") + ReportFileName(kind));
+    e.setDataSet(ReportEngine::kMaster, master, true);
+    e.setDataSet(ReportEngine::kDetail, detail, false);
+    SetStandardReportVariables(e, detail.rowCount());
+    ExportReportPdf(e, pdf);
+}
+
+QString withoutSpace(QString s)
+{
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return s;
 }
 
 QStringList pageTexts(ReportEngine& e, int page)
@@ -166,6 +192,12 @@ private slots:
         QTest::newRow("unclosed bracket") << "合计 [SUM(从表.\"金额\")" << "没有对应的“]”";
         QTest::newRow("bad syntax") << "[1 +]" << "表达式不完整";
         QTest::newRow("unclosed parenthesis") << "[SUM(从表.\"金额\"]" << "此处应为“)”";
+        const QString tooDeep = QStringLiteral("嵌套超过 200 层");
+        QTest::newRow("4000 nested parentheses") << deep("(", "1", ")") << tooDeep;
+        QTest::newRow("4000 nested calls") << deep("Abs(", "1", ")") << tooDeep;
+        QTest::newRow("4000 minus signs") << deep("-", "1", "") << tooDeep;
+        QTest::newRow("4000 nots") << deep("not ", "1", "") << tooDeep;
+        QTest::newRow("4000 additions in a row") << "[1" + QStringLiteral("+1").repeated(4000) + "]" << tooDeep;
     }
     void badTemplates()
     {
@@ -251,6 +283,9 @@ private slots:
         QTest::newRow("7 lines break") << 7 << "" << 7 << 2 << QList<int>{6, 1};
         QTest::newRow("more lines than SumRow") << 13 << "SumRow" << 13 << 3 << QList<int>{6, 6, 1};
         QTest::newRow("no lines, no fill") << 0 << "" << 0 << 1 << QList<int>{0};
+        // Six rows fit, but not with the footer: the last row goes along
+        // with it instead of the footer filling a sheet alone.
+        QTest::newRow("footer keeps the last row") << 6 << "" << 6 << 2 << QList<int>{5, 1};
     }
     void layout()
     {
@@ -398,7 +433,123 @@ private slots:
         const QString last = BillFixtures::pdfText(pdf, pages);
         QVERIFY(last.contains(QStringLiteral("测试商品100")));
         QVERIFY(last.contains(QStringLiteral("1,000.00")));
-        QVERIFY(!BillFixtures::pdfText(pdf, 1).contains(QStringLiteral("合    计")));
+        QVERIFY(!BillFixtures::pdfText(pdf, 1).contains(QRegularExpression(QStringLiteral("合\\s*计"))));
+    }
+
+    // Each sheet of a bill that goes on closes with the subtotal of its own
+    // lines and "续下页"; the last carries the totals and the amount in words.
+    // An eleven-line bill does not leave the totals on a sheet of their own.
+    void multiPageBillsCarryPageSubtotals_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QStringList>("pageSums"); // of the continued pages
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<int>("lastPageLines");
+        QTest::newRow("11 lines") << 11 << QStringList{"100.00"} << "110.00" << "壹佰壹拾零元零角零分" << 1;
+        QTest::newRow("25 lines") << 25 << QStringList{"130.00", "110.00"} << "250.00" << "贰佰伍拾零元零角零分" << 1;
+        QTest::newRow("10 lines fill one sheet") << 10 << QStringList{} << "100.00" << "壹佰零拾零元零角零分" << 10;
+    }
+    void multiPageBillsCarryPageSubtotals()
+    {
+        QFETCH(int, lines);
+        QFETCH(QStringList, pageSums);
+        QFETCH(QString, total);
+        QFETCH(QString, words);
+        QFETCH(int, lastPageLines);
+        TestEnv env(TestEnv::Data::Demo);
+        const QString code = BillFixtures::insertLongBill(env, lines);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
+        billPdf(btSXCH, code, pdf);
+        const int pages = int(pageSums.size()) + 1;
+        QCOMPARE(BillFixtures::pdfPages(pdf), pages);
+        const QRegularExpression line(QStringLiteral("测试商品\\d+"));
+        for (int p = 1; p < pages; ++p) {
+            const QString text = BillFixtures::pdfText(pdf, p);
+            QVERIFY2(text.contains(QRegularExpression(QStringLiteral("本页小计.*%1.*续下页").arg(pageSums[p - 1]))),
+                     qPrintable(text));
+            QVERIFY(!text.contains(total));
+            QVERIFY(!text.contains(words));
+        }
+        const QString last = BillFixtures::pdfText(pdf, pages);
+        QVERIFY2(last.contains(QRegularExpression(QStringLiteral("合\\s*计.*%1").arg(total))), qPrintable(last));
+        QVERIFY(last.contains(words));
+        QVERIFY(!last.contains(QStringLiteral("本页小计")));
+        QVERIFY(!last.contains(QStringLiteral("续下页")));
+        QCOMPARE(int(last.count(line)), lastPageLines);
+        QVERIFY(last.contains(QStringLiteral("测试商品%1").arg(lines)));
+    }
+
+    // A number never loses a digit to its box; a text is cut ("…", which
+    // the extracted text folds to "...") or wrapped.
+    void textsFitTheirBoxes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("notShown");
+        QTest::newRow("amount shrinks") << "[123456789.12]" << "#,##0.00" << 20.0 << false << "123,456,789.12" << "...";
+        QTest::newRow("amount narrowed below the least size")
+            << "[123456789.12]" << "#,##0.00" << 9.0 << false << "123,456,789.12" << "...";
+        QTest::newRow("number without a mask") << "[SUM(从表.\"金额\") * 1000000]" << "" << 10.0 << false
+                                             << "7407000000" << "...";
+        QTest::newRow("text is cut") << "[主表.\"TheUnit\"]" << "" << 12.0 << false << "..." << "商行";
+        QTest::newRow("text with a number is cut") << "合计：[SUM(从表.\"金额\") * 1000000]" << "" << 14.0 << false
+                                                 << "..." << "7407000000";
+        QTest::newRow("text wraps") << "[主表.\"TheUnit\"] 华东仓库" << "" << 30.0 << true << "O'Neil[VIP]商行华东仓库"
+                                    << "...";
+    }
+    void textsFitTheirBoxes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, format);
+        QFETCH(double, width);
+        QFETCH(bool, wrap);
+        QFETCH(QString, shown);
+        QFETCH(QString, notShown);
+        ReportEngine e;
+        setUp(e, text);
+        ReportTemplate t = e.reportTemplate();
+        ReportObject& o = t.bands[0].objects[0];
+        o.w = width;
+        o.h = 10;
+        o.format = format;
+        o.wrap = wrap;
+        e.setTemplate(t, QStringLiteral("测试.fr3"));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("fit.pdf"));
+        ExportReportPdf(e, pdf);
+        const QString printed = withoutSpace(BillFixtures::pdfText(pdf));
+        QVERIFY2(printed.contains(shown), qPrintable(printed));
+        QVERIFY2(!printed.contains(notShown), qPrintable(printed));
+    }
+
+    // The printer gets the template's paper: a standard size by its name and
+    // orientation, a continuous form as it is, wider than long.
+    void paperFollowsTheTemplate_data()
+    {
+        QTest::addColumn<QSizeF>("page");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("bill form") << QSizeF(241, 140) << int(QPageSize::Custom) << int(QPageLayout::Portrait);
+        QTest::newRow("A4") << QSizeF(210, 297) << int(QPageSize::A4) << int(QPageLayout::Portrait);
+        QTest::newRow("A4 landscape") << QSizeF(297, 210) << int(QPageSize::A4) << int(QPageLayout::Landscape);
+    }
+    void paperFollowsTheTemplate()
+    {
+        QFETCH(QSizeF, page);
+        QFETCH(int, id);
+        QFETCH(int, orientation);
+        const QPageLayout layout = ReportPageLayout(page);
+        QCOMPARE(int(layout.pageSize().id()), id);
+        QCOMPARE(int(layout.orientation()), orientation);
+        const QRectF full = layout.fullRect(QPageLayout::Millimeter);
+        QVERIFY2(std::abs(full.width() - page.width()) < 0.5 && std::abs(full.height() - page.height()) < 0.5,
+                 qPrintable(QStringLiteral("%1 x %2").arg(full.width()).arg(full.height())));
+        QCOMPARE(layout.margins(QPageLayout::Millimeter), QMarginsF());
     }
 
     // A bill handed to a customer shows the price and quantity the books
@@ -473,7 +624,20 @@ private slots:
         QVERIFY(err.contains(QStringLiteral("btNothing")));
         QCOMPARE(run(QStringLiteral("btZCDJ"), QStringLiteral("ZC.missing"), &err), 1);
         QVERIFY(err.contains(QStringLiteral("ZC.missing")));
-        QFile::remove(env.home() + QStringLiteral("Reports/支出单.fr3"));
+        // A template nested without end is refused, not a crash.
+        const QString file = env.home() + QStringLiteral("Reports/支出单.fr3");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray xml = f.readAll();
+        f.close();
+        xml.replace("[主表.&quot;ZCNote&quot;]", deep("(", "1", ")").toUtf8());
+        xml.replace("[主表.\"ZCNote\"]", deep("(", "1", ")").toUtf8());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(xml);
+        f.close();
+        QCOMPARE(run(QStringLiteral("btZCDJ"), QStringLiteral("ZC.20261212-00001"), &err), 1);
+        QVERIFY2(err.contains(QStringLiteral("支出单.fr3")) && err.contains(QStringLiteral("嵌套超过 200 层")), qPrintable(err));
+        QFile::remove(file);
         QCOMPARE(run(QStringLiteral("btZCDJ"), QStringLiteral("ZC.20261212-00001"), &err), 1);
         QVERIFY(err.contains(QStringLiteral("支出单.fr3")));
     }

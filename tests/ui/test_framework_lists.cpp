@@ -215,11 +215,11 @@ private slots:
         QCOMPARE(g->dataSet()->index(2, ys).data().toString(), QStringLiteral("1234.50"));
         QCOMPARE(g->dataSet()->record(2).value(yf).toDouble(), 0.0001);
         // Sums follow the condition, over all rows, not the fetched ones.
-        w.RefreshRecord(QStringLiteral(" WHERE YfMoney > :v"), {{QStringLiteral(":v"), 1}});
+        w.RefreshRecord({{QStringLiteral("YfMoney > :v"), {{QStringLiteral(":v"), 1}}}});
         QCOMPARE(g->footerText(ys), QStringLiteral("0.10"));
         QCOMPARE(g->footerText(yf), QStringLiteral("7.00"));
         rt().MoneySet = QStringLiteral("0.0000");
-        w.RefreshRecord(QString());
+        w.RefreshRecord();
         QCOMPARE(g->footerText(yf), QStringLiteral("7.0001"));
     }
 
@@ -304,35 +304,223 @@ private slots:
         QVERIFY(!h->isSortIndicatorShown());
     }
 
-    void sortedRowsReadInWindowsStayComplete()
+    void longListsStayCompleteInBoundedMemory_data()
     {
-        // More rows than the windowed reads cover, with many equal values,
-        // so the reads switch to the whole ordered result part way.
-        TestEnv env;
-        env.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-                                "INSERT INTO ZlCustom (CusCode, CusName, YsMoney) "
-                                "SELECT printf('U%05d', i), '名' || (i % 7), (i % 13) * 1.5 FROM n"));
-        DBGridEh g;
-        g.dataSet()->setSql(QStringLiteral("SELECT CusCode, CusName, YsMoney FROM ZlCustom"));
-        QVERIFY(g.dataSet()->Open());
-        QCOMPARE(g.dataSet()->rowCount(), int(LxDataSet::kChunk)); // lazily
-        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-            g.sortByColumn(2);
-            QCOMPARE(g.dataSet()->sortOrder(), order);
-            QCOMPARE(g.dataSet()->rowCount(), int(LxDataSet::kChunk));
-            LxDataSet* ds = g.dataSet();
-            ds->fetchAll();
-            QCOMPARE(ds->rowCount(), 5000);
-            QSet<QString> codes;
-            for (int r = 0; r < ds->rowCount(); ++r) {
-                codes.insert(ds->rawValue(r, 0).toString());
-                if (r > 0) {
-                    const double a = ds->rawValue(r - 1, 2).toDouble(), b = ds->rawValue(r, 2).toDouble();
-                    QVERIFY2(order == Qt::AscendingOrder ? a <= b : a >= b, qPrintable(QString::number(r)));
-                }
-            }
-            QCOMPARE(codes.size(), 5000);
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<bool>("keyed");
+        for (bool keyed : {true, false}) {
+            const char* k = keyed ? "keyed" : "no key";
+            QTest::addRow("unsorted, %s", k) << QString() << int(Qt::AscendingOrder) << keyed;
+            for (const char* col : {"YsMoney", "CusName"})
+                for (Qt::SortOrder o : {Qt::AscendingOrder, Qt::DescendingOrder})
+                    QTest::addRow("%s %s, %s", col, o == Qt::AscendingOrder ? "up" : "down", k)
+                        << QString::fromLatin1(col) << int(o) << keyed;
         }
+    }
+    void longListsStayCompleteInBoundedMemory()
+    {
+        // More rows than the data set keeps in memory, with many equal
+        // values, Nulls, and names equal but for letter case: the order is
+        // total only with the key, and dropped pages are read again.
+        QFETCH(QString, order);
+        QFETCH(int, direction);
+        QFETCH(bool, keyed);
+        constexpr int kRows = 12000;
+        QVERIFY(kRows > LxDataSet::kCachedPages * LxDataSet::kChunk);
+        TestEnv env;
+        env.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                "INSERT INTO ZlCustom (CusCode, CusName, YsMoney) "
+                                "SELECT printf('U%05d', i), CASE i % 3 WHEN 0 THEN 'a' ELSE 'A' END || (i % 7),"
+                                " CASE WHEN i % 11 = 0 THEN NULL ELSE (i % 13) * 1.5 END FROM n")
+                     .arg(kRows));
+        LxDataSet ds;
+        ds.setBase(QStringLiteral("SELECT CusCode, CusName, YsMoney FROM ZlCustom"));
+        if (keyed)
+            ds.setKeyColumns({QStringLiteral("CusCode")});
+        if (!order.isEmpty())
+            ds.setOrder(order, Qt::SortOrder(direction));
+        QVERIFY(ds.Open());
+        QCOMPARE(ds.rowCount(), int(LxDataSet::kChunk)); // lazily
+        // Scrolling on a few pages, then to the end.
+        for (int i = 0; i < 6; ++i)
+            ds.fetchMore();
+        QCOMPARE(ds.rowCount(), 7 * int(LxDataSet::kChunk));
+        ds.fetchAll();
+        QCOMPARE(ds.rowCount(), kRows);
+        QVERIFY(ds.cachedRowCount() <= LxDataSet::kCachedPages * LxDataSet::kChunk);
+        QVERIFY(!ds.incomplete());
+
+        // Walking from the top reads the dropped pages again.
+        const int col = order.isEmpty() ? -1 : ds.fieldIndex(order);
+        QStringList codes;
+        QSet<QString> seen;
+        for (int r = 0; r < kRows; ++r) {
+            codes << ds.rawValue(r, 0).toString();
+            seen.insert(codes.last());
+            if (col >= 0 && r > 0) {
+                const QVariant a = ds.rawValue(r - 1, col), b = ds.rawValue(r, col);
+                // Nulls first going up, last going down.
+                const int c = a.isNull() || b.isNull()
+                    ? (a.isNull() ? (b.isNull() ? 0 : -1) : 1)
+                    : col == 1 ? a.toString().compare(b.toString(), Qt::CaseInsensitive)
+                               : (a.toDouble() < b.toDouble() ? -1 : a.toDouble() > b.toDouble() ? 1 : 0);
+                QVERIFY2(direction == Qt::AscendingOrder ? c <= 0 : c >= 0, qPrintable(QString::number(r)));
+            }
+        }
+        QCOMPARE(seen.size(), kRows);
+        QVERIFY(ds.cachedRowCount() <= LxDataSet::kCachedPages * LxDataSet::kChunk);
+        // A jump back to a dropped page finds the same rows.
+        for (int r : {5, 3000, 700, kRows - 1})
+            QCOMPARE(ds.rawValue(r, 0).toString(), codes[r]);
+        QCOMPARE(ds.record(4321).value(QStringLiteral("CusCode")).toString(), codes[4321]);
+    }
+
+    void failedReadSaysTheListIsIncomplete_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("toTheEnd");
+        QTest::newRow("scrolling") << QString() << false;
+        QTest::newRow("last row") << QString() << true;
+        QTest::newRow("sorted, scrolling") << QStringLiteral("CusCode") << false;
+        QTest::newRow("sorted, last row") << QStringLiteral("CusCode") << true;
+    }
+    void failedReadSaysTheListIsIncomplete()
+    {
+        // Rows past U00300 fail to compute; the footer sums, which do not
+        // need that column, still count them all.
+        QFETCH(QString, order);
+        QFETCH(bool, toTheEnd);
+        TestEnv env;
+        env.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+                                "INSERT INTO ZlCustom (CusCode, YsMoney) SELECT printf('U%05d', i), 1 FROM n"));
+        ScriptedPrompt prompt;
+        DBGridEh g;
+        g.dataSet()->setSql(QStringLiteral(
+            "SELECT CusCode, YsMoney, CASE WHEN CusCode > 'U00300' THEN abs((5 - length(CusCode)) - 9223372036854775807)"
+            " END AS Bad FROM ZlCustom"));
+        g.dataSet()->setKeyColumns({QStringLiteral("CusCode")});
+        g.addColumn(QStringLiteral("CusCode"), QStringLiteral("编码"));
+        g.addColumn(QStringLiteral("YsMoney"), QStringLiteral("金额"));
+        if (!order.isEmpty())
+            g.dataSet()->setOrder(order, Qt::AscendingOrder);
+        QVERIFY(g.dataSet()->Open());
+        DBGridEhSum(&g, QStringLiteral("金额"));
+        QCOMPARE(g.footerText(1), QStringLiteral("900"));
+        QVERIFY(g.incompleteText().isEmpty());
+        if (toTheEnd) {
+            QVERIFY(g.Last());
+        } else {
+            while (g.dataSet()->canFetchMore())
+                g.dataSet()->fetchMore();
+        }
+        QCOMPARE(g.dataSet()->rowCount(), int(LxDataSet::kChunk));
+        QVERIFY(g.dataSet()->incomplete());
+        QVERIFY(!g.dataSet()->canFetchMore());
+        QVERIFY2(g.incompleteText().contains(QStringLiteral("列表不完整")), qPrintable(g.incompleteText()));
+        QCoreApplication::processEvents();
+        QCOMPARE(prompt.shown.size(), 1);
+        QVERIFY2(prompt.lastText().startsWith(QStringLiteral("读取数据失败，列表不完整。错误信息：")),
+                 qPrintable(prompt.lastText()));
+        QVERIFY(prompt.lastText().contains(QStringLiteral("overflow")));
+        QCOMPARE(prompt.shown.last().caption, QStringLiteral("错误提示"));
+        // Once the rows read again, the note goes.
+        env.exec(QStringLiteral("DELETE FROM ZlCustom WHERE CusCode > 'U00300'"));
+        QVERIFY(g.dataSet()->Open());
+        g.dataSet()->fetchAll();
+        QCOMPARE(g.dataSet()->rowCount(), 300);
+        QVERIFY(g.incompleteText().isEmpty());
+        QCOMPARE(prompt.shown.size(), 1);
+    }
+
+    void filtersComposeWithAnyBase_data()
+    {
+        // Bases whose text holds "where" in other roles than the clause.
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("subquery with its own WHERE")
+            << "SELECT c.*, (SELECT COUNT(*) FROM ZlEmployee e WHERE e.EmpCode = c.CusCode) AS Emps FROM ZlCustom c"
+            << "Emps" << "0";
+        QTest::newRow("string literal") << "SELECT *, 'somewhere else' AS Place FROM ZlCustom"
+                                        << "Place" << "somewhere else";
+        QTest::newRow("column named Somewhere") << "SELECT *, CusNote AS Somewhere FROM ZlCustom"
+                                                << "Somewhere" << "备注";
+    }
+    void filtersComposeWithAnyBase()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, extra);
+        QFETCH(QString, value);
+        TestEnv env;
+        fillUnits(env);
+        rt().MoneySet = QStringLiteral("0.00");
+        ScriptedPrompt prompt;
+        TestUnitList w;
+        w.setBaseSql(base);
+        w.show();
+        QCOMPARE(shownCodes(w).size(), 4);
+        chooseField(w, QStringLiteral("单位名称"));
+        w.edtKey->setText(QStringLiteral("50%"));
+        w.btnSearchClick();
+        QVERIFY(prompt.shown.isEmpty());
+        QCOMPARE(shownCodes(w), QStringList{"B03"});
+        // The base's text is kept as written: nothing upper-cased.
+        QCOMPARE(w.DBGrid->value(extra).toString(), value);
+        QCOMPARE(w.DBGrid->dataSet()->base(), base);
+        // The footer sums the same rows.
+        QCOMPARE(w.DBGrid->footerText(w.DBGrid->dataSet()->fieldIndex(QStringLiteral("YsMoney"))),
+                 QStringLiteral("1234.50"));
+        QTest::mouseClick(w.btnRefresh, Qt::LeftButton);
+        QCOMPARE(shownCodes(w).size(), 4);
+    }
+
+    void savedRecordStaysInView_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QString>("sum");
+        QTest::addColumn<QStringList>("searchedAgain");
+        QTest::newRow("added, outside the filter")
+            << "INSERT INTO ZlCustom (CusCode, CusName, YsMoney) VALUES ('E05', '新客户', 3)" << "E05"
+            << QStringList{"A02", "E05"} << "3.20" << QStringList{"A02"};
+        QTest::newRow("changed out of the filter")
+            << "UPDATE ZlCustom SET CusName = '联华', YsMoney = 3 WHERE CusCode = 'A02'" << "A02"
+            << QStringList{"A02"} << "3.00" << QStringList{};
+        QTest::newRow("added inside the filter")
+            << "INSERT INTO ZlCustom (CusCode, CusName, YsMoney) VALUES ('E05', '华联二店', 3)" << "E05"
+            << QStringList{"A02", "E05"} << "3.20" << QStringList{"A02", "E05"};
+    }
+    void savedRecordStaysInView()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, key);
+        QFETCH(QStringList, codes);
+        QFETCH(QString, sum);
+        QFETCH(QStringList, searchedAgain);
+        TestEnv env;
+        fillUnits(env);
+        rt().MoneySet = QStringLiteral("0.00");
+        ScriptedPrompt prompt;
+        TestUnitList w;
+        w.show();
+        chooseField(w, QStringLiteral("单位名称"));
+        w.edtKey->setText(QStringLiteral("华联"));
+        w.btnSearchClick();
+        QCOMPARE(shownCodes(w), QStringList{"A02"});
+        env.exec(change);
+        w.ShowSavedRecord(key);
+        QCOMPARE(shownCodes(w), codes);
+        QCOMPARE(w.CurrentText(QStringLiteral("CusCode")), key);
+        // The footer sums what is listed.
+        QCOMPARE(w.DBGrid->footerText(w.DBGrid->dataSet()->fieldIndex(QStringLiteral("YsMoney"))), sum);
+        // A reload keeps the record listed; the next search starts afresh.
+        w.Reload();
+        QCOMPARE(shownCodes(w), codes);
+        w.btnSearchClick();
+        QCOMPARE(shownCodes(w), searchedAgain);
+        QVERIFY(prompt.shown.isEmpty());
     }
 
     void unreadRowsSurviveALostRead()
@@ -388,7 +576,7 @@ private slots:
             QCOMPARE(w.DBGrid->footerText(name), QStringLiteral("合计"));
             QCOMPARE(w.DBGrid->footerText(code), QString());
             // A reload keeps what the operator arranged.
-            w.RefreshRecord(QString());
+            w.RefreshRecord();
             QCOMPARE(h->visualIndex(name), 0);
             QCOMPARE(h->sectionSize(name), 231);
             QCOMPARE(w.DBGrid->footerText(name), QStringLiteral("合计"));
@@ -466,6 +654,13 @@ private slots:
         FitGridColumns(&g);
         QCOMPARE(h->sectionSize(1), g.pixelsForUnits(14 + 2)); // seven wide characters
         QCOMPARE(h->sectionSize(0), g.pixelsForUnits(4 + 2));  // the title "编码" is wider than "1"
+        // A long address is capped, so the columns beside it stay in sight.
+        addUnit(env, QStringLiteral("2"), QString(50, QChar(0x5730)), 0, 0);
+        QVERIFY(g.dataSet()->Open());
+        FitGridColumns(&g);
+        QVERIFY(g.pixelsForUnits(100 + 2) > kFittedWidthCap);
+        QCOMPARE(h->sectionSize(1), kFittedWidthCap);
+        QCOMPARE(h->sectionSize(0), g.pixelsForUnits(4 + 2));
     }
 
     void menuFollowsButtons()
@@ -542,7 +737,7 @@ private slots:
         QCOMPARE(g->currentRow(), 0);
         w.runNext();
         QCOMPARE(g->currentRow(), 1);
-        w.RefreshRecord(QStringLiteral(" WHERE 1 = 0"));
+        w.RefreshRecord({{QStringLiteral("1 = 0"), {}}});
         w.runNext();
         w.runLast();
         QCOMPARE(g->currentRow(), -1);
@@ -581,11 +776,11 @@ private slots:
         QCOMPARE(prompt.shown.last().caption, QStringLiteral("系统警告"));
         w.show();
         // Empty list: the same.
-        w.RefreshRecord(QStringLiteral(" WHERE 1 = 0"));
+        w.RefreshRecord({{QStringLiteral("1 = 0"), {}}});
         w.runExcel();
         QCOMPARE(prompt.shown.size(), 2);
         QCOMPARE(prompt.lastText(), QStringLiteral("没有数据可导出。"));
-        w.RefreshRecord(QString());
+        w.RefreshRecord();
 
         // Cancelled dialog: silent.
         prompt.file(QString());

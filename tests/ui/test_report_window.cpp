@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 
 #include "reports/ReportEngine.h"
+#include "reports/ReportPrinting.h"
 #include "reports/ReportRender.h"
 #include "reports/TfrmPreview.h"
 #include "reports/TfrmReport.h"
@@ -10,7 +11,13 @@
 #include "settings/RunTime.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QMouseEvent>
@@ -39,6 +46,62 @@ void maybeGrab(QWidget* w, const char* name)
     w->show();
     QTest::qWait(50);
     w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+// A stored bill in its shipped template, the way the report window fills it.
+void loadBill(const TestEnv& env, TBillType kind, const QString& code, ReportEngine& e)
+{
+    ReportDataSet master, detail;
+    LoadBillData(kind, code, master, detail);
+    e.loadTemplate(env.home() + ReportFileName(kind));
+    e.setDataSet(ReportEngine::kMaster, master, true);
+    e.setDataSet(ReportEngine::kDetail, detail, false);
+    SetStandardReportVariables(e, detail.rowCount());
+}
+
+// Paper size of a PDF's first page in whole millimetres.
+QSize pdfPageMm(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(30000);
+    const QRegularExpression re(QStringLiteral("Page size:\\s*([\\d.]+) x ([\\d.]+) pts"));
+    const auto m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
+    if (!m.hasMatch())
+        return {};
+    return {qRound(m.captured(1).toDouble() * 25.4 / 72), qRound(m.captured(2).toDouble() * 25.4 / 72)};
+}
+
+// What a page setup form (own dialog or printer properties) shows: its
+// paper size entry and the width and height beside it.
+QString shownPaper(const QDialog* d)
+{
+    const auto* sizes = d->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    const auto* units = d->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+    const auto* width = d->findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+    const auto* height = d->findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+    if (!sizes || !units || !width || !height)
+        return QStringLiteral("no page setup form");
+    return QStringLiteral("%1: %2 x %3 %4")
+        .arg(sizes->currentData().isValid() ? sizes->currentText() : QStringLiteral("custom"))
+        .arg(width->value())
+        .arg(height->value())
+        .arg(units->currentData().value<QPageLayout::Unit>() == QPageLayout::Millimeter ? "mm" : "?");
+}
+
+QSize paperMm(const QPrinter* printer)
+{
+    return printer->pageLayout().fullRect(QPageLayout::Millimeter).size().toSize();
+}
+
+// Runs `look` on the modal dialog the next step opens, then closes it.
+void onNextModal(std::function<void(QDialog*)> look)
+{
+    QTimer::singleShot(0, [look] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            look(d);
+            d->reject();
+        }
+    });
 }
 } // namespace
 
@@ -116,6 +179,80 @@ private slots:
         QCOMPARE(prompt.texts().filter(QStringLiteral("已存在，是否覆盖？")).size(), 2);
         QCOMPARE(prompt.lastText(), QStringLiteral("已导出PDF文件：") + pdf);
         QVERIFY(BillFixtures::pdfText(pdf).contains(QStringLiteral("壹千叁佰叁拾玖元陆角零分")));
+    }
+
+    // The page setup and print dialogs get the bill's 241 x 140 mm paper, and
+    // the bill prints on it even when the printer chosen there brought its
+    // own default paper.
+    void printDialogsKeepTheBillsPaper()
+    {
+        TestEnv env(TestEnv::Data::Demo);
+        BillFixtures::insertBills(env);
+        BillFixtures::installTemplates(env);
+        ReportEngine e;
+        loadBill(env, btSXCH, kBill, e);
+        e.prepare();
+        const bool pictures = !qEnvironmentVariableIsEmpty("LANXU_SCREENSHOTS");
+        QTranslator* chinese = pictures ? InstallQtTranslations() : nullptr;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+        QList<QSize> handed;
+        QStringList shown;
+        auto dialogTurnsToLetter = [&](QPrinter* printer) {
+            handed << paperMm(printer);
+            printer->setPageSize(QPageSize(QPageSize::Letter));
+        };
+        ScriptedPrompt prompt;
+        prompt.dialog([&](QDialog* d) {
+            maybeGrab(d, "dlgPageSetup");
+            shown << shownPaper(d);
+            dialogTurnsToLetter(qobject_cast<QPageSetupDialog*>(d)->printer());
+            return int(QDialog::Accepted);
+        });
+        prompt.dialog([&](QDialog* d) {
+            maybeGrab(d, "dlgPrint");
+            // The paper shows under the printer's properties.
+            onNextModal([&](QDialog* properties) {
+                maybeGrab(properties, "dlgPrintProperties");
+                shown << shownPaper(properties);
+            });
+            d->findChild<QPushButton*>(QStringLiteral("properties"))->click();
+            auto* print = qobject_cast<QPrintDialog*>(d);
+            dialogTurnsToLetter(print->printer());
+            print->printer()->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        });
+        TfrmPreview preview(&e);
+        preview.findChild<QAction*>(QStringLiteral("actPageSetup"))->trigger();
+        preview.findChild<QAction*>(QStringLiteral("actPrint"))->trigger();
+        if (chinese)
+            QCoreApplication::removeTranslator(chinese);
+        QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('\n')));
+        QCOMPARE(prompt.dialogsRun, (QStringList{"dlgPageSetup", "dlgPrint"}));
+        QCOMPARE(handed, (QList<QSize>{QSize(241, 140), QSize(241, 140)}));
+        QCOMPARE(shown, (QStringList{"custom: 241 x 140 mm", "custom: 241 x 140 mm"}));
+        QCOMPARE(pdfPageMm(pdf), QSize(241, 140));
+        QCOMPARE(BillFixtures::pdfPages(pdf), 1);
+        QVERIFY(BillFixtures::pdfText(pdf).contains(kBill));
+    }
+
+    // Qt's own dialogs speak Chinese with the installed translations; a
+    // folder without them is no failure.
+    void qtDialogsSpeakChinese()
+    {
+        QTemporaryDir empty;
+        QVERIFY(!InstallQtTranslations(empty.path()));
+        QTranslator* chinese = InstallQtTranslations();
+        QVERIFY2(chinese, "qtbase_zh_CN not found: scripts/setup installs qt6-translations-l10n");
+        QPrinter printer;
+        QPrintDialog dlg(&printer);
+        QStringList buttons;
+        for (const QAbstractButton* b : dlg.findChildren<QAbstractButton*>())
+            buttons << b->text();
+        QCoreApplication::removeTranslator(chinese);
+        QVERIFY2(buttons.contains(QStringLiteral("打印(&P)")) || buttons.contains(QStringLiteral("打印")),
+                 qPrintable(buttons.join(QLatin1Char('|'))));
+        QVERIFY(buttons.contains(QStringLiteral("取消")));
     }
 
     void failuresKeepTheWindowOpen()
@@ -207,13 +344,8 @@ private slots:
         QCOMPARE(prompt.shown.value(0).caption, QStringLiteral("系统警告"));
         QCOMPARE(prompt.shown.value(0).text, QStringLiteral("警告！在不熟悉岚序报表设计器前请勿修改本报表模板。"));
 
-        ReportDataSet master, detail;
-        LoadBillData(btSXCH, kBill, master, detail);
         ReportEngine e;
-        e.loadTemplate(env.home() + ReportFileName(btSXCH));
-        e.setDataSet(ReportEngine::kMaster, master, true);
-        e.setDataSet(ReportEngine::kDetail, detail, false);
-        SetStandardReportVariables(e, detail.rowCount());
+        loadBill(env, btSXCH, kBill, e);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("changed.pdf"));
         ExportReportPdf(e, pdf);

@@ -18,7 +18,10 @@ QString CurrentTimestamp();
 QDate LastDayOfMonth(const QDate& date);
 
 // The upper-cased text before the first "WHERE" (any letter case), or the
-// text unchanged when it has none.
+// text unchanged when it has none. A plain text cut: it knows nothing of
+// subqueries, literals or names containing "where", so lists never build
+// their SQL with it; they keep a base statement and conditions apart
+// (LxDataSet::setBase, setConditions).
 QString CutBeforeWhere(const QString& sql);
 
 // Text before / after the first occurrence of a one-character separator;

@@ -37,6 +37,12 @@ bool isAggregate(const QString& upper)
         || upper == QLatin1String("MAX") || upper == QLatin1String("COUNT");
 }
 
+// The sum over the detail rows printed on the current page.
+bool isPageAggregate(const QString& upper)
+{
+    return upper == QLatin1String("PAGESUM");
+}
+
 // Rough printed width in character cells: a CJK character is about twice as
 // wide as a digit. Column layout only needs proportions.
 double textCells(const QString& s)
@@ -93,6 +99,8 @@ public:
     {
         if (isAggregate(upper))
             return aggregate(upper, args);
+        if (isPageAggregate(upper))
+            return pageSum(args[0]);
         if (!m_e.m_functions.contains(upper) || !m_e.m_userFunction)
             return QVariant();
         QVariantList values;
@@ -124,7 +132,7 @@ public:
 
     QString checkCall(const QString& upper, int argCount) override
     {
-        if (isAggregate(upper)) {
+        if (isAggregate(upper) || isPageAggregate(upper)) {
             if (argCount == 1 || (upper == QLatin1String("COUNT") && argCount == 0))
                 return QString();
             return QStringLiteral("函数 %1 的参数个数不对").arg(upper);
@@ -138,6 +146,26 @@ public:
     }
 
 private:
+    QVariant pageSum(const ExprPtr& arg)
+    {
+        if (m_e.m_pageNo < 1 || m_e.m_pageNo > m_e.m_plan.size())
+            return QVariant();
+        auto it = m_e.m_sources.constFind(m_e.m_detailName);
+        const int rows = it == m_e.m_sources.constEnd() ? 0 : it->data.rowCount();
+        const int savedRow = m_e.m_detailRow;
+        Money sum;
+        for (const ReportEngine::Placement& p : m_e.m_plan[m_e.m_pageNo - 1]) {
+            if (p.band != ReportBand::Type::DetailData || p.row >= rows)
+                continue;
+            m_e.m_detailRow = p.row;
+            double d = 0;
+            if (ToNumber(Evaluate(arg, *this), d))
+                sum += Money::fromDouble(d);
+        }
+        m_e.m_detailRow = savedRow;
+        return sum.toDouble();
+    }
+
     QVariant aggregate(const QString& upper, const QVector<ExprPtr>& args)
     {
         // The argument node belongs to exactly one call, so it keys the cache.
@@ -350,6 +378,7 @@ void ReportEngine::prepare()
     const ReportBand* master = t.band(ReportBand::Type::MasterData);
     const ReportBand* dheader = t.band(ReportBand::Type::DetailHeader);
     const ReportBand* detail = t.band(ReportBand::Type::DetailData);
+    const ReportBand* pageBreak = t.band(ReportBand::Type::DetailPageFooter);
     const ReportBand* dfooter = t.band(ReportBand::Type::DetailFooter);
     const ReportBand* footer = t.band(ReportBand::Type::PageFooter);
 
@@ -403,19 +432,33 @@ void ReportEngine::prepare()
         place(master, -1);
     }
     if (detail) {
+        // A page the rows continue from closes with its page subtotal; the
+        // last row keeps the detail footer company, so neither a row nor the
+        // footer stands alone on a sheet when the page can hold them together.
+        const double pageBreakH = pageBreak ? pageBreak->height : 0;
+        const double footerH = dfooter ? dfooter->height : 0;
+        auto after = [&](int r) { return r + 1 < rows ? pageBreakH : footerH; };
+        int onPage = 0;
+        auto breakPage = [&] {
+            if (pageBreak && onPage > 0)
+                place(pageBreak, -1);
+            newPage(false);
+            if (dheader)
+                place(dheader, -1);
+            freshY = y;
+            onPage = 0;
+        };
         if (dheader) {
-            if (!fits(dheader->height + (rows > 0 ? detail->height : 0)))
+            if (!fits(dheader->height + (rows > 0 ? detail->height + after(0) : 0)))
                 newPage(false);
             place(dheader, -1);
         }
         for (int r = 0; r < rows; ++r) {
-            if (!fits(detail->height)) {
-                newPage(false);
-                if (dheader)
-                    place(dheader, -1);
-                freshY = y;
-            }
+            // The first row stays with the detail header placed for it.
+            if (!fits(detail->height + after(r)) && (onPage > 0 || !dheader))
+                breakPage();
             place(detail, r);
+            ++onPage;
         }
     }
     if (dfooter) {
@@ -455,22 +498,31 @@ ReportPage ReportEngine::buildPage(int index)
     return page;
 }
 
-QString ReportEngine::objectText(const ReportObject& o, const CompiledObject& c)
+QString ReportEngine::objectText(const ReportObject& o, const CompiledObject& c, bool* number)
 {
     EngineContext ctx(*this);
     QString out;
+    int expressions = 0;
+    bool numeric = false;
+    bool words = false;
     for (const TextSegment& s : c.segments) {
         if (!s.expr) {
             out += s.literal;
+            words = words || !s.literal.trimmed().isEmpty();
             continue;
         }
+        ++expressions;
         const QVariant v = Evaluate(s.expr, ctx);
         double d = 0;
-        if (!o.format.isEmpty() && IsNumeric(v) && ToNumber(v, d))
-            out += FormatNumber(o.format, d);
-        else
+        if (IsNumeric(v) && ToNumber(v, d)) {
+            numeric = true;
+            out += o.format.isEmpty() ? ValueText(v) : FormatNumber(o.format, d);
+        } else {
             out += ValueText(v);
+        }
     }
+    if (number)
+        *number = numeric && (!o.format.isEmpty() || (expressions == 1 && !words));
     return out;
 }
 
@@ -548,7 +600,7 @@ void ReportEngine::emitBand(ReportPage& page, const ReportBand& band, double top
             break;
         case ReportObject::Kind::Text:
             it.kind = DrawItem::Kind::Text;
-            it.text = objectText(o, m_compiled.value(&o));
+            it.text = objectText(o, m_compiled.value(&o), &it.number);
             page.items.push_back(it);
             break;
         case ReportObject::Kind::Columns: {
@@ -567,6 +619,7 @@ void ReportEngine::emitBand(ReportPage& page, const ReportBand& band, double top
                 } else if (o.part == QLatin1String("sum")) {
                     cell.align |= c.numeric ? Qt::AlignRight : Qt::AlignLeft;
                     if (c.numeric && c.decimal) {
+                        cell.number = true;
                         Money sum;
                         for (int r = 0; r < ds.rowCount(); ++r)
                             if (double d = 0; ToNumber(ds.value(r, c.field), d))
@@ -579,6 +632,7 @@ void ReportEngine::emitBand(ReportPage& page, const ReportBand& band, double top
                 } else {
                     const QVariant& v = ds.value(m_detailRow, c.field);
                     cell.align |= c.numeric ? Qt::AlignRight : Qt::AlignLeft;
+                    cell.number = c.numeric && IsNumeric(v);
                     cell.text = (c.decimal && !o.format.isEmpty() && IsNumeric(v)) ? FormatNumber(o.format, v.toDouble())
                                                                                   : ValueText(v);
                 }

@@ -20,6 +20,7 @@ struct DrawItem {
     ReportFont font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap = false;
+    bool number = false; // a number loses no digit: it shrinks to fit instead
     QString frame;
     double frameWidth = 0.2;
     double lineWidth = 0.2;
@@ -109,7 +110,9 @@ private:
     void compile();
     ReportPage buildPage(int index);
     void emitBand(ReportPage& page, const ReportBand& band, double top);
-    QString objectText(const ReportObject& o, const CompiledObject& c);
+    // The printed text; `number` tells whether it shows a number (an amount
+    // alone, or any number under the object's display mask).
+    QString objectText(const ReportObject& o, const CompiledObject& c, bool* number = nullptr);
     const QVector<Column>& columnsFor(const ReportObject& o);
     [[noreturn]] void fail(const QString& what) const;
 

@@ -49,7 +49,30 @@ public:
 private:
     [[noreturn]] void fail(const QString& what) const
     {
-        throw LxError(QStringLiteral("表达式“%1”有误：%2").arg(m_text, what));
+        // A runaway expression would make a message as long as itself.
+        const QString shown = m_text.size() > 60 ? m_text.left(60) + QStringLiteral("…") : m_text;
+        throw LxError(QStringLiteral("表达式“%1”有误：%2").arg(shown, what));
+    }
+
+    // Counts one level of nesting for as long as it lives.
+    class Nest {
+    public:
+        explicit Nest(Parser& p)
+            : m_p(p)
+        {
+            if (++m_p.m_nesting > kMaxExprDepth)
+                m_p.tooDeep();
+        }
+        ~Nest() { --m_p.m_nesting; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+
+    private:
+        Parser& m_p;
+    };
+    [[noreturn]] void tooDeep() const
+    {
+        fail(QStringLiteral("嵌套超过 %1 层").arg(kMaxExprDepth));
     }
 
     void advance()
@@ -140,8 +163,17 @@ private:
         advance();
     }
 
-    static ExprPtr make(ExprNode n) { return std::make_shared<const ExprNode>(std::move(n)); }
-    static ExprPtr binary(const QString& op, ExprPtr a, ExprPtr b)
+    // Long operator chains ("1+1+1+…") deepen the tree without nesting the
+    // parser, so the tree's own depth is limited here.
+    ExprPtr make(ExprNode n) const
+    {
+        for (const ExprPtr& a : n.args)
+            n.depth = std::max(n.depth, a->depth + 1);
+        if (n.depth > kMaxExprDepth)
+            tooDeep();
+        return std::make_shared<const ExprNode>(std::move(n));
+    }
+    ExprPtr binary(const QString& op, ExprPtr a, ExprPtr b) const
     {
         ExprNode n{ExprNode::Kind::Binary, {}, {}, op, {std::move(a), std::move(b)}};
         return make(std::move(n));
@@ -149,6 +181,7 @@ private:
 
     ExprPtr parseOr()
     {
+        const Nest nest(*this);
         ExprPtr a = parseAnd();
         while (isKeyword("or")) {
             advance();
@@ -168,6 +201,7 @@ private:
     ExprPtr parseNot()
     {
         if (isKeyword("not")) {
+            const Nest nest(*this);
             advance();
             ExprNode n{ExprNode::Kind::Unary, {}, {}, QStringLiteral("not"), {parseNot()}};
             return make(std::move(n));
@@ -208,14 +242,14 @@ private:
     }
     ExprPtr parseUnary()
     {
-        if (isOp("-")) {
+        if (isOp("-") || isOp("+")) {
+            const Nest nest(*this);
+            const bool minus = isOp("-");
             advance();
+            if (!minus)
+                return parseUnary();
             ExprNode n{ExprNode::Kind::Unary, {}, {}, QStringLiteral("-"), {parseUnary()}};
             return make(std::move(n));
-        }
-        if (isOp("+")) {
-            advance();
-            return parseUnary();
         }
         return parsePrimary();
     }
@@ -271,6 +305,7 @@ private:
 
     QString m_text;
     int m_pos = 0;
+    int m_nesting = 0;
     Token m_tok;
 };
 

@@ -23,7 +23,13 @@ struct ExprNode {
     QString source;   // Field: the source name
     QString name;     // Field: field; Name; Call: function; Unary/Binary: operator
     QVector<ExprPtr> args;
+    int depth = 1;    // levels of the tree below and including this node
 };
+
+// How deeply an expression may nest. Evaluating, checking and freeing a tree
+// recurse along it, and templates are user files: a runaway nesting must be a
+// template error, not a crash.
+inline constexpr int kMaxExprDepth = 200;
 
 // What an expression can see while it is evaluated or checked.
 class ExprContext {

@@ -140,7 +140,77 @@ void fixToUnicode(const QString& path)
     }
 }
 
+// Smallest size a number shrinks to before it is narrowed instead: below it
+// digits on a bill can no longer be read reliably.
+constexpr double kMinNumberPt = 6;
+
+// A number never loses a digit: when it does not fit, it gets a smaller font
+// and, below the readable minimum, is narrowed sideways. Text wraps where the
+// object allows it and is cut with "…" otherwise.
+void drawText(QPainter& p, FontCache& fonts, const DrawItem& it, const QRectF& inner)
+{
+    int flags = int(it.align);
+    QString text = it.text;
+    if (it.wrap) {
+        p.setFont(fonts.font(it.font));
+        p.setPen(it.color);
+        // Lines that do not fit the height stay inside the object.
+        p.save();
+        p.setClipRect(inner.adjusted(-1, 0, 1, 0), Qt::IntersectClip);
+        p.drawText(inner, flags | Qt::TextWordWrap, text);
+        p.restore();
+        return;
+    }
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    ReportFont rf = it.font;
+    const QFont* f = &fonts.font(rf);
+    double advance = QFontMetricsF(*f, p.device()).horizontalAdvance(text);
+    const double room = inner.width();
+    double squeeze = 1;
+    if (advance > room + 0.5 && room > 0) {
+        if (it.number) {
+            const double floor = std::min(rf.size, kMinNumberPt);
+            // Glyph advances do not scale exactly with the size; a few steps settle it.
+            for (int i = 0; i < 4 && advance > room && rf.size > floor; ++i) {
+                rf.size = std::max(floor, rf.size * room / advance * 0.99);
+                f = &fonts.font(rf);
+                advance = QFontMetricsF(*f, p.device()).horizontalAdvance(text);
+            }
+            if (advance > room)
+                squeeze = room / advance;
+        } else {
+            text = QFontMetricsF(*f, p.device()).elidedText(text, Qt::ElideRight, room);
+        }
+    }
+    p.setFont(*f);
+    p.setPen(it.color);
+    if (squeeze >= 1) {
+        p.drawText(inner, flags, text);
+        return;
+    }
+    p.save();
+    p.translate(inner.left(), 0);
+    p.scale(squeeze, 1);
+    p.drawText(QRectF(0, inner.top(), room / squeeze, inner.height()), flags, text);
+    p.restore();
+}
+
 } // namespace
+
+QPageLayout ReportPageLayout(const QSizeF& mm)
+{
+    const QMarginsF none(0, 0, 0, 0);
+    const QPageSize::PageSizeId upright = QPageSize::id(mm, QPageSize::Millimeter, QPageSize::FuzzyMatch);
+    if (upright != QPageSize::Custom)
+        return QPageLayout(QPageSize(upright), QPageLayout::Portrait, none, QPageLayout::Millimeter);
+    const QPageSize::PageSizeId turned = QPageSize::id(mm.transposed(), QPageSize::Millimeter, QPageSize::FuzzyMatch);
+    if (turned != QPageSize::Custom)
+        return QPageLayout(QPageSize(turned), QPageLayout::Landscape, none, QPageLayout::Millimeter);
+    // A continuous form is wider than long and feeds that way: the paper keeps
+    // the report's width and height as they are, without turning.
+    return QPageLayout(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
+                       none, QPageLayout::Millimeter);
+}
 
 QStringList ReportFontFallbacks()
 {
@@ -181,24 +251,8 @@ void PaintReportPage(QPainter& p, const ReportPage& page, double px, QPointF ori
         case DrawItem::Kind::Text: {
             if (it.fill.isValid())
                 p.fillRect(r, it.fill);
-            if (!it.text.isEmpty()) {
-                const QFont& f = fonts.font(it.font);
-                p.setFont(f);
-                p.setPen(it.color);
-                const double pad = 0.8 * px;
-                const QRectF inner = r.adjusted(pad, 0, -pad, 0);
-                int flags = int(it.align);
-                QString text = it.text;
-                if (it.wrap) {
-                    flags |= Qt::TextWordWrap;
-                } else {
-                    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-                    const QFontMetricsF fm(f, p.device());
-                    if (fm.horizontalAdvance(text) > inner.width() + 0.5)
-                        text = fm.elidedText(text, Qt::ElideRight, inner.width());
-                }
-                p.drawText(inner, flags, text);
-            }
+            if (!it.text.isEmpty())
+                drawText(p, fonts, it, r.adjusted(0.8 * px, 0, -0.8 * px, 0));
             if (!it.frame.isEmpty()) {
                 QPen pen(Qt::black, penWidth(it.frameWidth));
                 pen.setCapStyle(Qt::SquareCap);
@@ -277,9 +331,7 @@ void ExportReportPdf(ReportEngine& engine, const QString& path, const QString& t
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("岚序进销存精简版"));
     writer.setTitle(title.isEmpty() ? engine.reportTemplate().name : title);
-    const QSizeF mm = engine.pageSize();
-    writer.setPageLayout(QPageLayout(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    writer.setPageLayout(ReportPageLayout(engine.pageSize()));
     try {
         PaintReportOnDevice(engine, writer, 0, engine.pageCount() - 1);
     } catch (const LxError& e) {

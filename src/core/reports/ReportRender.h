@@ -2,6 +2,7 @@
 #include "ReportEngine.h"
 
 #include <QImage>
+#include <QPageLayout>
 #include <QPointF>
 
 class QPainter;
@@ -10,6 +11,11 @@ class QPagedPaintDevice;
 // Families tried in order for every report font, so Chinese text prints even
 // when a template names a font the machine does not have.
 QStringList ReportFontFallbacks();
+
+// The paper for a report page of `mm`, without margins (the template has its
+// own): a standard size by its name, turned for a landscape template; any
+// other size, such as the 241 x 140 mm continuous form, as it is.
+QPageLayout ReportPageLayout(const QSizeF& mm);
 
 // Paints one prepared page; `pxPerMm` is device pixels per millimetre and
 // `origin` the device position of the page's top left corner.

@@ -22,6 +22,7 @@ const BandName kBands[] = {
     {ReportBand::Type::MasterData, "MasterData", "主表数据"},
     {ReportBand::Type::DetailHeader, "DetailHeader", "明细表头"},
     {ReportBand::Type::DetailData, "DetailData", "明细数据"},
+    {ReportBand::Type::DetailPageFooter, "DetailPageFooter", "明细页小计"},
     {ReportBand::Type::DetailFooter, "DetailFooter", "明细汇总"},
     {ReportBand::Type::PageFooter, "PageFooter", "页脚"},
 };

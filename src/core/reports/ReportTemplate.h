@@ -39,7 +39,10 @@ struct ReportObject {
 };
 
 struct ReportBand {
-    enum class Type { ReportTitle, PageHeader, MasterData, DetailHeader, DetailData, DetailFooter, PageFooter };
+    // DetailPageFooter closes every page the detail rows continue from (page
+    // subtotals, "续下页"); DetailFooter follows the last row only.
+    enum class Type { ReportTitle, PageHeader, MasterData, DetailHeader, DetailData, DetailPageFooter, DetailFooter,
+                      PageFooter };
     Type type = Type::DetailData;
     double height = 6;
     QString dataset;   // the source the band is bound to ("主表", "从表")

@@ -1,5 +1,6 @@
 #include "DBGridEh.h"
 
+#include "common/Prompt.h"
 #include "common/TextWidth.h"
 #include "money/Money.h"
 #include "settings/RunTime.h"
@@ -20,6 +21,7 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -132,6 +134,12 @@ DBGridEh::DBGridEh(QWidget* parent)
 
     m_footer = new LxGridFooter(this);
     m_footer->hide();
+    m_incomplete = new QLabel(this);
+    m_incomplete->setObjectName(QStringLiteral("lblIncomplete"));
+    m_incomplete->setWordWrap(true);
+    m_incomplete->setStyleSheet(QStringLiteral(
+        "#lblIncomplete { background: #FDECEA; color: #A12A1F; border-top: 1px solid #E6B2AC; padding: 3px 6px; }"));
+    m_incomplete->hide();
     m_hbar = new QScrollBar(Qt::Horizontal, this);
     m_hbar->hide();
 
@@ -177,6 +185,7 @@ DBGridEh::DBGridEh(QWidget* parent)
     lay->setSpacing(0);
     lay->addWidget(m_findBar);
     lay->addWidget(m_view, 1);
+    lay->addWidget(m_incomplete);
     lay->addWidget(m_footer);
     lay->addWidget(m_hbar);
 
@@ -206,6 +215,24 @@ DBGridEh::DBGridEh(QWidget* parent)
             [this](const QModelIndex& cur) { emit currentRowChanged(cur.isValid() ? cur.row() : -1); });
     connect(m_ds, &QAbstractItemModel::modelAboutToBeReset, this, &DBGridEh::onAboutToReset);
     connect(m_ds, &QAbstractItemModel::modelReset, this, &DBGridEh::onReset);
+    connect(m_ds, &LxDataSet::readFailed, this, &DBGridEh::onReadFailed);
+}
+
+void DBGridEh::onReadFailed(const QString& error)
+{
+    // The footer sums come from a query of their own and still count every
+    // row: the list says plainly that it shows fewer.
+    m_incomplete->setText(QStringLiteral("列表不完整：读取数据时出错，只列出了 %1 条记录。请刷新后再试。")
+                              .arg(m_ds->rowCount()));
+    m_incomplete->show();
+    // The read may have been asked for while the view lays out or paints;
+    // the message waits until that is done.
+    QTimer::singleShot(0, this, [error] { ShowError(QStringLiteral("读取数据失败，列表不完整。错误信息：") + error); });
+}
+
+QString DBGridEh::incompleteText() const
+{
+    return m_incomplete->isHidden() ? QString() : m_incomplete->text();
 }
 
 DBGridEh::~DBGridEh() = default;
@@ -338,6 +365,7 @@ void DBGridEh::applyColumns()
 
 void DBGridEh::onReset()
 {
+    m_incomplete->hide();
     applyMasks();
     applyColumns();
     QHeaderView* h = m_view->horizontalHeader();
@@ -797,5 +825,5 @@ void FitGridColumns(DBGridEh* AGrid)
     QApplication::restoreOverrideCursor();
     QHeaderView* h = AGrid->view()->horizontalHeader();
     for (int i = 0; i < n; ++i)
-        h->resizeSection(i, AGrid->pixelsForUnits(units[i] + 2));
+        h->resizeSection(i, qMin(kFittedWidthCap, AGrid->pixelsForUnits(units[i] + 2)));
 }

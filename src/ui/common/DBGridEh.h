@@ -113,6 +113,9 @@ public:
     // Measures a text the way FitGridColumns counts.
     int pixelsForUnits(int units) const;
 
+    // Shown while the rows end early because a read failed; empty otherwise.
+    QString incompleteText() const;
+
 signals:
     void rowDoubleClicked();
     void currentRowChanged(int row);
@@ -124,6 +127,7 @@ protected:
 private:
     void onAboutToReset();
     void onReset();
+    void onReadFailed(const QString& error);
     void syncScrollBar();
     void applyColumns();
     void applyMasks();
@@ -137,6 +141,7 @@ private:
     QLineEdit* m_findEdit = nullptr;
     QComboBox* m_findColumn = nullptr;
     QLabel* m_findNote = nullptr;
+    QLabel* m_incomplete = nullptr;
     QPointer<QMenu> m_menu;
     QList<Column> m_columns;
     // Layout kept across re-queries: field -> (visual position, width).
@@ -161,7 +166,10 @@ bool SaveDBGridCol(const QString& AFileName, DBGridEh* AGrid);
 void GetDBGridCol(const QString& AFileName, DBGridEh* AGrid);
 // Footer sums for the columns whose titles are in the comma-separated list.
 void DBGridEhSum(DBGridEh* gdGrid, const QString& AstrFieldNameList, TFooterValueType FvtType = fvtSum);
-// Sizes every column to its longest shown text (Chinese characters count two).
+// Sizes every column to its longest shown text (Chinese characters count two),
+// but no column wider than kFittedWidthCap pixels: one long address must not
+// push the other columns out of sight.
+inline constexpr int kFittedWidthCap = 320;
 void FitGridColumns(DBGridEh* AGrid);
 // The caption list split as DBGridEhSum reads it.
 QStringList SplitCaptionList(const QString& list);

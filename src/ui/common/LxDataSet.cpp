@@ -10,13 +10,34 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 QList<LxDataSet*>& liveDataSets()
 {
     static QList<LxDataSet*> sets;
     return sets;
 }
+
+// A sorted list reads its first pages each as its own top-N query (cheap,
+// no full sort); scrolling on past them reads the rest in one ordered pass.
+constexpr int kWindowedPages = 4;
+// Marks the values of the row a read starts after; no list names its own
+// parameters so.
+const QString kAfter = QStringLiteral(":LxAfter");
 } // namespace
+
+QString ComposeSelect(const QString& base, const SqlConditions& conditions)
+{
+    QStringList parts;
+    for (const SqlCondition& c : conditions)
+        if (!c.sql.trimmed().isEmpty())
+            parts << QLatin1Char('(') + c.sql.trimmed() + QLatin1Char(')');
+    if (parts.isEmpty())
+        return base;
+    return base + QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
 
 LxDataSet::LxDataSet(QObject* parent)
     : QAbstractTableModel(parent)
@@ -32,6 +53,8 @@ LxDataSet::~LxDataSet()
 void LxDataSet::ReleaseCursor()
 {
     m_cursor = QSqlQuery();
+    m_reread = QSqlQuery();
+    m_rereadAt = -1;
 }
 
 void LxDataSet::ReleaseAllCursors()
@@ -40,10 +63,24 @@ void LxDataSet::ReleaseAllCursors()
         ds->ReleaseCursor();
 }
 
+void LxDataSet::setBase(const QString& sql, const QVariantMap& binds)
+{
+    m_base = sql;
+    m_baseBinds = binds;
+}
+
 void LxDataSet::setSql(const QString& sql, const QVariantMap& binds)
 {
-    m_sql = sql;
-    m_binds = binds;
+    setBase(sql, binds);
+    m_conditions.clear();
+}
+
+QVariantMap LxDataSet::binds() const
+{
+    QVariantMap all = m_baseBinds;
+    for (const SqlCondition& c : m_conditions)
+        all.insert(c.binds);
+    return all;
 }
 
 void LxDataSet::setOrder(const QString& field, Qt::SortOrder order)
@@ -58,26 +95,38 @@ void LxDataSet::clearOrder()
     m_sortOrder = Qt::AscendingOrder;
 }
 
-QString LxDataSet::orderedText() const
+QString LxDataSet::orderClause() const
 {
-    // The column comes from the result's own field list, never from input.
-    // Every other column follows as a tie-breaker, so that the rows come in
-    // one fixed order however they are read (windows or the whole result).
-    QString text = QStringLiteral("SELECT * FROM (") + m_sql + QStringLiteral(") ORDER BY ") + QuotedIdent(m_orderField)
-        + (m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString());
-    for (int i = 1; i <= m_fields.count(); ++i)
-        text += QStringLiteral(", ") + QString::number(i);
+    // Column names come from the result's own field list, never from input.
+    // NULLS FIRST/LAST is spelled out so that every database puts them where
+    // the reads that start after a row expect them.
+    const bool desc = m_sortOrder == Qt::DescendingOrder;
+    QString text = QStringLiteral(" ORDER BY ") + QuotedIdent(m_orderField)
+        + (desc ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" ASC NULLS FIRST"));
+    if (m_keyset) {
+        for (const QString& t : m_ties)
+            text += QStringLiteral(", ") + QuotedIdent(t) + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    } else {
+        // No key: every column breaks ties, so that the rows come in one
+        // fixed order however often they are read.
+        for (int i = 1; i <= m_fields.count(); ++i)
+            text += QStringLiteral(", ") + QString::number(i);
+    }
     return text;
 }
 
 QString LxDataSet::selectText() const
 {
-    return m_orderField.isEmpty() ? m_sql : orderedText();
+    if (m_orderField.isEmpty())
+        return sql();
+    return QStringLiteral("SELECT * FROM (") + sql() + QLatin1Char(')') + orderClause();
 }
 
-bool LxDataSet::bindAll(QSqlQuery& q, const QString& text) const
+bool LxDataSet::bindAll(QSqlQuery& q, const QString& text, const QVariantMap& extra) const
 {
-    for (auto it = m_binds.cbegin(); it != m_binds.cend(); ++it) {
+    QVariantMap all = binds();
+    all.insert(extra);
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
         // Only names the text uses: SQLite refuses values for absent ones.
         static const QRegularExpression tail(QStringLiteral("^[A-Za-z0-9_]"));
         const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
@@ -93,43 +142,231 @@ bool LxDataSet::bindAll(QSqlQuery& q, const QString& text) const
     return true;
 }
 
-bool LxDataSet::execText(QSqlQuery& q, const QString& text)
+bool LxDataSet::execText(QSqlQuery& q, const QString& text, const QVariantMap& extra) const
 {
     q = QSqlQuery(dm()->db());
     q.setForwardOnly(true);
-    if (!q.prepare(text) || (bindAll(q, text), !q.exec())) {
+    if (!q.prepare(text) || (bindAll(q, text, extra), !q.exec())) {
         m_error = q.lastError().text();
         return false;
     }
     return true;
 }
 
-QList<QList<QVariant>> LxDataSet::readRows(QSqlQuery& q, int max) const
+LxDataSet::Rows LxDataSet::readRows(QSqlQuery& q, int max, bool* failed) const
 {
-    QList<QList<QVariant>> rows;
-    const int cols = m_fields.count();
+    Rows rows;
+    const int cols = q.record().count();
     while (rows.size() < max && q.next()) {
-        QList<QVariant> row;
+        Row row;
         row.reserve(cols);
         for (int c = 0; c < cols; ++c)
             row.append(q.value(c));
         rows.append(std::move(row));
     }
+    *failed = rows.size() < max && q.lastError().isValid();
+    if (*failed)
+        m_error = q.lastError().text();
     return rows;
 }
 
-void LxDataSet::fetchAll()
+QVariantList LxDataSet::boundOf(const Row& row) const
 {
-    while (canFetchMore())
-        fetchMore();
+    QVariantList bound;
+    bound << row.value(fieldIndex(m_orderField));
+    for (const QString& t : m_ties)
+        bound << row.value(fieldIndex(t));
+    return bound;
+}
+
+LxDataSet::Start LxDataSet::startOf(int row) const
+{
+    Start s;
+    s.row = row;
+    const int before = row / kChunk - 1;
+    if (!m_keyset || before < 0 || before >= m_bounds.size())
+        return s;
+    const QVariantList& bound = m_bounds[before];
+    // A key value of Null matches nothing: such a page starts by position.
+    for (int i = 1; i < bound.size(); ++i)
+        if (bound[i].isNull())
+            return s;
+    s.after = bound;
+    return s;
+}
+
+bool LxDataSet::openRead(QSqlQuery& q, const Start& from, bool onePage) const
+{
+    const QString limit = QStringLiteral(" LIMIT %1").arg(onePage ? qint64(kChunk) : std::numeric_limits<qint64>::max());
+    const QString offset = from.row > 0 ? QStringLiteral(" OFFSET %1").arg(from.row) : QString();
+    if (m_orderField.isEmpty()) {
+        if (from.row == 0)
+            return execText(q, sql());
+        return execText(q, QStringLiteral("SELECT * FROM (") + sql() + QLatin1Char(')') + limit + offset);
+    }
+    if (from.after.isEmpty())
+        return execText(q, selectText() + (onePage || from.row > 0 ? limit : QString()) + offset);
+
+    // The rows after the given one in the order: sort value, then keys.
+    const bool desc = m_sortOrder == Qt::DescendingOrder;
+    const QString cmp = desc ? QStringLiteral(" < ") : QStringLiteral(" > ");
+    QVariantMap values;
+    QStringList tie;
+    for (int i = 0; i < m_ties.size(); ++i) {
+        QStringList conj;
+        for (int j = 0; j <= i; ++j) {
+            const QString name = kAfter + QString::number(j + 1);
+            values.insert(name, from.after.value(j + 1));
+            conj << QuotedIdent(m_ties[j]) + (j < i ? QStringLiteral(" = ") : cmp) + name;
+        }
+        tie << QLatin1Char('(') + conj.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    }
+    const QString ties = tie.isEmpty() ? QStringLiteral("1 = 0") : tie.join(QStringLiteral(" OR "));
+    const QString col = QuotedIdent(m_orderField);
+    QString after;
+    if (from.after.value(0).isNull()) {
+        // Nulls come first ascending, last descending.
+        after = desc ? col + QStringLiteral(" IS NULL AND (") + ties + QLatin1Char(')')
+                     : QStringLiteral("(") + col + QStringLiteral(" IS NULL AND (") + ties + QStringLiteral(")) OR ") + col
+                + QStringLiteral(" IS NOT NULL");
+    } else {
+        const QString v = kAfter + QLatin1Char('0');
+        values.insert(v, from.after.value(0));
+        after = col + cmp + v + QStringLiteral(" OR (") + col + QStringLiteral(" = ") + v + QStringLiteral(" AND (") + ties
+            + QStringLiteral("))") + (desc ? QStringLiteral(" OR ") + col + QStringLiteral(" IS NULL") : QString());
+    }
+    return execText(q,
+                    QStringLiteral("SELECT * FROM (") + sql() + QStringLiteral(") WHERE ") + after + orderClause()
+                        + (onePage ? limit : QString()),
+                    values);
+}
+
+bool LxDataSet::readPage(Rows& rows, bool allowWindow)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool failed = false;
+        if (!m_cursor.isActive()) {
+            const Start from = startOf(m_read);
+            const bool window = allowWindow && !m_orderField.isEmpty() && m_windowsLeft > 0
+                && (m_read == 0 || !from.after.isEmpty());
+            QSqlQuery q;
+            if (!openRead(q, from, window)) {
+                failed = true;
+            } else if (window) {
+                --m_windowsLeft;
+                rows = readRows(q, kChunk, &failed);
+                if (!failed) {
+                    if (m_fields.isEmpty())
+                        m_fields = q.record();
+                    return true;
+                }
+            } else {
+                m_cursor = std::move(q);
+            }
+        }
+        if (!failed) {
+            rows = readRows(m_cursor, kChunk, &failed);
+            if (!failed) {
+                if (m_fields.isEmpty())
+                    m_fields = m_cursor.record();
+                return true;
+            }
+        }
+        // A read lost on the way (released, or aborted by a rolled-back
+        // transaction) is opened again once; failing again, it is real.
+        m_cursor = QSqlQuery();
+        rows.clear();
+    }
+    return false;
+}
+
+void LxDataSet::storePage(int index, Rows rows) const
+{
+    m_pages.insert(index, Page{std::move(rows), ++m_tick});
+    while (m_pages.size() > kCachedPages) {
+        auto oldest = m_pages.begin();
+        for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
+            if (it->used < oldest->used)
+                oldest = it;
+        m_pages.erase(oldest);
+    }
+}
+
+const LxDataSet::Rows* LxDataSet::page(int index) const
+{
+    auto it = m_pages.find(index);
+    if (it != m_pages.end()) {
+        it->used = ++m_tick;
+        return &it->rows;
+    }
+    const int row = index * kChunk;
+    if (index < 0 || row >= m_read)
+        return nullptr;
+    // A dropped page read again. One page alone for a jump; when the page
+    // after the one read last is asked for, the grid walks on, and one read
+    // of the rest serves the pages that follow.
+    Rows rows;
+    bool failed = true;
+    for (int attempt = 0; attempt < 2 && failed; ++attempt) {
+        if (m_rereadAt == row && !m_reread.isActive()) {
+            QSqlQuery q;
+            if (openRead(q, startOf(row), false))
+                m_reread = std::move(q);
+        }
+        if (m_rereadAt == row && m_reread.isActive()) {
+            rows = readRows(m_reread, kChunk, &failed);
+        } else {
+            m_reread = QSqlQuery();
+            QSqlQuery q;
+            if (openRead(q, startOf(row), true))
+                rows = readRows(q, kChunk, &failed);
+        }
+        if (failed) {
+            m_reread = QSqlQuery();
+            m_rereadAt = -1;
+        }
+    }
+    if (failed)
+        failRead(m_error);
+    else
+        m_rereadAt = row + kChunk;
+    // Kept even when short or failed, so painting does not read it again
+    // and again.
+    storePage(index, std::move(rows));
+    return &m_pages.find(index)->rows;
+}
+
+void LxDataSet::failRead(const QString& error) const
+{
+    if (m_incomplete)
+        return;
+    m_incomplete = true;
+    m_error = error;
+    emit const_cast<LxDataSet*>(this)->readFailed(error);
 }
 
 void LxDataSet::resetRows()
 {
     m_cursor = QSqlQuery();
-    m_rows.clear();
+    m_reread = QSqlQuery();
+    m_rereadAt = -1;
+    m_pages.clear();
+    m_bounds.clear();
+    m_count = 0;
+    m_read = 0;
     m_more = false;
-    m_windowed = false;
+    m_windowsLeft = 0;
+}
+
+void LxDataSet::addPage(Rows rows)
+{
+    const int n = int(rows.size());
+    if (n == 0)
+        return;
+    if (m_keyset)
+        m_bounds.append(boundOf(rows.last()));
+    storePage(m_read / kChunk, std::move(rows));
+    m_read += n;
 }
 
 bool LxDataSet::Open()
@@ -138,40 +375,46 @@ bool LxDataSet::Open()
     beginResetModel();
     resetRows();
     m_error.clear();
+    m_incomplete = false;
+    m_keyset = false;
+    m_ties.clear();
     bool ok = true;
-    QSqlQuery q;
-    if (m_orderField.isEmpty()) {
-        ok = execText(q, m_sql);
+    if (!m_orderField.isEmpty()) {
+        // The columns first: the sort column must be one of them.
+        QSqlQuery q;
+        ok = execText(q, QStringLiteral("SELECT * FROM (") + sql() + QStringLiteral(") LIMIT 0"));
         if (ok) {
             m_fields = q.record();
-            m_rows = readRows(q, kChunk);
-            m_more = m_rows.size() == kChunk;
-            if (m_more)
-                m_cursor = std::move(q);
-        }
-    } else {
-        // The columns first (for the tie-breakers), then only the top rows.
-        ok = execText(q, QStringLiteral("SELECT * FROM (") + m_sql + QStringLiteral(") LIMIT 0"));
-        if (ok) {
-            m_fields = q.record();
-            if (m_fields.indexOf(m_orderField) < 0) {
+            const int at = fieldIndex(m_orderField);
+            if (at < 0) {
                 // A new query without the sort column: unsorted again.
                 clearOrder();
-                ok = execText(q, m_sql);
-                if (ok) {
-                    m_rows = readRows(q, kChunk);
-                    m_more = m_rows.size() == kChunk;
-                    if (m_more)
-                        m_cursor = std::move(q);
-                }
             } else {
-                ok = execText(q, orderedText() + QStringLiteral(" LIMIT %1").arg(kChunk));
-                if (ok) {
-                    m_rows = readRows(q, kChunk);
-                    m_more = m_rows.size() == kChunk;
-                    m_windowed = true;
+                m_orderField = m_fields.fieldName(at);
+                m_keyset = !m_keyColumns.isEmpty();
+                for (const QString& k : m_keyColumns) {
+                    const int i = fieldIndex(k);
+                    if (i < 0) {
+                        m_keyset = false;
+                        m_ties.clear();
+                        break;
+                    }
+                    if (i != at)
+                        m_ties << m_fields.fieldName(i);
                 }
+                m_windowsLeft = kWindowedPages;
             }
+        }
+    }
+    if (ok) {
+        Rows rows;
+        ok = readPage(rows, true);
+        if (ok) {
+            m_more = rows.size() == kChunk;
+            if (!m_more)
+                m_cursor = QSqlQuery();
+            addPage(std::move(rows));
+            m_count = m_read;
         }
     }
     if (!ok) {
@@ -189,7 +432,7 @@ bool LxDataSet::Open()
 
 void LxDataSet::Close()
 {
-    if (!m_active && m_rows.isEmpty() && m_fields.isEmpty())
+    if (!m_active && m_count == 0 && m_fields.isEmpty())
         return;
     beginResetModel();
     resetRows();
@@ -208,50 +451,52 @@ void LxDataSet::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
-    // Windows of a sorted result each cost one pass with a small top-N
-    // sort; far down, one full ordered read is cheaper.
-    constexpr int kWindowedRows = 16 * kChunk;
-    const int before = int(m_rows.size());
-    QList<QList<QVariant>> rows;
-    if (m_windowed && before < kWindowedRows) {
-        QSqlQuery q;
-        if (execText(q, orderedText() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kChunk).arg(before)))
-            rows = readRows(q, kChunk);
-    } else {
-        m_windowed = false;
-        // Reads the result again past the rows held: far down a sorted list,
-        // and when the open read was lost (released, a closed connection, a
-        // rolled-back transaction aborting it).
-        auto resume = [&] {
-            QSqlQuery q;
-            if (!execText(q, selectText()))
-                return false;
-            for (int i = 0; i < before && q.next(); ++i) {
-            }
-            m_cursor = std::move(q);
-            return true;
-        };
-        if (!m_cursor.isActive())
-            resume();
-        if (m_cursor.isActive()) {
-            rows = readRows(m_cursor, kChunk);
-            if (rows.size() < kChunk && m_cursor.lastError().isValid() && resume())
-                rows = readRows(m_cursor, kChunk);
-        }
+    // Far down a long list each step brings more pages (up to half the
+    // cache, so they all stay held): the grid lays out and paints once per
+    // step, and a million rows take a few hundred steps, not thousands.
+    readOn(std::clamp(m_count / (8 * kChunk), 1, kCachedPages / 2), true);
+}
+
+void LxDataSet::fetchAll()
+{
+    if (!canFetchMore())
+        return;
+    // One ordered pass of the rest, told to the grid once at the end.
+    m_windowsLeft = 0;
+    readOn(std::numeric_limits<int>::max(), false);
+}
+
+void LxDataSet::readOn(int pages, bool allowWindow)
+{
+    bool ok = true;
+    for (int i = 0; i < pages && m_more; ++i) {
+        Rows rows;
+        ok = readPage(rows, allowWindow);
+        m_more = ok && rows.size() == kChunk;
+        addPage(std::move(rows));
     }
-    m_more = rows.size() == kChunk;
     if (!m_more)
         m_cursor = QSqlQuery();
-    if (rows.isEmpty())
-        return;
-    beginInsertRows({}, before, before + int(rows.size()) - 1);
-    m_rows.append(std::move(rows));
-    endInsertRows();
+    if (m_read > m_count) {
+        beginInsertRows({}, m_count, m_read - 1);
+        m_count = m_read;
+        endInsertRows();
+    }
+    if (!ok)
+        failRead(m_error);
+}
+
+int LxDataSet::cachedRowCount() const
+{
+    int rows = 0;
+    for (const Page& p : m_pages)
+        rows += int(p.rows.size());
+    return rows;
 }
 
 int LxDataSet::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_count;
 }
 
 int LxDataSet::columnCount(const QModelIndex& parent) const
@@ -262,9 +507,10 @@ int LxDataSet::columnCount(const QModelIndex& parent) const
 QSqlRecord LxDataSet::record(int row) const
 {
     QSqlRecord rec = m_fields;
-    if (row < 0 || row >= m_rows.size())
+    const Rows* p = row < 0 || row >= m_count ? nullptr : page(row / kChunk);
+    if (!p || row % kChunk >= p->size())
         return rec;
-    const QList<QVariant>& values = m_rows[row];
+    const Row& values = (*p)[row % kChunk];
     for (int c = 0; c < values.size(); ++c)
         rec.setValue(c, values[c]);
     return rec;
@@ -272,9 +518,10 @@ QSqlRecord LxDataSet::record(int row) const
 
 QVariant LxDataSet::rawValue(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_rows[row].size())
+    const Rows* p = row < 0 || row >= m_count ? nullptr : page(row / kChunk);
+    if (!p || row % kChunk >= p->size())
         return {};
-    return m_rows[row][column];
+    return (*p)[row % kChunk].value(column);
 }
 
 QVariant LxDataSet::headerData(int section, Qt::Orientation orientation, int role) const
@@ -371,7 +618,7 @@ QString LxDataSet::aggregateText(const QStringList& fields, Aggregate kind) cons
             break;
         }
     }
-    return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + m_sql
+    return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + sql()
         + QStringLiteral(")");
 }
 

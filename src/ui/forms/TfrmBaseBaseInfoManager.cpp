@@ -228,7 +228,7 @@ void TfrmBaseBaseInfoManager::runRefresh()
     if (!usable(btnRefresh))
         return;
     try {
-        RefreshRecord(QString());
+        RefreshRecord();
     } catch (const std::exception& e) {
         ShowError(errorText(e));
     }
@@ -270,12 +270,14 @@ void TfrmBaseBaseInfoManager::runLast()
         DBGrid->Last();
 }
 
-void TfrmBaseBaseInfoManager::RefreshRecord(const QString& AWhere, const QVariantMap& AParams)
+void TfrmBaseBaseInfoManager::RefreshRecord(const SqlConditions& AWhere)
 {
     LxWaitPanel wait(this);
     LxDataSet* ds = DBGrid->dataSet();
     ds->Close();
-    ds->setSql(CutBeforeWhere(ds->sql()) + AWhere, AParams);
+    m_filter = AWhere;
+    m_kept.clear();
+    ds->setConditions(m_filter);
     if (!ds->Open())
         throw LxError(ds->lastErrorText());
     if (!m_sumCaptions.isNull())
@@ -303,6 +305,33 @@ void TfrmBaseBaseInfoManager::Reload(const QString& locateKey, bool locate)
             ds->fetchMore();
         DBGrid->setCurrentRow(qMin(row, ds->rowCount() - 1));
     }
+}
+
+void TfrmBaseBaseInfoManager::ShowSavedRecord(const QString& key)
+{
+    Reload(key);
+    if (m_keyField.isEmpty() || key.isEmpty() || m_filter.isEmpty() || !DBGrid->dataSet()->Active()
+        || DBGrid->value(m_keyField).toString().compare(key, Qt::CaseInsensitive) == 0 || m_kept.contains(key))
+        return;
+    // The filter leaves the record out: list it beside the filtered rows.
+    m_kept << key;
+    QStringList filter;
+    QVariantMap binds;
+    for (const SqlCondition& c : m_filter) {
+        filter << QLatin1Char('(') + c.sql + QLatin1Char(')');
+        binds.insert(c.binds);
+    }
+    QStringList names;
+    for (int i = 0; i < m_kept.size(); ++i) {
+        const QString name = QStringLiteral(":LxKept%1").arg(i);
+        names << name;
+        binds.insert(name, m_kept[i]);
+    }
+    DBGrid->dataSet()->setConditions({{filter.join(QStringLiteral(" AND ")) + QStringLiteral(" OR ")
+                                           + QuotedIdent(m_keyField) + QStringLiteral(" IN (")
+                                           + names.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                                       binds}});
+    Reload(key);
 }
 
 bool TfrmBaseBaseInfoManager::CheckHaveRecord()
@@ -352,7 +381,7 @@ bool TfrmBaseBaseInfoManager::DeleteWithRules(const QString& question,
 
 void TfrmBaseBaseInfoManager::prepareEditor(TfrmBaseBaseInfoInput* editor)
 {
-    connect(editor, &TfrmBaseBaseInfoInput::recordSaved, this, [this](const QString& key) { Reload(key); });
+    connect(editor, &TfrmBaseBaseInfoInput::recordSaved, this, [this](const QString& key) { ShowSavedRecord(key); });
 }
 
 void TfrmBaseBaseInfoManager::editorFailed(const std::exception& e)
@@ -374,7 +403,7 @@ void TfrmBaseBaseInfoManager::FormShow()
     if (!m_moduleKey.isEmpty())
         ModuleIfTrue(m_moduleKey, this);
     try {
-        RefreshRecord(QString());
+        RefreshRecord();
     } catch (const std::exception& e) {
         ShowError(errorText(e));
     }
@@ -503,7 +532,7 @@ void TfrmBaseBaseInfoLeftManager::btnSearchClick()
 void TfrmBaseBaseInfoLeftManager::FindRecord(const QString& AFieldName, const QString& AFieldValue, bool AExact)
 {
     if (edtKey->text().trimmed().isEmpty()) {
-        RefreshRecord(QString());
+        RefreshRecord();
         return;
     }
     // The column comes from the list's own field list; anything else is
@@ -515,11 +544,10 @@ void TfrmBaseBaseInfoLeftManager::FindRecord(const QString& AFieldName, const QS
     const QString value = AFieldValue.trimmed();
     if (!cbbField->currentText().trimmed().contains(QStringLiteral("日期"))) {
         if (AExact)
-            RefreshRecord(QStringLiteral(" WHERE ") + field + QStringLiteral(" = :FindValue"),
-                          {{QStringLiteral(":FindValue"), value}});
+            RefreshRecord({{field + QStringLiteral(" = :FindValue"), {{QStringLiteral(":FindValue"), value}}}});
         else
-            RefreshRecord(QStringLiteral(" WHERE ") + field + QStringLiteral(" LIKE :FindValue ESCAPE '\\'"),
-                          {{QStringLiteral(":FindValue"), QStringLiteral("%") + LikeEscape(value) + QStringLiteral("%")}});
+            RefreshRecord({{field + QStringLiteral(" LIKE :FindValue ESCAPE '\\'"),
+                            {{QStringLiteral(":FindValue"), QStringLiteral("%") + LikeEscape(value) + QStringLiteral("%")}}}});
         return;
     }
     if (!IsValidDate(edtKey->text())) {
@@ -528,8 +556,7 @@ void TfrmBaseBaseInfoLeftManager::FindRecord(const QString& AFieldName, const QS
     }
     // The whole day: dates and time stamps of that day alike.
     const QDate day = ParseShortDate(value);
-    RefreshRecord(QStringLiteral(" WHERE ") + field + QStringLiteral(" >= :FindFrom AND ") + field
-                      + QStringLiteral(" < :FindTo"),
-                  {{QStringLiteral(":FindFrom"), day.toString(QLatin1String(kShortDateFormat))},
-                   {QStringLiteral(":FindTo"), day.addDays(1).toString(QLatin1String(kShortDateFormat))}});
+    RefreshRecord({{field + QStringLiteral(" >= :FindFrom AND ") + field + QStringLiteral(" < :FindTo"),
+                    {{QStringLiteral(":FindFrom"), day.toString(QLatin1String(kShortDateFormat))},
+                     {QStringLiteral(":FindTo"), day.addDays(1).toString(QLatin1String(kShortDateFormat))}}}});
 }

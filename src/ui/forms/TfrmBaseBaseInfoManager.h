@@ -59,10 +59,11 @@ Q_DECLARE_METATYPE(TFieldObj)
 // The grid's design query is the list's own; every other read and every
 // write goes through the core.
 //
-// RefreshRecord(AWhere, AParams) reloads the grid with the design query cut
-// before its WHERE plus AWhere, whose operator values are bound as AParams
-// (":name" -> value). Display masks of Money/Price/Count columns and the
-// footer sums of setSumCaptions follow every reload.
+// RefreshRecord(AWhere) reloads the grid with the base query and the
+// conditions AWhere (SQL fragments over the base's columns, operator values
+// bound), e.g. RefreshRecord({{"CusType = :type", {{":type", type}}}}); an
+// empty list shows the whole table. Display masks of Money/Price/Count
+// columns and the footer sums of setSumCaptions follow every reload.
 class TfrmBaseBaseInfoManager : public TfrmBaseManager {
     Q_OBJECT
 public:
@@ -72,8 +73,14 @@ public:
     // Set up by the concrete list.
     void setModuleKey(const QString& key) { m_moduleKey = key; }
     QString moduleKey() const { return m_moduleKey; }
-    void setBaseSql(const QString& sql) { DBGrid->dataSet()->setSql(sql); }
-    void setKeyField(const QString& field) { m_keyField = field; }
+    void setBaseSql(const QString& sql) { DBGrid->dataSet()->setBase(sql); }
+    // The column that tells the records apart; it also breaks ties when the
+    // list is sorted by another column.
+    void setKeyField(const QString& field)
+    {
+        m_keyField = field;
+        DBGrid->dataSet()->setKeyColumns({field});
+    }
     QString keyField() const { return m_keyField; }
     void setEmptyText(const QString& text) { m_emptyText = text; }
     void setSumCaptions(const QString& captions) { m_sumCaptions = captions; }
@@ -103,7 +110,9 @@ public:
     virtual void EditRecord() {}
     virtual void DelRecord() {}
     virtual void ViewRecord() {}
-    virtual void RefreshRecord(const QString& AWhere, const QVariantMap& AParams = {});
+    virtual void RefreshRecord(const SqlConditions& AWhere = {});
+    // The conditions of the last RefreshRecord.
+    const SqlConditions& filter() const { return m_filter; }
     virtual void PrintRecord() {}
 
     // What the tool buttons run, each only when its button is enabled and
@@ -136,6 +145,11 @@ public:
     // row with `locateKey` (the current row's key when empty), or with
     // locate false to the same row position.
     void Reload(const QString& locateKey = QString(), bool locate = true);
+    // After an editor saved the record `key`: reloads and selects it. A
+    // record the current filter leaves out stays listed beside the rows the
+    // filter gives, until the next search or refresh, so the operator sees
+    // what was saved.
+    void ShowSavedRecord(const QString& key);
 
     // Runs an editor of class E in the given mode on the current row;
     // "打开窗体失败。" when it cannot be made or shown. The list follows
@@ -186,6 +200,8 @@ private:
     QString m_keyField;
     QString m_emptyText;
     QString m_sumCaptions;
+    SqlConditions m_filter;
+    QStringList m_kept; // saved records shown although the filter leaves them out
     bool m_shown = false;
 };
 

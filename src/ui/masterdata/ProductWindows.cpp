@@ -382,9 +382,9 @@ void TfrmZlSp::tvSpClassChange(QTreeWidgetItem* node)
         return;
     try {
         if (!node->parent())
-            RefreshRecord(QString());
+            RefreshRecord();
         else
-            RefreshRecord(QStringLiteral(" WHERE SpClass = :cls"), {{QStringLiteral(":cls"), node->text(0).trimmed()}});
+            RefreshRecord({{QStringLiteral("SpClass = :cls"), {{QStringLiteral(":cls"), node->text(0).trimmed()}}}});
     } catch (const LxError& e) {
         ShowError(e.message());
     }

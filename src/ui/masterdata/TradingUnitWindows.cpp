@@ -182,9 +182,9 @@ void TfrmZlCustom::FilterByType(const QString& type)
 {
     try {
         if (type.isEmpty())
-            RefreshRecord(QString());
+            RefreshRecord();
         else
-            RefreshRecord(QStringLiteral(" WHERE CusType=:type"), {{QStringLiteral(":type"), type}});
+            RefreshRecord({{QStringLiteral("CusType = :type"), {{QStringLiteral(":type"), type}}}});
     } catch (const LxError& e) {
         ShowError(e.message());
     }

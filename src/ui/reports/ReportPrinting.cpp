@@ -4,21 +4,94 @@
 #include "reports/ReportEngine.h"
 #include "reports/ReportRender.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTranslator>
 
 void SetPrinterForReport(QPrinter& printer, const ReportEngine& engine)
 {
-    // A continuous form is wider than long and feeds that way: the paper keeps
-    // the report's width and height as they are, without turning.
-    printer.setPageLayout(QPageLayout(QPageSize(engine.pageSize(), QPageSize::Millimeter, QString(),
-                                                QPageSize::FuzzyMatch),
-                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    printer.setPageLayout(ReportPageLayout(engine.pageSize()));
     printer.setFullPage(true);
     const QString name = engine.reportTemplate().name;
     printer.setDocName(name.isEmpty() ? QFileInfo(engine.templateSource()).completeBaseName() : name);
+}
+
+namespace {
+
+// Sets Qt's page setup forms inside `dialog` to the custom paper `mm`. The
+// names are those of Qt's own form, in the page setup dialog and in the
+// print dialog's printer properties.
+void showCustomPaper(QDialog& dialog, const QSizeF& mm)
+{
+    for (QComboBox* sizes : dialog.findChildren<QComboBox*>(QStringLiteral("pageSizeCombo"))) {
+        QWidget* form = sizes->parentWidget();
+        while (form && !form->findChild<QComboBox*>(QStringLiteral("unitCombo")))
+            form = form->parentWidget();
+        if (!form)
+            continue;
+        auto* units = form->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+        auto* width = form->findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+        auto* height = form->findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+        int custom = -1;
+        for (int i = 0; i < sizes->count(); ++i)
+            if (!sizes->itemData(i).isValid())
+                custom = i; // the one entry without a size of its own
+        if (!width || !height || custom < 0)
+            continue;
+        const int millimetre = units->findData(QVariant::fromValue(QPageLayout::Millimeter));
+        if (millimetre >= 0) {
+            units->setCurrentIndex(millimetre);
+            emit units->activated(millimetre); // the form follows the operator's choice only
+        }
+        sizes->setCurrentIndex(custom);
+        width->setValue(mm.width());
+        height->setValue(mm.height());
+    }
+}
+
+// The print dialog makes its printer properties dialog when the operator
+// first opens it; it is set up as it is polished, before it shows.
+class PaperOnProperties : public QObject {
+public:
+    PaperOnProperties(QDialog& dialog, const QSizeF& mm)
+        : QObject(&dialog), m_mm(mm)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::ChildPolished)
+            if (auto* properties = qobject_cast<QDialog*>(static_cast<QChildEvent*>(e)->child()))
+                showCustomPaper(*properties, m_mm);
+        return false;
+    }
+
+private:
+    QSizeF m_mm;
+};
+
+} // namespace
+
+void ShowReportPaper(QDialog& dialog, const QPrinter& printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    if (layout.pageSize().id() != QPageSize::Custom)
+        return;
+    const QSizeF mm = layout.fullRect(QPageLayout::Millimeter).size();
+    showCustomPaper(dialog, mm);
+    auto* filter = new PaperOnProperties(dialog, mm);
+    dialog.installEventFilter(filter);
+    for (QWidget* part : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        part->installEventFilter(filter);
 }
 
 void PrintReport(ReportEngine& engine, QPrinter& printer, int from, int to)
@@ -39,4 +112,16 @@ void PrintReportToDefaultPrinter(ReportEngine& engine)
     QPrinter printer(info, QPrinter::HighResolution);
     SetPrinterForReport(printer, engine);
     PrintReport(engine, printer);
+}
+
+QTranslator* InstallQtTranslations(const QString& dir)
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    const QString from = dir.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : dir;
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), from)) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }

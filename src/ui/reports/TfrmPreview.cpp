@@ -246,12 +246,17 @@ void TfrmPreview::keyPressEvent(QKeyEvent* e)
 
 void TfrmPreview::printReport()
 {
+    SetPrinterForReport(*m_printer, *m_engine);
     QPrintDialog dlg(m_printer.get(), this);
     dlg.setObjectName(QStringLiteral("dlgPrint"));
     dlg.setWindowTitle(QStringLiteral("打印"));
     dlg.setMinMax(1, m_engine->pageCount());
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    if (Prompt::current().exec(&dlg) != QDialog::Accepted)
+    ShowReportPaper(dlg, *m_printer);
+    const int result = Prompt::current().exec(&dlg);
+    // The chosen printer may have brought its own default paper.
+    SetPrinterForReport(*m_printer, *m_engine);
+    if (result != QDialog::Accepted)
         return;
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -292,8 +297,12 @@ void TfrmPreview::exportPdf()
 
 void TfrmPreview::pageSetup()
 {
+    SetPrinterForReport(*m_printer, *m_engine);
     QPageSetupDialog dlg(m_printer.get(), this);
     dlg.setObjectName(QStringLiteral("dlgPageSetup"));
     dlg.setWindowTitle(QStringLiteral("页面设置"));
+    ShowReportPaper(dlg, *m_printer);
     Prompt::current().exec(&dlg);
+    // The bill is laid out for its own paper; the printer keeps it.
+    SetPrinterForReport(*m_printer, *m_engine);
 }
