@@ -235,14 +235,17 @@ private slots:
             w.gotoCell(19, 8, false);
             enter(d);
             w.btnSaveClick();
+            w.btnShClick();
             return 0;
         });
         w.EditRecord(code);
 
         QCOMPARE(w.windowTitle(), QStringLiteral("编辑采购入库单"));
         QCOMPARE(seen, QStringList({"P001||P002|45.00", "2|20|40.00|60.00"}));
-        QCOMPARE(prompt.texts().mid(0, 2), QStringList({"单据（审核）成功！", "保存失改。\n单据“JH.20261201-00001”已审核或已不存在，不能保存。"}));
-        QCOMPARE(prompt.texts().size(), 2);
+        const QString refused = QStringLiteral("单据“JH.20261201-00001”已审核或已不存在，不能保存。");
+        QCOMPARE(prompt.texts(), QStringList({"单据（审核）成功！", "保存失改。\n" + refused,
+                                              "审核失败，原因：正在保存本次修改的单据信息时发生异常错误。\n" + refused,
+                                              "单据（审核）失败！"}));
         QCOMPARE(env.scalar("SELECT group_concat(SH||':'||SpCode||':'||SpQty||':'||SpPrice, ';') "
                             "FROM (SELECT * FROM CKJH_2 WHERE BillCode=? ORDER BY SH)", {code}).toString(),
                  QStringLiteral("1:P002:2.0:5.0;3:P002:1.0:20.0"));
