@@ -32,6 +32,9 @@ bool isEnterKey(QEvent* event)
 }
 
 constexpr int kRowHeight = 23;
+// Typing over a cell, F2 and a click on the chosen cell start an edit.
+constexpr QAbstractItemView::EditTriggers kEditTriggers =
+    QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
 
 } // namespace
 
@@ -155,8 +158,7 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillType kind, QWidget* parent)
     strGrid->horizontalHeader()->setHighlightSections(false);
     strGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     strGrid->setTabKeyNavigation(true);
-    strGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
-                             | QAbstractItemView::SelectedClicked);
+    strGrid->setEditTriggers(kEditTriggers);
     strGrid->setItemDelegate(new BillGridDelegate(this));
     strGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strGrid->installEventFilter(this);
@@ -295,8 +297,7 @@ void TfrmBaseBillInput::setEntriesLocked(bool locked)
         strGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         btnSelectSP->hide();
     } else {
-        strGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
-                                 | QAbstractItemView::SelectedClicked);
+        strGrid->setEditTriggers(kEditTriggers);
         placePickButton();
     }
     lockOwnFields(locked);
