@@ -1,0 +1,169 @@
+// Measures opening the sales shipment entry window on a stored 19-line
+// draft of a default-volume set: creating the window, reading the bill and
+// showing it painted once, as the edit and the view of a bill do.
+//
+//   bench_entry [SET.MDB]
+//
+// Without SET.MDB a default-volume set is made first with bench/gendata. The
+// set is copied first: the measured bill is added to the copy only.
+#include "bills/BillStore.h"
+#include "bills/TradeBillWindows.h"
+#include "common/Common.h"
+#include "common/LxError.h"
+#include "common/Prompt.h"
+#include "db/Sql.h"
+#include "db/Tdm.h"
+#include "settings/RunTime.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kRuns = 21;
+constexpr double kLimitMs = 100.0;
+const QString kCode = QStringLiteral("SX.29991231-00001");
+
+// Shows the modal window, lets it paint once and returns, so opening can be
+// timed without anyone closing it.
+class BenchPrompt : public QtPrompt {
+public:
+    std::function<void()> onShown;
+    int exec(QDialog* dialog) override
+    {
+        dialog->show();
+        QCoreApplication::processEvents();
+        if (onShown)
+            onShown();
+        dialog->hide();
+        return QDialog::Rejected;
+    }
+    void message(Icon, const QString& caption, const QString& text) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+    }
+};
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+void connectTo(const QString& set, const QTemporaryDir& home)
+{
+    QDir(home.path()).mkpath(QStringLiteral("data"));
+    const QString target = home.filePath(QStringLiteral("data/bench.MDB"));
+    if (!QFile::copy(set, target))
+        throw LxError(QStringLiteral("cannot copy ") + set);
+    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    rt().AppPath = WithTrailingSeparator(home.path());
+    rt().CurAccountSet = QStringLiteral("bench");
+    rt().CurUserName = QStringLiteral("bench");
+    new Tdm(qApp);
+    dm()->DataModuleCreate();
+}
+
+// A draft of 19 lines with the set's first customer and products.
+void storeBill()
+{
+    Bill b;
+    b.kind = btSXCH;
+    b.header.code = kCode;
+    b.header.date = QDate::currentDate();
+    b.header.man = QStringLiteral("bench");
+    QSqlQuery u = sql::run(QStringLiteral("SELECT CusCode, CusName FROM ZlCustom WHERE CusType='客户' ORDER BY CusCode LIMIT 1"));
+    if (!u.next())
+        throw LxError(QStringLiteral("the set has no customer"));
+    b.header.unitCode = u.value(0).toString();
+    b.header.unitName = u.value(1).toString();
+    QSqlQuery p = sql::run(QStringLiteral("SELECT SpCode, SpName, SpKg, SpDw, SpOutPrice FROM ZlSpInfo ORDER BY SpCode LIMIT 19"));
+    while (p.next()) {
+        BillLine l;
+        l.sh = int(b.lines.size()) + 1;
+        l.item = p.value(0).toString();
+        l.itemName = p.value(1).toString();
+        l.spec = p.value(2).toString();
+        l.unit = p.value(3).toString();
+        l.quantity = QStringLiteral("3");
+        l.price = Money::fromVariant(p.value(4)).toString();
+        b.lines << l;
+    }
+    if (b.lines.size() != kMaxBillLines)
+        throw LxError(QStringLiteral("the set has fewer than 19 products"));
+    const BillResult r = InsertBill(b);
+    if (!r.ok())
+        throw LxError(r.message);
+}
+
+void quiet(QtMsgType type, const QMessageLogContext&, const QString& msg)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qInstallMessageHandler(quiet);
+    BenchPrompt prompt;
+    Prompt::install(&prompt);
+    try {
+        QTemporaryDir work;
+        QString set = app.arguments().value(1);
+        if (set.isEmpty()) {
+            set = work.filePath(QStringLiteral("big.MDB"));
+            std::printf("making a default-volume set with gendata ...\n");
+            std::fflush(stdout);
+            QProcess gen;
+            gen.setProcessChannelMode(QProcess::ForwardedChannels);
+            gen.start(QCoreApplication::applicationDirPath() + QStringLiteral("/gendata"), {set});
+            if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
+                std::fprintf(stderr, "gendata failed\n");
+                return 1;
+            }
+        }
+        QTemporaryDir home;
+        connectTo(set, home);
+        storeBill();
+        std::printf("set: %s (bill %s added to a copy)\n", qPrintable(set), qPrintable(kCode));
+
+        const auto measure = [&](const std::function<void(TfrmSXCHBill&)>& open) {
+            QList<double> times;
+            for (int i = 0; i <= kRuns; ++i) {
+                QElapsedTimer t;
+                t.start();
+                prompt.onShown = [&] { times << t.nsecsElapsed() / 1e6; };
+                TfrmSXCHBill w;
+                open(w);
+                if (w.cell(kMaxBillLines, 1).isEmpty())
+                    throw LxError(QStringLiteral("the bill did not load"));
+            }
+            times.removeFirst(); // the first run pays for fonts and caches
+            return median(times);
+        };
+        const double edit = measure([](TfrmSXCHBill& w) { w.EditRecord(kCode); });
+        const double view = measure([](TfrmSXCHBill& w) { w.ViewRecord(kCode); });
+        std::printf("%-48s %7.1f ms  (limit %3.0f ms, %s)\n", "entry window opens a 19-line bill to edit", edit,
+                    kLimitMs, edit < kLimitMs ? "ok" : "OVER");
+        std::printf("%-48s %7.1f ms  (limit %3.0f ms, %s)\n", "entry window opens a 19-line bill to view", view,
+                    kLimitMs, view < kLimitMs ? "ok" : "OVER");
+    } catch (const LxError& e) {
+        std::fprintf(stderr, "bench_entry: %s\n", qPrintable(e.message()));
+        Prompt::install(nullptr);
+        return 1;
+    }
+    Prompt::install(nullptr);
+    return 0;
+}

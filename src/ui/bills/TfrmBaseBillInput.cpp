@@ -1,0 +1,530 @@
+#include "TfrmBaseBillInput.h"
+
+#include "common/Common.h"
+#include "common/LxError.h"
+#include "common/Prompt.h"
+#include "masterdata/Employees.h"
+#include "masterdata/PickDialogs.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+bool isEnterKey(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+constexpr int kRowHeight = 23;
+// Typing over a cell, F2 and a click on the chosen cell start an edit.
+constexpr QAbstractItemView::EditTriggers kEditTriggers =
+    QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
+
+} // namespace
+
+// The cell editor of the line grid. Numeric columns take only digits and
+// one '.'. Enter in an editor ends the edit and walks on, as Enter on the
+// grid does; the code column never writes its text into the cell: the
+// window looks the code up and fills the whole line, or leaves it as it was.
+class BillGridDelegate : public QStyledItemDelegate {
+public:
+    explicit BillGridDelegate(TfrmBaseBillInput* window)
+        : QStyledItemDelegate(window)
+        , m_window(window)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        e->setMaxLength(255);
+        if (m_window->isNumericColumn(index.column())) {
+            static const QRegularExpression digits(QStringLiteral("\\d*\\.?\\d*"));
+            e->setValidator(new QRegularExpressionValidator(digits, e));
+            e->setMaxLength(16);
+            e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        return e;
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (index.column() == m_window->codeColumn())
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QLineEdit*>(object);
+        if (!editor || !isEnterKey(event))
+            return QStyledItemDelegate::eventFilter(object, event);
+        const int line = m_window->currentLine();
+        const bool code = m_window->currentColumn() == m_window->codeColumn();
+        const QString text = editor->text();
+        if (!code)
+            emit commitData(editor);
+        emit closeEditor(editor, code ? RevertModelCache : NoHint);
+        // The walk may open a pick dialog; it runs once the editor is gone.
+        QPointer<TfrmBaseBillInput> w = m_window;
+        QTimer::singleShot(0, m_window, [w, line, code, text] {
+            if (!w)
+                return;
+            if (code)
+                w->CodeEntered(line, text);
+            else
+                w->strGridEnter();
+        });
+        return true;
+    }
+
+private:
+    TfrmBaseBillInput* m_window;
+};
+
+const BillEnterWalk* EnterWalkFor(const QString& windowName)
+{
+    static const BillEnterWalk trade{5, {{5, 6}, {6, 8}}, 8};
+    static const BillEnterWalk warehouse{5, {{5, 6}}, 6};
+    static const BillEnterWalk fee{2, {{2, 3}}, 3};
+    static const BillEnterWalk settlement{6, {{6, 7}}, 7};
+    static const QList<QPair<const char*, const BillEnterWalk*>> table = {
+        {"frmCKJHBill", &trade},     {"frmCKTHBill", &trade},         {"frmSXCHBill", &trade},
+        {"frmSXTHBill", &trade},     {"frmSPRKBill", &warehouse},     {"frmSPCKBill", &warehouse},
+        {"frmKCPDBill", &warehouse}, {"frmSRDJBill", &fee},           {"frmZCDJBill", &fee},
+        {"frmJHFKBill", &settlement}, {"frmSXSKBill", &settlement},
+    };
+    for (const auto& [name, walk] : table)
+        if (windowName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return walk;
+    return nullptr;
+}
+
+TfrmBaseBillInput::TfrmBaseBillInput(TBillType kind, QWidget* parent)
+    : TfrmBaseInput(parent)
+    , m_kind(BillKindOf(kind))
+{
+    // The fields and the grid walk on Enter themselves.
+    setEnterMovesFocus(false);
+
+    setFieldLabel(edtCode, QStringLiteral("单据编号"));
+    edtCode->setReadOnly(true);
+    edtCode->setStyleSheet(QStringLiteral("QLineEdit{background:#ECEEF1;}"));
+
+    dDate = new QDateEdit(this);
+    dDate->setObjectName(QStringLiteral("dDate"));
+    Label1 = addField(QStringLiteral("业务日期 "), dDate, 0, 1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    dDate->setDate(QDate::currentDate());
+
+    edtEmp = new QLineEdit(this);
+    edtEmp->setObjectName(QStringLiteral("edtEmp"));
+    edtEmp->setReadOnly(true);
+    btnSelectEmp = new QPushButton(QStringLiteral("..."), this);
+    btnSelectEmp->setObjectName(QStringLiteral("btnSelectEmp"));
+    addField(QStringLiteral("经手人"), withPickButton(edtEmp, btnSelectEmp), 1, 0);
+    btnSelectEmp->setAccessibleName(QStringLiteral("选择经手人"));
+
+    edtRemark = new QLineEdit(this);
+    edtRemark->setObjectName(QStringLiteral("edtRemark"));
+    edtRemark->setMaxLength(255);
+    addField(QStringLiteral("摘要说明"), edtRemark, 2, 0, 3);
+
+    const QStringList titles = GridTitles(m_kind);
+    strGrid = new QTableWidget(kLines, int(titles.size()), this);
+    strGrid->setObjectName(QStringLiteral("strGrid"));
+    strGrid->setAccessibleName(QStringLiteral("单据明细"));
+    strGrid->verticalHeader()->hide();
+    strGrid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    strGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    strGrid->horizontalHeader()->setHighlightSections(false);
+    strGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    strGrid->setTabKeyNavigation(true);
+    strGrid->setEditTriggers(kEditTriggers);
+    strGrid->setItemDelegate(new BillGridDelegate(this));
+    strGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strGrid->installEventFilter(this);
+    for (int r = 0; r < kLines; ++r)
+        for (int c = 0; c < strGrid->columnCount(); ++c) {
+            auto* item = new QTableWidgetItem;
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            if (c == 0) {
+                item->setTextAlignment(Qt::AlignCenter);
+                item->setBackground(QColor(0xF2, 0xF3, 0xF5));
+            }
+            strGrid->setItem(r, c, item);
+        }
+    // The grid goes between the header fields and the line above the buttons.
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    outer->insertWidget(1, strGrid);
+
+    btnSelectSP = new QPushButton(QStringLiteral("..."), strGrid->viewport());
+    btnSelectSP->setObjectName(QStringLiteral("btnSelectSP"));
+    btnSelectSP->setAccessibleName(QStringLiteral("选择商品"));
+    btnSelectSP->setFocusPolicy(Qt::NoFocus);
+    btnSelectSP->setFixedSize(22, kRowHeight - 2);
+    btnSelectSP->hide();
+
+    btnPrint = new QPushButton(QStringLiteral("打印(&P)"), this);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    btnSh = new QPushButton(QStringLiteral("审核(&Y)"), this);
+    btnSh->setObjectName(QStringLiteral("btnSh"));
+    for (int i = 0; i < outer->count(); ++i) {
+        auto* row = qobject_cast<QHBoxLayout*>(outer->itemAt(i)->layout());
+        const int at = row ? row->indexOf(btnSave) : -1;
+        if (at < 0)
+            continue;
+        for (QPushButton* b : {btnPrint, btnSh}) {
+            b->setAutoDefault(false);
+            b->setMinimumWidth(84);
+        }
+        row->insertWidget(at + 1, btnPrint);
+        row->insertWidget(at + 2, btnSh);
+    }
+
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmBaseBillInput::btnAddClick);
+    connect(btnSave, &QPushButton::clicked, this, &TfrmBaseBillInput::btnSaveClick);
+    connect(btnSh, &QPushButton::clicked, this, &TfrmBaseBillInput::btnShClick);
+    connect(btnPrint, &QPushButton::clicked, this, &TfrmBaseBillInput::btnPrintClick);
+    connect(btnSelectEmp, &QPushButton::clicked, this, &TfrmBaseBillInput::btnSelectEmpClick);
+    connect(btnSelectSP, &QPushButton::clicked, this, [this] { btnSelectSPClick(); });
+    connect(strGrid, &QTableWidget::currentCellChanged, this, [this] { placePickButton(); });
+    connect(strGrid, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
+        if ((column == 1 || column == 2) && !m_locked)
+            btnSelectSPClick();
+    });
+    connect(strGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() > 0)
+            LinesChanged();
+    });
+    edtEmp->installEventFilter(this);
+
+    btnAdd->setEnabled(false);
+}
+
+TfrmBaseBillInput::~TfrmBaseBillInput() = default;
+
+QWidget* TfrmBaseBillInput::withPickButton(QLineEdit* edit, QPushButton* button)
+{
+    auto* box = new QWidget(this);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    row->addWidget(edit, 1);
+    row->addWidget(button);
+    button->setFixedWidth(28);
+    button->setAutoDefault(false);
+    // Enter in the field opens the pick; the button is for the mouse.
+    button->setFocusPolicy(Qt::NoFocus);
+    box->setFocusProxy(edit);
+    return box;
+}
+
+QString TfrmBaseBillInput::cell(int line, int column) const
+{
+    const QTableWidgetItem* item = strGrid->item(line - 1, column);
+    return item ? item->text().trimmed() : QString();
+}
+
+void TfrmBaseBillInput::setCell(int line, int column, const QString& text)
+{
+    if (QTableWidgetItem* item = strGrid->item(line - 1, column))
+        item->setText(text);
+}
+
+int TfrmBaseBillInput::currentLine() const
+{
+    return strGrid->currentRow() + 1;
+}
+
+int TfrmBaseBillInput::currentColumn() const
+{
+    return strGrid->currentColumn();
+}
+
+void TfrmBaseBillInput::gotoCell(int line, int column, bool editor)
+{
+    strGrid->setFocus();
+    strGrid->setCurrentCell(line - 1, column);
+    if (editor && !m_locked && m_editable.contains(column))
+        strGrid->editItem(strGrid->item(line - 1, column));
+}
+
+void TfrmBaseBillInput::setEditableColumns(const QSet<int>& editable, const QSet<int>& numeric, int codeColumn)
+{
+    m_editable = editable;
+    m_numeric = numeric;
+    m_codeColumn = codeColumn;
+    for (int r = 0; r < kLines; ++r)
+        for (int c = 1; c < strGrid->columnCount(); ++c) {
+            QTableWidgetItem* item = strGrid->item(r, c);
+            item->setFlags(editable.contains(c) ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
+        }
+}
+
+void TfrmBaseBillInput::InitGrid()
+{
+    for (int line = 1; line <= kLines; ++line)
+        setCell(line, 0, QString::number(line));
+}
+
+void TfrmBaseBillInput::setEntriesLocked(bool locked)
+{
+    m_locked = locked;
+    dDate->setReadOnly(locked);
+    btnSelectEmp->setEnabled(!locked);
+    edtRemark->setReadOnly(locked);
+    if (locked) {
+        endGridEdit();
+        strGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        btnSelectSP->hide();
+    } else {
+        strGrid->setEditTriggers(kEditTriggers);
+        placePickButton();
+    }
+    lockOwnFields(locked);
+}
+
+void TfrmBaseBillInput::placePickButton()
+{
+    btnSelectSP->hide();
+    const int column = strGrid->currentColumn();
+    if (m_locked || FOpt == otView || (column != 1 && column != 2))
+        return;
+    const QRect r = strGrid->visualRect(strGrid->currentIndex());
+    btnSelectSP->move(r.right() - btnSelectSP->width() + 1, r.top() + 1);
+    btnSelectSP->show();
+    btnSelectSP->raise();
+}
+
+void TfrmBaseBillInput::endGridEdit()
+{
+    if (QWidget* editor = strGrid->indexWidget(strGrid->currentIndex())) {
+        emit strGrid->itemDelegate()->commitData(editor);
+        emit strGrid->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+int TfrmBaseBillInput::ShowModal()
+{
+    return Prompt::current().exec(this);
+}
+
+void TfrmBaseBillInput::Refuse(const QString& text)
+{
+    ShowWarning(text);
+    Abort();
+}
+
+void TfrmBaseBillInput::showEvent(QShowEvent* event)
+{
+    TfrmBaseInput::showEvent(event);
+    // The header fields, the grid, then the buttons.
+    QList<QWidget*> order = headerTabOrder();
+    order << strGrid << btnSave << btnSh << btnPrint << btnAdd << btnClose;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    if (FOpt == otView)
+        btnClose->setFocus();
+    else if (QWidget* w = firstFocus(); w && w->isEnabled())
+        w->setFocus();
+    placePickButton();
+}
+
+QList<QWidget*> TfrmBaseBillInput::headerTabOrder() const
+{
+    return {edtCode, dDate, edtEmp, edtRemark};
+}
+
+void TfrmBaseBillInput::focusAfter(QWidget* w)
+{
+    for (QWidget* next = w->nextInFocusChain(); next && next != w; next = next->nextInFocusChain())
+        if (isAncestorOf(next) && next->isVisibleTo(this) && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)
+            && !next->focusProxy()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+
+bool TfrmBaseBillInput::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == strGrid && isEnterKey(event)) {
+        strGridEnter();
+        return true;
+    }
+    if (watched == edtEmp && isEnterKey(event)) {
+        if (!m_locked)
+            btnSelectEmpClick();
+        return true;
+    }
+    return TfrmBaseInput::eventFilter(watched, event);
+}
+
+void TfrmBaseBillInput::strGridEnter()
+{
+    const BillEnterWalk* walk = EnterWalkFor(objectName());
+    if (!walk || strGrid->currentRow() < 0)
+        return;
+    const int line = currentLine();
+    const int column = currentColumn();
+    if (column == 1) {
+        if (!m_locked)
+            btnSelectSPClick();
+        gotoCell(currentLine(), walk->afterPick, true);
+        return;
+    }
+    if (column == walk->last) {
+        if (line < kLines)
+            gotoCell(line + 1, 1, false);
+        else if (btnSave->isEnabled()) // a stored or posted bill is never saved again from here
+            btnSaveClick();
+        return;
+    }
+    for (const auto& [from, to] : walk->next)
+        if (from == column) {
+            gotoCell(line, to, true);
+            return;
+        }
+}
+
+void TfrmBaseBillInput::btnAddClick()
+{
+    setEntriesLocked(false);
+    NewBill();
+    btnAdd->setEnabled(false);
+    btnSave->setEnabled(true);
+    btnSh->setEnabled(true);
+    if (QWidget* w = firstFocus())
+        w->setFocus();
+}
+
+void TfrmBaseBillInput::btnSaveClick()
+{
+    endGridEdit(); // the text being typed counts
+    LinesChanged();
+    try {
+        CheckBill();
+    } catch (const EAbort&) {
+        return;
+    } catch (const LxError& e) {
+        ShowError(e.message());
+        return;
+    }
+    m_failure.clear();
+    bool stored = false;
+    if (FOpt == otAdd)
+        stored = InsertBill();
+    else if (FOpt == otEdit)
+        stored = UpdateBill();
+    if (!stored) {
+        ShowError(QStringLiteral("保存失改。") + (m_failure.isEmpty() ? QString() : QLatin1Char('\n') + m_failure));
+        return;
+    }
+    if (FOpt == otAdd) {
+        // What is stored is what will be posted: the entries stay as stored.
+        setEntriesLocked(true);
+        btnAdd->setEnabled(true);
+        btnSave->setEnabled(false);
+    }
+    if (!AskQuestion(QStringLiteral("本单据尚未（审核）将保存为草稿，是否现在（审核）该单据？"))) {
+        ShowInfo(QStringLiteral("单据已成功保存为草稿。"));
+        return;
+    }
+    auditWithMessages();
+}
+
+void TfrmBaseBillInput::btnShClick()
+{
+    auditWithMessages();
+}
+
+void TfrmBaseBillInput::auditWithMessages()
+{
+    m_failure.clear();
+    bool posted = false;
+    try {
+        posted = AuditBill();
+    } catch (const EAbort&) {
+        return;
+    } catch (const LxError& e) {
+        m_failure = e.message();
+    }
+    if (!posted) {
+        ShowError(QStringLiteral("单据（审核）失败！") + (m_failure.isEmpty() ? QString() : QLatin1Char('\n') + m_failure));
+        return;
+    }
+    if (FOpt == otAdd)
+        btnAdd->setEnabled(true);
+    ShowInfo(QStringLiteral("单据（审核）成功！"));
+}
+
+void TfrmBaseBillInput::btnSelectEmpClick()
+{
+    QString code;
+    {
+        TfrmSelectEmp dlg(this);
+        dlg.Execute();
+        code = dlg.GetEmpCode();
+    }
+    if (code.isEmpty())
+        return;
+    try {
+        if (const auto e = Employees::Load(code)) {
+            edtEmp->setText(e->name.trimmed());
+            EmpPicked();
+        }
+    } catch (const LxError& e) {
+        ShowError(QStringLiteral("获取经手人出错：") + e.message());
+    }
+}
+
+void TfrmBaseBillInput::EmpPicked()
+{
+    focusAfter(edtEmp);
+}
+
+void TfrmBaseBillInput::FillSpToGrid(const QString&, const QString&)
+{
+}
+
+void TfrmBaseBillInput::EditRecord(const QString& ABillCode)
+{
+    setWindowTitle(kindText(m_kind.captionEdit));
+    FOpt = otEdit;
+    if (!LoadRecord(ABillCode))
+        return;
+    ShowModal();
+}
+
+void TfrmBaseBillInput::ViewRecord(const QString& ABillCode)
+{
+    setWindowTitle(kindText(m_kind.captionView));
+    FOpt = otView;
+    setEntriesLocked(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnAdd, btnSave, btnSh, btnSelectEmp, strGrid})
+        w->setEnabled(false);
+    btnSelectSP->setEnabled(false);
+    btnSelectSP->hide();
+    if (!LoadRecord(ABillCode))
+        return;
+    btnClose->setFocus();
+    ShowModal();
+}

@@ -1,0 +1,154 @@
+#pragma once
+#include "bills/BillKinds.h"
+#include "forms/TfrmBaseInput.h"
+
+#include <QLineEdit>
+#include <QSet>
+
+class QDateEdit;
+class QLabel;
+class QTableWidget;
+class QTableWidgetItem;
+
+// Base of the bill entry windows. One window per bill kind, driven by the
+// kind's catalogue entry; it holds the header fields every bill has (number,
+// business date, handler, remark), a grid of up to 19 lines, and runs:
+//   - the modes: new bill (AddRecord), edit a stored draft (EditRecord),
+//     view a stored bill (ViewRecord); each shows the window modally;
+//   - the save flow: check, store as a draft, then offer to post at once;
+//   - the Enter walk through the grid (by the window's name), the floating
+//     "..." pick button over the product cells, and typing or scanning a
+//     product code into the code column;
+//   - the handler pick, posting (审核) and printing of the stored bill.
+// Grid lines are numbered 1..19: line n is the n-th table row and its number
+// is stored as the line's SH. The derived windows fill in the virtual steps.
+class TfrmBaseBillInput : public TfrmBaseInput {
+    Q_OBJECT
+public:
+    TfrmBaseBillInput(TBillType kind, QWidget* parent = nullptr);
+    ~TfrmBaseBillInput() override;
+
+    const BillKind& kind() const { return m_kind; }
+    TOpType FOpt = otAdd;
+
+    QLabel* Label1 = nullptr; // "业务日期 "
+    QDateEdit* dDate = nullptr;
+    QLineEdit* edtEmp = nullptr;
+    QPushButton* btnSelectEmp = nullptr;
+    QLineEdit* edtRemark = nullptr;
+    QTableWidget* strGrid = nullptr;
+    QPushButton* btnSelectSP = nullptr;
+    QPushButton* btnPrint = nullptr;
+    QPushButton* btnSh = nullptr;
+
+    static constexpr int kLines = kMaxBillLines;
+
+    // Grid cells by line (1..19) and column; texts trimmed on reading.
+    QString cell(int line, int column) const;
+    void setCell(int line, int column, const QString& text);
+    int currentLine() const;
+    int currentColumn() const;
+    // Focuses the grid on the cell; with `editor` its cell editor opens when
+    // the column can be edited.
+    void gotoCell(int line, int column, bool editor);
+
+    virtual void InitGrid();
+    // Posts the bill from the window; true on success.
+    virtual bool AuditBill() { return true; }
+    // Store as a new draft / over the stored draft; false after a failure
+    // (storeFailure() tells why).
+    virtual bool InsertBill() { return true; }
+    virtual bool UpdateBill() { return true; }
+    virtual void PrintBill() {}
+    // Checks the entries; the first failure warns and aborts (EAbort).
+    virtual void CheckBill() {}
+    virtual bool NewBill() { return true; }
+    virtual void AddRecord() {}
+    virtual void EditRecord(const QString& ABillCode);
+    virtual void ViewRecord(const QString& ABillCode);
+    // Puts a product into the current line with the price `AstrBillType`
+    // offers ("JH", "TH": purchase price; "SX", "ST": sales price).
+    virtual void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType);
+
+    // Header and grid closed to typing and picking (view mode, and a bill
+    // once stored in new mode or posted: what is posted is what was stored).
+    void setEntriesLocked(bool locked);
+    bool entriesLocked() const { return m_locked; }
+
+public slots:
+    void btnAddClick();
+    void btnSaveClick();
+    void btnShClick();
+    void btnPrintClick() { PrintBill(); }
+    void btnSelectEmpClick();
+    virtual void btnSelectSPClick() {}
+
+protected:
+    // Runs the window modally through the Prompt seam.
+    int ShowModal();
+    // ShowWarning(text), then Abort().
+    [[noreturn]] void Refuse(const QString& text);
+    // Why the last store or post failed, for the error the save flow shows.
+    QString storeFailure() const { return m_failure; }
+    void setFailure(const QString& why) { m_failure = why; }
+
+    // Grid columns the operator types into, those that take only digits and
+    // '.', and the column a product code can be typed or scanned into (-1:
+    // none).
+    void setEditableColumns(const QSet<int>& editable, const QSet<int>& numeric, int codeColumn);
+    bool isNumericColumn(int column) const { return m_numeric.contains(column); }
+    int codeColumn() const { return m_codeColumn; }
+
+    // A product code typed or scanned into the code column of `line` and
+    // confirmed with Enter.
+    virtual void CodeEntered(int line, const QString& text) { Q_UNUSED(line) Q_UNUSED(text) }
+    // Recomputes what follows from the lines (amounts, total).
+    virtual void LinesChanged() {}
+    // The derived window's own fields follow setEntriesLocked.
+    virtual void lockOwnFields(bool locked) { Q_UNUSED(locked) }
+    // After the handler pick filled edtEmp.
+    virtual void EmpPicked();
+    // The header fields in Tab order.
+    virtual QList<QWidget*> headerTabOrder() const;
+    // The control that has the focus when the window opens.
+    virtual QWidget* firstFocus() const { return edtCode; }
+
+    // The Enter walk through the grid; see strGridEnter.
+    void strGridEnter();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // The next control after `w` that takes the focus by Tab.
+    void focusAfter(QWidget* w);
+    // The handler edit with its "..." button beside it, as one field.
+    QWidget* withPickButton(QLineEdit* edit, QPushButton* button);
+    // Mode-independent part of Edit/ViewRecord: read the stored bill into
+    // the controls; false (after telling the operator) when there is none.
+    virtual bool LoadRecord(const QString& ABillCode) { Q_UNUSED(ABillCode) return false; }
+
+private:
+    friend class BillGridDelegate;
+    void placePickButton();
+    // Ends an open cell edit, keeping what was typed.
+    void endGridEdit();
+    // Posts with the outcome messages; EAbort from a check ends it quietly.
+    void auditWithMessages();
+
+    const BillKind& m_kind;
+    bool m_locked = false;
+    QSet<int> m_editable;
+    QSet<int> m_numeric;
+    int m_codeColumn = -1;
+    QString m_failure;
+};
+
+// The row of grid columns of a window's Enter walk: Enter in column 1 opens
+// the pick and goes on to `afterPick`; `next` maps the further steps; Enter
+// in `last` goes to the next line (on line 19: the save flow).
+struct BillEnterWalk {
+    int afterPick;
+    QList<QPair<int, int>> next;
+    int last;
+};
+// The walk of a window by its object name (any letter case); nullptr for
+// windows that have none.
+const BillEnterWalk* EnterWalkFor(const QString& windowName);

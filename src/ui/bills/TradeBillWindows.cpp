@@ -1,0 +1,546 @@
+#include "TradeBillWindows.h"
+
+#include "bills/LineProducts.h"
+#include "bills/Posting.h"
+#include "common/DBGridEh.h"
+#include "common/LxDataSet.h"
+#include "common/LxError.h"
+#include "common/Prompt.h"
+#include "db/Tdm.h"
+#include "masterdata/PickDialogs.h"
+#include "masterdata/Products.h"
+#include "masterdata/TradingUnits.h"
+#include "reports/TfrmReport.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+// The product pick opened on the text typed into the code column: it
+// searches the codes for the text first and, when no code holds it, the
+// names, so a part of a bar code or of a name both find the product.
+class SearchingSpPick : public TfrmSelectSp {
+public:
+    using TfrmSelectSp::TfrmSelectSp;
+    QString search;
+
+protected:
+    void afterLoad() override
+    {
+        TfrmSelectSp::afterLoad();
+        if (search.isEmpty())
+            return;
+        edtKey->setText(std::exchange(search, QString()));
+        for (const char* field : {"商品编码", "商品名称"}) {
+            cbbField->setCurrentIndex(cbbField->findText(QString::fromUtf8(field)));
+            btnFindClick();
+            if (!gdGrid->dataSet()->IsEmpty())
+                break;
+        }
+    }
+};
+
+bool isEnterKey(QEvent* event, QEvent::Type type)
+{
+    if (event->type() != type)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QString moneyText(Money m)
+{
+    return m.format(QStringLiteral("0.00"));
+}
+
+const QList<int> kColumnWidths = {44, 132, 190, 110, 56, 84, 84, 96, 150};
+
+} // namespace
+
+TfrmTradeBillInput::TfrmTradeBillInput(TBillType kind, const HeaderWalk& walk, QWidget* parent)
+    : TfrmBaseBillInput(kind, parent)
+    , m_walk(walk)
+{
+    edtCustomName = new QLineEdit(this);
+    edtCustomName->setObjectName(QStringLiteral("edtCustomName"));
+    edtCustomName->setReadOnly(true);
+    edtCustomName->setMinimumWidth(220);
+    btnSelectCustom = new QPushButton(QStringLiteral("..."), this);
+    btnSelectCustom->setObjectName(QStringLiteral("btnSelectCustom"));
+    btnSelectCustom->setAccessibleName(QStringLiteral("选择往来单位"));
+    m_unitBox = withPickButton(edtCustomName, btnSelectCustom);
+    addField(QStringLiteral("供 应  商"), m_unitBox, 0, 2);
+
+    edtDBillCode = new QLineEdit(this);
+    edtDBillCode->setObjectName(QStringLiteral("edtDBillCode"));
+    edtDBillCode->setMaxLength(50);
+    addField(QStringLiteral("订货单号"), edtDBillCode, 1, 1);
+
+    edtMoney = new QLineEdit(QStringLiteral("0"), this);
+    edtMoney->setObjectName(QStringLiteral("edtMoney"));
+    edtMoney->setReadOnly(true);
+    edtMoney->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtMoney->setStyleSheet(QStringLiteral("QLineEdit{background:#ECEEF1;}"));
+    addField(QStringLiteral("合计金额"), edtMoney, 1, 2);
+
+    // The unit's name is the longest text of the header.
+    fieldLayout()->setColumnStretch(1, 2);
+    fieldLayout()->setColumnStretch(3, 2);
+    fieldLayout()->setColumnStretch(5, 3);
+
+    // Labels name the edits themselves, not the boxes holding the "..." buttons.
+    for (QWidget* box : {m_unitBox, edtEmp->parentWidget()})
+        fieldLabel(box)->setBuddy(box->focusProxy());
+
+    strGrid->setHorizontalHeaderLabels(GridTitles(this->kind()));
+    int width = 2 * strGrid->frameWidth();
+    for (int c = 0; c < strGrid->columnCount(); ++c) {
+        strGrid->setColumnWidth(c, kColumnWidths.value(c, 80));
+        width += strGrid->columnWidth(c);
+    }
+    strGrid->setFixedSize(width, strGrid->horizontalHeader()->sizeHint().height() + kLines * strGrid->verticalHeader()->defaultSectionSize()
+                                     + 2 * strGrid->frameWidth());
+    strGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int r = 0; r < kLines; ++r)
+        for (int c : {int(colQty), int(colPrice), int(colAmount)})
+            strGrid->item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setEditableColumns({colCode, colQty, colPrice, colNote}, {colQty, colPrice}, colCode);
+    InitGrid();
+
+    for (QWidget* w : {edtCustomName, edtDBillCode, edtRemark})
+        w->installEventFilter(this);
+    connect(btnSelectCustom, &QPushButton::clicked, this, &TfrmTradeBillInput::btnSelectCustomClick);
+}
+
+void TfrmTradeBillInput::lockOwnFields(bool locked)
+{
+    btnSelectCustom->setEnabled(!locked);
+    edtDBillCode->setReadOnly(locked);
+}
+
+QList<QWidget*> TfrmTradeBillInput::headerTabOrder() const
+{
+    return {edtCode, dDate, edtCustomName, edtEmp, edtDBillCode, edtMoney, edtRemark};
+}
+
+QWidget* TfrmTradeBillInput::firstFocus() const
+{
+    return m_walk.unitFirst ? edtCustomName : edtCode;
+}
+
+bool TfrmTradeBillInput::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edtCustomName && isEnterKey(event, QEvent::KeyPress)) {
+        if (!entriesLocked())
+            btnSelectCustomClick();
+        return true;
+    }
+    if (watched == edtDBillCode || watched == edtRemark) {
+        const QEvent::Type moveOn = m_walk.onKeyRelease ? QEvent::KeyRelease : QEvent::KeyPress;
+        if (isEnterKey(event, moveOn)) {
+            if (watched == edtDBillCode)
+                edtRemark->setFocus();
+            else
+                gotoCell(1, colCode, m_walk.gridEditorOn);
+            return true;
+        }
+        if (isEnterKey(event, QEvent::KeyPress) || isEnterKey(event, QEvent::KeyRelease))
+            return true;
+    }
+    return TfrmBaseBillInput::eventFilter(watched, event);
+}
+
+void TfrmTradeBillInput::setUnit(const QString& code, const QString& name)
+{
+    m_unitCode = code;
+    m_unitName = name;
+    edtCustomName->setText(code.isEmpty() && name.isEmpty() ? QString() : code + QLatin1Char(')') + name);
+}
+
+Bill TfrmTradeBillInput::shownBill() const
+{
+    Bill b;
+    b.kind = kind().type;
+    BillHeader& h = b.header;
+    h.code = edtCode->text().trimmed();
+    h.date = dDate->date();
+    h.man = edtEmp->text().trimmed();
+    h.unitCode = m_unitCode;
+    h.unitName = m_unitName;
+    h.orderNo = edtDBillCode->text().trimmed();
+    h.note = edtRemark->text().trimmed();
+    try {
+        if (const auto unit = TradingUnits::Load(m_unitCode))
+            h.unitPhone = unit->phone.trimmed();
+    } catch (const LxError&) {
+        // The phone is a convenience copy; a bill is stored without it.
+    }
+    for (int line = 1; line <= kLines; ++line) {
+        if (cell(line, colCode).isEmpty())
+            continue;
+        BillLine l;
+        l.sh = line;
+        l.item = cell(line, colCode);
+        l.itemName = cell(line, colName);
+        l.spec = cell(line, colSpec);
+        l.unit = cell(line, colUnit);
+        l.quantity = cell(line, colQty);
+        l.price = cell(line, colPrice);
+        l.amount = cell(line, colAmount);
+        l.note = cell(line, colNote);
+        b.lines << l;
+    }
+    return b;
+}
+
+void TfrmTradeBillInput::LinesChanged()
+{
+    if (m_recomputing)
+        return;
+    m_recomputing = true;
+    Money total;
+    bool totalKnown = true;
+    for (int line = 1; line <= kLines; ++line) {
+        QString amount;
+        if (!cell(line, colCode).isEmpty() && !cell(line, colName).isEmpty() && !cell(line, colQty).isEmpty()
+            && !cell(line, colPrice).isEmpty()) {
+            Money qty, price;
+            ParseBillNumber(cell(line, colQty), qty);
+            ParseBillNumber(cell(line, colPrice), price);
+            try {
+                const Money a = LineAmount(qty, price);
+                amount = moneyText(a);
+                total += a;
+            } catch (const std::range_error&) {
+                // Beyond what the books hold: no amount, so the line counts as incomplete.
+                totalKnown = false;
+            }
+        }
+        if (cell(line, colAmount) != amount)
+            setCell(line, colAmount, amount);
+    }
+    edtMoney->setText(totalKnown ? moneyText(total) : QString());
+    m_recomputing = false;
+}
+
+void TfrmTradeBillInput::CheckBill()
+{
+    const std::optional<BillCheck> failed = ::CheckBill(shownBill(), FOpt == otAdd);
+    if (!failed)
+        return;
+    ShowWarning(failed->message);
+    switch (failed->field) {
+    case BillField::Code:
+        edtCode->setFocus();
+        break;
+    case BillField::Man:
+        btnSelectEmpClick();
+        break;
+    case BillField::Unit:
+        btnSelectCustomClick();
+        break;
+    default:
+        break;
+    }
+    Abort();
+}
+
+bool TfrmTradeBillInput::store(BillResult (*step)(const Bill&))
+{
+    const BillResult r = step(shownBill());
+    if (!r.ok())
+        setFailure(r.message);
+    return r.ok();
+}
+
+bool TfrmTradeBillInput::InsertBill()
+{
+    return store(&::InsertBill);
+}
+
+bool TfrmTradeBillInput::UpdateBill()
+{
+    return store(&::ReplaceDraft);
+}
+
+bool TfrmTradeBillInput::AuditBill()
+{
+    const QString code = edtCode->text().trimmed();
+    if (FOpt == otAdd && !dm()->HaveValue(QString::fromLatin1(kind().table), QStringLiteral("BillCode"), code)) {
+        ShowWarning(kindText(kind().texts.notSaved));
+        return false;
+    }
+    if (FOpt == otEdit) {
+        // The changes on screen are stored first, checked as a save checks them.
+        CheckBill();
+        if (!UpdateBill()) {
+            ShowError(m_auditStoreFailed + QLatin1Char('\n') + storeFailure());
+            setFailure({});
+            return false;
+        }
+    }
+    const BillResult r = post(kind().type, code);
+    switch (r.status) {
+    case BillResult::Ok:
+        btnSh->setEnabled(false);
+        btnSave->setEnabled(false);
+        setEntriesLocked(true);
+        return true;
+    case BillResult::Busy:
+        ShowWarning(kBusyEntryText);
+        return false;
+    case BillResult::Refused:
+        ShowWarning(r.message);
+        return false;
+    case BillResult::Failed:
+        setFailure(r.message);
+        return false;
+    }
+    return false;
+}
+
+void TfrmTradeBillInput::PrintBill()
+{
+    const QString code = edtCode->text().trimmed();
+    try {
+        if (code.isEmpty() || !dm()->HaveValue(QString::fromLatin1(kind().table), QStringLiteral("BillCode"), code)) {
+            ShowWarning(QStringLiteral("不能执行打印，系统找不到该单据，请保存本单据再执行打印。"));
+            return;
+        }
+    } catch (const LxError& e) {
+        ShowError(QStringLiteral("打印出错,读取系统表失败，错误信息：") + e.message());
+        return;
+    }
+    TfrmReport report(this);
+    report.ShowReport(kind().type, code);
+}
+
+bool TfrmTradeBillInput::NewBill()
+{
+    edtEmp->clear();
+    setUnit({}, {});
+    edtDBillCode->clear();
+    edtRemark->clear();
+    dDate->setDate(QDate::currentDate());
+    {
+        const QSignalBlocker quiet(strGrid);
+        for (int line = 1; line <= kLines; ++line)
+            for (int c = 1; c < strGrid->columnCount(); ++c)
+                setCell(line, c, QString());
+        InitGrid();
+    }
+    edtMoney->setText(QStringLiteral("0"));
+    strGrid->setCurrentCell(0, colCode);
+    try {
+        edtCode->setText(dm()->GetBillCode(QString::fromLatin1(kind().table), QStringLiteral("BillCode"),
+                                           QString::fromLatin1(kind().prefix))
+                             .trimmed());
+    } catch (const LxError& e) {
+        edtCode->clear();
+        ShowError(e.message());
+        return false;
+    }
+    return true;
+}
+
+void TfrmTradeBillInput::AddRecord()
+{
+    setWindowTitle(kindText(kind().captionNew));
+    FOpt = otAdd;
+    NewBill();
+    ShowModal();
+}
+
+bool TfrmTradeBillInput::LoadRecord(const QString& ABillCode)
+{
+    std::optional<Bill> bill;
+    try {
+        bill = LoadBill(kind().type, ABillCode);
+    } catch (const LxError& e) {
+        ShowError(e.message());
+        return false;
+    }
+    if (!bill) {
+        ShowWarning(kindText(FOpt == otEdit ? kind().texts.noRowEdit : kind().texts.noRowOpen));
+        return false;
+    }
+    if (FOpt == otEdit && bill->header.posted) {
+        ShowWarning(kindText(kind().texts.editPosted));
+        return false;
+    }
+    const BillHeader& h = bill->header;
+    dDate->setDate(h.date);
+    edtCode->setText(h.code);
+    edtEmp->setText(h.man);
+    edtDBillCode->setText(h.orderNo);
+    setUnit(h.unitCode, h.unitName);
+    edtRemark->setText(h.note);
+    {
+        const QSignalBlocker quiet(strGrid);
+        for (int line = 1; line <= kLines; ++line)
+            for (int c = 1; c < strGrid->columnCount(); ++c)
+                setCell(line, c, QString());
+        for (const BillLine& l : bill->lines) {
+            if (l.sh < 1 || l.sh > kLines)
+                continue;
+            setCell(l.sh, colCode, l.item);
+            setCell(l.sh, colName, l.itemName);
+            setCell(l.sh, colSpec, l.spec);
+            setCell(l.sh, colUnit, l.unit);
+            setCell(l.sh, colQty, l.quantity);
+            setCell(l.sh, colPrice, l.price);
+            setCell(l.sh, colNote, l.note);
+        }
+    }
+    LinesChanged();
+    strGrid->setCurrentCell(0, colCode);
+    return true;
+}
+
+void TfrmTradeBillInput::btnSelectCustomClick()
+{
+    if (entriesLocked())
+        return;
+    QString code;
+    {
+        TfrmSelectCustom dlg(this);
+        dlg.Execute();
+        code = dlg.GetCusCode();
+    }
+    if (code.isEmpty())
+        return;
+    try {
+        if (const auto unit = TradingUnits::Load(code)) {
+            setUnit(unit->code.trimmed(), unit->name.trimmed());
+            edtEmp->setFocus();
+        }
+    } catch (const LxError& e) {
+        ShowError(QStringLiteral("获取往来单位出错：") + e.message());
+    }
+}
+
+void TfrmTradeBillInput::FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType)
+{
+    const QString code = AstrSpCode.trimmed();
+    const BillKind* priced = BillKindByPickCode(AstrBillType.trimmed());
+    const int line = currentLine();
+    if (code.isEmpty() || !priced || !priced->isTrade() || line < 1)
+        return;
+    try {
+        const std::optional<LineProduct> p = FindLineProduct(*priced, code);
+        if (!p)
+            return;
+        setCell(line, colCode, p->code);
+        setCell(line, colName, p->name);
+        setCell(line, colSpec, p->spec);
+        setCell(line, colUnit, p->unit);
+        setCell(line, colPrice, p->price.toString());
+    } catch (const LxError& e) {
+        ShowError(e.message());
+    }
+    LinesChanged();
+}
+
+void TfrmTradeBillInput::pickProduct(const QString& search)
+{
+    if (entriesLocked())
+        return;
+    if (strGrid->currentRow() < 0)
+        strGrid->setCurrentCell(0, colCode);
+    const QString pickCode = kindText(kind().pickCode);
+    QString code;
+    {
+        SearchingSpPick dlg(this);
+        dlg.search = search.trimmed();
+        dlg.ShowSpInfo(pickCode);
+        code = dlg.GetSpCode();
+    }
+    if (code.isEmpty())
+        return;
+    FillSpToGrid(code, pickCode);
+    gotoCell(currentLine(), colQty, true);
+}
+
+void TfrmTradeBillInput::btnSelectSPClick()
+{
+    pickProduct({});
+}
+
+void TfrmTradeBillInput::CodeEntered(int line, const QString& text)
+{
+    if (entriesLocked())
+        return;
+    const QString code = text.trimmed();
+    strGrid->setCurrentCell(line - 1, colCode);
+    if (code.isEmpty()) {
+        strGridEnter();
+        return;
+    }
+    try {
+        const std::optional<LineProduct> p = FindLineProduct(kind(), code);
+        if (p && p->inUse) {
+            const QString refusal = Products::PickRefusal(kindText(kind().pickCode), p->stock);
+            if (!refusal.isEmpty()) {
+                ShowWarning(refusal);
+                gotoCell(line, colCode, false);
+                return;
+            }
+            FillSpToGrid(p->code, kindText(kind().pickCode));
+            gotoCell(line, colQty, true);
+            return;
+        }
+    } catch (const LxError& e) {
+        ShowError(e.message());
+        return;
+    }
+    pickProduct(code);
+    gotoCell(currentLine(), colQty, true);
+}
+
+// ---------------------------------------------------------------------------
+
+TfrmCKJHBill::TfrmCKJHBill(QWidget* parent)
+    : TfrmTradeBillInput(btCKJH, {false, true, true}, parent)
+{
+    setObjectName(QStringLiteral("frmCKJHBill"));
+    setUnitLabel(QStringLiteral("供 应  商"));
+    setFieldLabel(edtRemark, QStringLiteral("采购备注"));
+    setAuditStoreFailedText(QStringLiteral("审核失败，原因：正在保存本次修改的单据信息时发生异常错误。"));
+}
+
+TfrmCKTHBill::TfrmCKTHBill(QWidget* parent)
+    : TfrmTradeBillInput(btCKTH, {true, false, true}, parent)
+{
+    setObjectName(QStringLiteral("frmCKTHBill"));
+    setUnitLabel(QStringLiteral("供 应  商"));
+    setFieldLabel(edtRemark, QStringLiteral("退货备注"));
+    setAuditStoreFailedText(QStringLiteral("单据审核失败，原因：正在保存本次修改的单据信息时发生异常错误。"));
+}
+
+TfrmSXCHBill::TfrmSXCHBill(QWidget* parent)
+    : TfrmTradeBillInput(btSXCH, {false, false, true}, parent)
+{
+    setObjectName(QStringLiteral("frmSXCHBill"));
+    setUnitLabel(QStringLiteral("销售客户"));
+    setFieldLabel(edtRemark, QStringLiteral("销售备注"));
+    setAuditStoreFailedText(QStringLiteral("单据审核失败，原因：正在保存本次修改的单据信息时发生异常错误。"));
+}
+
+TfrmSXTHBill::TfrmSXTHBill(QWidget* parent)
+    : TfrmTradeBillInput(btSXTH, {false, false, false}, parent)
+{
+    setObjectName(QStringLiteral("frmSXTHBill"));
+    setUnitLabel(QStringLiteral("销售客户"));
+    setFieldLabel(edtRemark, QStringLiteral("销退备注"));
+    setAuditStoreFailedText(QStringLiteral("单据审核失败，原因：正在保存本次修改的单据信息时发生异常错误。"));
+}

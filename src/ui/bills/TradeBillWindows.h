@@ -1,0 +1,104 @@
+#pragma once
+#include "TfrmBaseBillInput.h"
+
+#include "bills/BillStore.h"
+
+// The entry window of a trade bill (purchase receipt, purchase return, sales
+// shipment, sales return): a trading unit, the order number, lines of
+// product, quantity, price, amount and note, and the total. Tables, number
+// prefix, price, captions and messages come from the kind's catalogue
+// entry; the four windows below add only their labels and their own way
+// of walking through the header with Enter.
+class TfrmTradeBillInput : public TfrmBaseBillInput {
+    Q_OBJECT
+public:
+    // How Enter walks through the header of a window.
+    struct HeaderWalk {
+        bool onKeyRelease;  // order number and remark move on when Enter is released
+        bool gridEditorOn;  // from the remark into line 1, column 1 with its editor open
+        bool unitFirst;     // the unit has the focus when the window opens (else the bill number)
+    };
+
+    TfrmTradeBillInput(TBillType kind, const HeaderWalk& walk, QWidget* parent = nullptr);
+
+    QLineEdit* edtCustomName = nullptr;
+    QPushButton* btnSelectCustom = nullptr;
+    QLineEdit* edtDBillCode = nullptr;
+    QLineEdit* edtMoney = nullptr;
+
+    // Grid columns.
+    enum { colCode = 1, colName, colSpec, colUnit, colQty, colPrice, colAmount, colNote };
+
+    // The unit picked or loaded: the field shows "code)name".
+    QString unitCode() const { return m_unitCode; }
+    QString unitName() const { return m_unitName; }
+
+    // What the window holds as a bill: the header and the lines that name a product.
+    Bill shownBill() const;
+
+    bool AuditBill() override;
+    bool InsertBill() override;
+    bool UpdateBill() override;
+    void PrintBill() override;
+    void CheckBill() override;
+    bool NewBill() override;
+    void AddRecord() override;
+    void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType) override;
+    // Reads the stored bill into the controls; each stored line goes to the
+    // grid line of its SH.
+    bool LoadRecord(const QString& ABillCode) override;
+
+public slots:
+    void btnSelectCustomClick();
+    void btnSelectSPClick() override;
+
+protected:
+    // The label of the unit field ("供 应  商", "销售客户").
+    void setUnitLabel(const QString& text) { setFieldLabel(m_unitBox, text); }
+    // The error when storing the changes before a post fails.
+    void setAuditStoreFailedText(const QString& text) { m_auditStoreFailed = text; }
+
+    void CodeEntered(int line, const QString& text) override;
+    void LinesChanged() override;
+    void lockOwnFields(bool locked) override;
+    QWidget* firstFocus() const override;
+    QList<QWidget*> headerTabOrder() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The product pick for the current line; `search` preset as its search.
+    void pickProduct(const QString& search);
+    void setUnit(const QString& code, const QString& name);
+    bool store(BillResult (*step)(const Bill&));
+
+    HeaderWalk m_walk;
+    QWidget* m_unitBox = nullptr;
+    QString m_unitCode;
+    QString m_unitName;
+    QString m_auditStoreFailed;
+    bool m_recomputing = false;
+};
+
+class TfrmCKJHBill : public TfrmTradeBillInput {
+    Q_OBJECT
+public:
+    explicit TfrmCKJHBill(QWidget* parent = nullptr);
+};
+
+class TfrmCKTHBill : public TfrmTradeBillInput {
+    Q_OBJECT
+public:
+    explicit TfrmCKTHBill(QWidget* parent = nullptr);
+};
+
+class TfrmSXCHBill : public TfrmTradeBillInput {
+    Q_OBJECT
+public:
+    explicit TfrmSXCHBill(QWidget* parent = nullptr);
+};
+
+class TfrmSXTHBill : public TfrmTradeBillInput {
+    Q_OBJECT
+public:
+    explicit TfrmSXTHBill(QWidget* parent = nullptr);
+};

@@ -1,0 +1,408 @@
+#include "BillFixtures.h"
+#include "ScriptedPrompt.h"
+#include "TestEnv.h"
+#include "app/ModuleTable.h"
+#include "bills/BillStore.h"
+#include "bills/TradeBillWindows.h"
+#include "common/DBGridEh.h"
+#include "common/LxDataSet.h"
+#include "masterdata/PickDialogs.h"
+#include "settings/RunTime.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kSupplier = QStringLiteral("GY)01"); // a ")" in the code: the field shows "GY)01)华东纸业"
+const QString kCustomer = QStringLiteral("KH01");
+const QString kBarCode = QStringLiteral("6901234567892");
+
+struct Env : TestEnv {
+    Env()
+    {
+        rt().CurUserCode = QStringLiteral("admin");
+        rt().CurUserName = QStringLiteral("超级管理员");
+        rt().NoOutStock = 0;
+        rt().IfZeroStock = 0;
+        exec("INSERT INTO ZlEmployee(EmpCode,EmpName,EmpSex,EmpState) VALUES('E01','张伟','男性','在职')");
+        exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,CusPhone,YsMoney,YfMoney) VALUES(?,?,'供应商','启用','0571-1',0,0)",
+             {kSupplier, QStringLiteral("华东纸业")});
+        exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES(?,'恒通商贸','客户','启用',0,0)",
+             {kCustomer});
+        product(QStringLiteral("P001"), QStringLiteral("晨光中性笔"), 12.5, 18, 10, QStringLiteral("启用"));
+        product(QStringLiteral("P002"), QStringLiteral("得力订书机"), 20, 30, 10, QStringLiteral("启用"));
+        product(kBarCode, QStringLiteral("条码笔记本"), 3, 5, 0, QStringLiteral("启用"));
+        product(QStringLiteral("P009"), QStringLiteral("停用商品"), 1, 2, 10, QStringLiteral("停用"));
+        BillFixtures::installTemplates(*this);
+    }
+    void product(const QString& code, const QString& name, double in, double out, double count, const QString& state)
+    {
+        exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
+             "VALUES(?,?,'0.5mm','文具','支',?,?,?,?)",
+             {code, name, in, out, count, state});
+    }
+    double stock(const QString& code) const { return scalar("SELECT SpCount FROM ZlSpInfo WHERE SpCode=?", {code}).toDouble(); }
+    double balance(const QString& column, const QString& unit) const
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM ZlCustom WHERE CusCode=?").arg(column), {unit}).toDouble();
+    }
+};
+
+// Keys as the operator (or a scanner) types them: each goes to the widget
+// that has the focus at that moment, and queued steps run in between.
+void keys(QWidget* window, const QString& text)
+{
+    for (QChar c : text) {
+        QWidget* to = window->focusWidget();
+        if (c.unicode() < 128) {
+            QTest::keyClick(to, c.toLatin1());
+        } else { // an input method's text
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(to, &press);
+            QApplication::sendEvent(to, &release);
+        }
+        QCoreApplication::processEvents();
+    }
+}
+void enter(QWidget* window)
+{
+    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+// A scripted pick: the row whose `field` is `code`, then 选中.
+std::function<int(QDialog*)> pickRow(const QString& field, const QString& code)
+{
+    return [=](QDialog* d) {
+        auto* grid = d->findChild<DBGridEh*>(QStringLiteral("gdGrid"));
+        grid->dataSet()->fetchAll();
+        const int c = grid->dataSet()->fieldIndex(field);
+        for (int r = 0; r < grid->dataSet()->rowCount(); ++r)
+            if (grid->dataSet()->index(r, c).data(Qt::EditRole).toString() == code)
+                grid->setCurrentRow(r);
+        d->findChild<QPushButton*>(QStringLiteral("btnSelect"))->click();
+        return d->result();
+    };
+}
+auto pickSp(const QString& code) { return pickRow(QStringLiteral("商品编码"), code); }
+auto pickUnit(const QString& code) { return pickRow(QStringLiteral("CusCode"), code); }
+auto pickEmp() { return pickRow(QStringLiteral("EmpCode"), QStringLiteral("E01")); }
+
+std::unique_ptr<TfrmTradeBillInput> makeWindow(TBillType kind)
+{
+    switch (kind) {
+    case btCKTH:
+        return std::make_unique<TfrmCKTHBill>();
+    case btSXCH:
+        return std::make_unique<TfrmSXCHBill>();
+    case btSXTH:
+        return std::make_unique<TfrmSXTHBill>();
+    default:
+        return std::make_unique<TfrmCKJHBill>();
+    }
+}
+
+// A stored draft of `kind` with the given lines (SH, product, quantity, price).
+QString storeDraft(TBillType kind, const QString& unit, const QList<std::tuple<int, QString, QString, QString>>& lines)
+{
+    Bill b;
+    b.kind = kind;
+    b.header.code = QString::fromLatin1(BillKindOf(kind).prefix) + QStringLiteral("20261201-00001");
+    b.header.date = QDate(2026, 12, 1);
+    b.header.man = QStringLiteral("张伟");
+    b.header.unitCode = unit;
+    b.header.unitName = QStringLiteral("单位");
+    for (const auto& [sh, code, qty, price] : lines) {
+        BillLine l;
+        l.sh = sh;
+        l.item = code;
+        l.itemName = code;
+        l.quantity = qty;
+        l.price = price;
+        b.lines << l;
+    }
+    if (!InsertBill(b).ok())
+        qFatal("draft not stored");
+    return b.header.code;
+}
+
+} // namespace
+
+class TestBillEntry : public QObject {
+    Q_OBJECT
+private slots:
+    void keyboardWalkEntersAndPostsReceipt()
+    {
+        Env env;
+        ScriptedPrompt prompt;
+        TfrmCKJHBill w;
+        QString code;
+        QStringList trail;
+        prompt.dialog([&](QDialog* d) {
+            d->show();
+            code = w.edtCode->text();
+            w.btnPrint->click(); // nothing stored yet
+            trail << d->focusWidget()->objectName();
+            prompt.dialog(pickUnit(kSupplier));
+            enter(d); // edtCustomName: the unit pick
+            trail << d->focusWidget()->objectName();
+            prompt.dialog(pickEmp());
+            enter(d); // edtEmp: the handler pick
+            trail << d->focusWidget()->objectName();
+            keys(d, QStringLiteral("PO-7"));
+            enter(d);
+            keys(d, QStringLiteral("月初备货"));
+            enter(d); // into line 1, code column, editor open
+            trail << QStringLiteral("%1,%2").arg(w.currentLine()).arg(w.currentColumn());
+            prompt.dialog(pickSp(QStringLiteral("P001")));
+            enter(d); // empty code: the product pick, then the quantity
+            trail << QStringLiteral("%1,%2").arg(w.currentLine()).arg(w.currentColumn());
+            keys(d, QStringLiteral("2-x"));
+            enter(d);
+            keys(d, QStringLiteral("3.456"));
+            enter(d);
+            keys(d, QStringLiteral("赠品"));
+            enter(d); // the last column: line 2, code column
+            trail << QStringLiteral("%1,%2").arg(w.currentLine()).arg(w.currentColumn());
+            keys(d, kBarCode); // a scanner: the code, then Enter
+            enter(d);
+            trail << QStringLiteral("%1,%2").arg(w.currentLine()).arg(w.currentColumn());
+            keys(d, QStringLiteral("1.1"));
+            enter(d);
+            trail << w.edtMoney->text() + QLatin1Char('|') + w.cell(1, 7) + QLatin1Char('|') + w.cell(2, 7);
+            prompt.yes();
+            prompt.dialog([](QDialog* report) { return report->objectName() == "frmReport" ? 0 : -1; });
+            w.btnSave->click();
+            w.btnPrint->click();
+            return 0;
+        });
+        w.AddRecord();
+
+        QCOMPARE(w.windowTitle(), QStringLiteral("新建采购入库单"));
+        QCOMPARE(trail, QStringList({"edtCustomName", "edtEmp", "edtDBillCode", "1,1", "1,5", "2,1", "2,5",
+                                     "10.21|6.91|3.30"}));
+        QCOMPARE(w.edtCustomName->text(), QStringLiteral("GY)01)华东纸业"));
+        QCOMPARE(prompt.texts(), QStringList({"不能执行打印，系统找不到该单据，请保存本单据再执行打印。",
+                                              "本单据尚未（审核）将保存为草稿，是否现在（审核）该单据？",
+                                              "单据（审核）成功！"}));
+        QVERIFY(prompt.dialogsRun.contains("frmReport"));
+        QVERIFY(prompt.problems.isEmpty());
+
+        QCOMPARE(env.scalar("SELECT IsSH||'|'||JhMan||'|'||UnitCode||'|'||TheUnit||'|'||UnitPhone||'|'||DBillCode||'|'||JhNote||'|'||BillMoney "
+                            "FROM CKJH WHERE BillCode=?", {code}).toString(),
+                 QStringLiteral("1|张伟|GY)01|华东纸业|0571-1|PO-7|月初备货|10.21"));
+        QCOMPARE(env.scalar("SELECT group_concat(SH||':'||SpCode||':'||SpQty||':'||SpPrice||':'||SpMoney||':'||COALESCE(SpNote,''), ';') "
+                            "FROM (SELECT * FROM CKJH_2 WHERE BillCode=? ORDER BY SH)", {code}).toString(),
+                 QStringLiteral("1:P001:2.0:3.456:6.91:赠品;2:%1:1.1:3.0:3.3:").arg(kBarCode));
+        QCOMPARE(env.stock(QStringLiteral("P001")), 12.0);
+        QCOMPARE(env.stock(kBarCode), 1.1);
+        QCOMPARE(env.balance("YfMoney", kSupplier), 10.21);
+        QVERIFY(!w.btnSave->isEnabled() && !w.btnSh->isEnabled() && w.btnAdd->isEnabled());
+    }
+
+    void editThenPost()
+    {
+        Env env;
+        const QString code = storeDraft(btCKJH, kSupplier, {{1, "P001", "2", "12.5"}, {3, "P002", "1", "20"}});
+        ScriptedPrompt prompt;
+        TfrmCKJHBill w;
+        QStringList seen;
+        prompt.dialog([&](QDialog* d) {
+            d->show();
+            seen << w.cell(1, 1) + QLatin1Char('|') + w.cell(2, 1) + QLatin1Char('|') + w.cell(3, 1) + QLatin1Char('|')
+                        + w.edtMoney->text();
+            // Another product into line 1: its quantity stays, the price and amount follow at once.
+            w.gotoCell(1, 2, false);
+            prompt.dialog(pickSp(QStringLiteral("P002")));
+            w.btnSelectSP->click();
+            seen << w.cell(1, 5) + QLatin1Char('|') + w.cell(1, 6) + QLatin1Char('|') + w.cell(1, 7) + QLatin1Char('|')
+                        + w.edtMoney->text();
+            enter(d); // the quantity stays
+            keys(d, QStringLiteral("5"));
+            enter(d);
+            w.btnSh->click(); // stores the change, then posts it
+            // A posted bill is never stored or posted again from the window.
+            w.gotoCell(19, 8, false);
+            enter(d);
+            w.btnSaveClick();
+            w.btnShClick();
+            return 0;
+        });
+        w.EditRecord(code);
+
+        QCOMPARE(w.windowTitle(), QStringLiteral("编辑采购入库单"));
+        QCOMPARE(seen, QStringList({"P001||P002|45.00", "2|20|40.00|60.00"}));
+        const QString refused = QStringLiteral("单据“JH.20261201-00001”已审核或已不存在，不能保存。");
+        QCOMPARE(prompt.texts(), QStringList({"单据（审核）成功！", "保存失改。\n" + refused,
+                                              "审核失败，原因：正在保存本次修改的单据信息时发生异常错误。\n" + refused,
+                                              "单据（审核）失败！"}));
+        QCOMPARE(env.scalar("SELECT group_concat(SH||':'||SpCode||':'||SpQty||':'||SpPrice, ';') "
+                            "FROM (SELECT * FROM CKJH_2 WHERE BillCode=? ORDER BY SH)", {code}).toString(),
+                 QStringLiteral("1:P002:2.0:5.0;3:P002:1.0:20.0"));
+        QCOMPARE(env.stock(QStringLiteral("P002")), 13.0);
+        QCOMPARE(env.stock(QStringLiteral("P001")), 10.0);
+        QCOMPARE(env.balance("YfMoney", kSupplier), 30.0);
+    }
+
+    // What differs between the four windows, each entered, saved as a draft
+    // (the entries then stay as stored) and posted from the window.
+    void perKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("priceTitle");
+        QTest::addColumn<QString>("unitLabel");
+        QTest::addColumn<QString>("remarkLabel");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<double>("moved");
+        QTest::addColumn<double>("stock");
+        QTest::newRow("purchase receipt") << int(btCKJH) << "frmCKJHBill" << "新建采购入库单" << "进价" << "供 应  商"
+                                          << "采购备注" << kSupplier << "12.5" << "YfMoney" << 25.0 << 12.0;
+        QTest::newRow("purchase return") << int(btCKTH) << "frmCKTHBill" << "新建采购退货单" << "退价" << "供 应  商"
+                                         << "退货备注" << kSupplier << "12.5" << "YfMoney" << -25.0 << 8.0;
+        QTest::newRow("sales shipment") << int(btSXCH) << "frmSXCHBill" << "新建销售出货单" << "售价" << "销售客户"
+                                        << "销售备注" << kCustomer << "18" << "YsMoney" << 36.0 << 8.0;
+        QTest::newRow("sales return") << int(btSXTH) << "frmSXTHBill" << "新建销售退货单" << "退价" << "销售客户"
+                                      << "销退备注" << kCustomer << "18" << "YsMoney" << -36.0 << 12.0;
+    }
+    void perKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, unit);
+        QFETCH(QString, balance);
+        Env env;
+        ScriptedPrompt prompt;
+        auto w = makeWindow(TBillType(kind));
+        QString qtyAfterLock;
+        prompt.dialog([&](QDialog* d) {
+            d->show();
+            prompt.dialog(pickUnit(unit));
+            w->btnSelectCustom->click();
+            prompt.dialog(pickEmp());
+            w->btnSelectEmp->click();
+            prompt.dialog(pickSp(QStringLiteral("P001")));
+            w->gotoCell(1, 1, false);
+            w->btnSelectSP->click();
+            keys(d, QStringLiteral("2"));
+            enter(d);
+            prompt.no();
+            w->btnSave->click();
+            w->gotoCell(1, 5, true);
+            keys(d, QStringLiteral("9"));
+            enter(d);
+            qtyAfterLock = w->cell(1, 5);
+            w->btnSh->click();
+            return 0;
+        });
+        w->AddRecord();
+
+        QTEST(w->objectName(), "name");
+        QTEST(w->windowTitle(), "caption");
+        QTEST(w->strGrid->horizontalHeaderItem(6)->text(), "priceTitle");
+        QTEST(w->fieldLabel(w->edtCustomName->parentWidget())->text(), "unitLabel");
+        QTEST(w->fieldLabel(w->edtRemark)->text(), "remarkLabel");
+        QCOMPARE(w->fieldLabel(w->edtCustomName->parentWidget())->buddy(), w->edtCustomName);
+        QTEST(w->cell(1, 6), "price");
+        QCOMPARE(qtyAfterLock, QStringLiteral("2"));
+        QCOMPARE(prompt.texts(), QStringList({"本单据尚未（审核）将保存为草稿，是否现在（审核）该单据？", "单据已成功保存为草稿。",
+                                              "单据（审核）成功！"}));
+        QTEST(env.balance(balance, unit), "moved");
+        QTEST(env.stock(QStringLiteral("P001")), "stock");
+        const QString other = balance == "YfMoney" ? "YsMoney" : "YfMoney";
+        QCOMPARE(env.balance(other, unit), 0.0);
+    }
+
+    // Until the bill lists exist, the menu items start a new bill.
+    void menuStartsNewBill()
+    {
+        Env env;
+        ScriptedPrompt prompt;
+        QStringList opened;
+        for (const char* item : {"mmCKJH", "mmCKTH", "mmSXCH", "mmSXTH"}) {
+            prompt.dialog([&](QDialog* d) {
+                opened << d->objectName() + ':' + d->windowTitle() + ':'
+                        + d->findChild<QLineEdit*>(QStringLiteral("edtCode"))->text().left(3);
+                return 0;
+            });
+            for (const MenuCommand& c : MenuCommands())
+                if (QLatin1String(c.menuItem) == QLatin1String(item))
+                    c.open();
+        }
+        QCOMPARE(opened, QStringList({"frmCKJHBill:新建采购入库单:JH.", "frmCKTHBill:新建采购退货单:TH.",
+                                      "frmSXCHBill:新建销售出货单:SX.", "frmSXTHBill:新建销售退货单:ST."}));
+    }
+
+    // A code typed or scanned into the code column, then Enter.
+    void scannedCode_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("noOutStock");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("lineAfter");  // code|name|price, column
+        QTest::addColumn<QString>("pickSearch"); // the pick's search field and key, or empty when none opened
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("bar code of a product") << int(btSXCH) << 0 << kBarCode << kBarCode + "|条码笔记本|5,5" << ""
+                                               << "";
+        QTest::newRow("code in other letter case") << int(btCKJH) << 0 << "p001" << "P001|晨光中性笔|12.5,5" << ""
+                                                   << "";
+        QTest::newRow("no stock, goods leaving") << int(btSXCH) << 1 << kBarCode << "||,1" << ""
+                                                 << "当前商品没有库存，不允许出货。";
+        QTest::newRow("no stock, goods coming back") << int(btSXTH) << 1 << kBarCode << kBarCode + "|条码笔记本|5,5"
+                                                     << "" << "";
+        QTest::newRow("part of a code") << int(btCKJH) << 0 << "690123" << kBarCode + "|条码笔记本|3,5"
+                                        << "商品编码:690123" << "";
+        QTest::newRow("part of a name") << int(btCKJH) << 0 << "订书" << "P002|得力订书机|20,5" << "商品名称:订书" << "";
+        QTest::newRow("stopped product") << int(btCKJH) << 0 << "P009" << "||,5" << "商品名称:P009" << "";
+    }
+    void scannedCode()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, pickSearch);
+        QFETCH(int, noOutStock);
+        Env env;
+        rt().NoOutStock = noOutStock;
+        ScriptedPrompt prompt;
+        auto w = makeWindow(TBillType(kind));
+        QString search, line;
+        prompt.dialog([&](QDialog* d) {
+            d->show();
+            w->gotoCell(1, 1, false);
+            if (!pickSearch.isEmpty())
+                prompt.dialog([&](QDialog* pick) {
+                    auto* sp = static_cast<TfrmSelectSp*>(pick);
+                    search = sp->cbbField->currentText() + ':' + sp->edtKey->text();
+                    sp->gdGrid->dataSet()->fetchAll();
+                    if (sp->gdGrid->dataSet()->rowCount() == 1)
+                        return pickSp(sp->gdGrid->value(QStringLiteral("商品编码")).toString())(pick);
+                    return 0;
+                });
+            keys(d, typed);
+            enter(d);
+            line = w->cell(1, 1) + '|' + w->cell(1, 2) + '|' + w->cell(1, 6) + ',' + QString::number(w->currentColumn());
+            return 0;
+        });
+        w->AddRecord();
+
+        QTEST(line, "lineAfter");
+        QCOMPARE(search, pickSearch);
+        QTEST(prompt.texts().join('|'), "warning");
+        QVERIFY(prompt.problems.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestBillEntry)
+#include "test_bill_entry.moc"
