@@ -6,6 +6,7 @@
 //
 // Without SET.MDB a default-volume set is made first with bench/gendata. The
 // set is copied first: the measured bill is added to the copy only.
+#include "BenchSupport.h"
 #include "bills/BillStore.h"
 #include "bills/Posting.h"
 #include "common/Common.h"
@@ -31,11 +32,7 @@ constexpr double kLimitMs = 10.0;
 constexpr double kLimitRatio = 1.5;
 const QString kCode = QStringLiteral("SX.29991231-00001");
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
+using bench::median;
 
 // Wall time of the sqlite3 shell running the statements, in ms.
 double shellRun(const QString& set, const QStringList& statements)
@@ -134,19 +131,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     try {
         QTemporaryDir work;
-        QString set = app.arguments().value(1);
-        if (set.isEmpty()) {
-            set = work.filePath(QStringLiteral("big.MDB"));
-            std::printf("making a default-volume set with gendata ...\n");
-            std::fflush(stdout);
-            QProcess gen;
-            gen.setProcessChannelMode(QProcess::ForwardedChannels);
-            gen.start(QCoreApplication::applicationDirPath() + QStringLiteral("/gendata"), {set});
-            if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
-                std::fprintf(stderr, "gendata failed\n");
-                return 1;
-            }
-        }
+        const QString set = bench::setOrDefault(app.arguments().value(1), work);
+        if (set.isEmpty())
+            return 1;
         QTemporaryDir home;
         connectTo(set, home);
         storeBill();

@@ -8,6 +8,7 @@
 //   bench_lists [SET.MDB]
 //
 // Without SET.MDB a default-volume set is made first with bench/gendata.
+#include "BenchSupport.h"
 #include "common/DBGridEh.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
@@ -91,11 +92,7 @@ public:
     }
 };
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
+using bench::median;
 
 long peakKb()
 {
@@ -117,33 +114,9 @@ long statusKb(const char* field)
     return 0;
 }
 
-// Wall time of the sqlite3 shell running `sql` (output discarded or to a
-// CSV file), less the shell's own start-up.
 double shellMs(const QString& set, const QStringList& commands, int runs = kRuns)
 {
-    static double startup = -1;
-    auto run = [&](const QStringList& cmds) {
-        QElapsedTimer t;
-        QProcess p;
-        QStringList args{QStringLiteral("-batch"), set};
-        args << cmds;
-        t.start();
-        p.start(QStringLiteral("sqlite3"), args);
-        p.waitForFinished(-1);
-        if (p.exitCode() != 0)
-            std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
-        return t.nsecsElapsed() / 1e6;
-    };
-    if (startup < 0) {
-        QList<double> s;
-        for (int i = 0; i < kRuns; ++i)
-            s << run({QStringLiteral("SELECT 1;")});
-        startup = median(s);
-    }
-    QList<double> times;
-    for (int i = 0; i < runs; ++i)
-        times << std::max(0.01, run(commands) - startup);
-    return median(times);
+    return bench::shellMs(set, commands, runs);
 }
 
 void connectTo(const QString& setFile, QTemporaryDir& home)
@@ -231,24 +204,9 @@ int main(int argc, char** argv)
             return readOnly(args.value(2));
 
         QTemporaryDir work;
-        QString set = args.value(1);
-        if (set.isEmpty()) {
-            set = work.filePath(QStringLiteral("big.MDB"));
-            std::printf("making a default-volume set with gendata ...\n");
-            std::fflush(stdout);
-            QProcess gen;
-            gen.setProcessChannelMode(QProcess::ForwardedChannels);
-            gen.start(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/gendata")).filePath(),
-                      {set});
-            if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
-                std::fprintf(stderr, "gendata failed\n");
-                return 1;
-            }
-        }
-        if (!QFileInfo::exists(set)) {
-            std::fprintf(stderr, "no such set: %s\n", qPrintable(set));
+        const QString set = bench::setOrDefault(args.value(1), work);
+        if (set.isEmpty())
             return 1;
-        }
 
         QTemporaryDir home;
         connectTo(set, home);

@@ -5,9 +5,15 @@
 
 #include "bills/BillStore.h"
 #include "bills/Posting.h"
+#include "common/LxDataSet.h"
 #include "common/LxError.h"
+#include "common/TextWidth.h"
 #include "common/Prompt.h"
 #include "reports/TfrmReport.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTableView>
 
 namespace {
 
@@ -47,6 +53,24 @@ QString u(const char* s)
     return QString::fromUtf8(s);
 }
 
+// Success and "busy" are information, a refusal by the books a warning,
+// a database failure an error.
+void tell(const BillResult& r)
+{
+    switch (r.status) {
+    case BillResult::Ok:
+    case BillResult::Busy:
+        ShowInfo(r.message);
+        break;
+    case BillResult::Refused:
+        ShowWarning(r.message);
+        break;
+    case BillResult::Failed:
+        ShowError(r.message);
+        break;
+    }
+}
+
 const QString kCodeEmpty = QStringLiteral("单据编号不能为空。");
 
 } // namespace
@@ -83,7 +107,8 @@ TfrmBillList::TfrmBillList(TBillType kind, QWidget* parent)
         if (kind != btSXCH)
             DBGrid->addHiddenColumn(QStringLiteral("IsOver"));
         // Both money columns are summed in every trade list.
-        setSumCaptions(QStringLiteral("单据金额,") + u(spec.settledTitle));
+        m_sums = QStringLiteral("单据金额,") + u(spec.settledTitle);
+        setSumCaptions(m_sums);
     } else {
         DBGrid->addColumn(u(m_kind.noteColumn), u(spec.noteTitle));
         DBGrid->addColumn(u(m_kind.remarkColumn), QStringLiteral("备注"));
@@ -97,6 +122,33 @@ TfrmBillList::TfrmBillList(TBillType kind, QWidget* parent)
 
     // The list opens on the current month's bills of every state.
     Search();
+}
+
+void TfrmBillList::FormShow()
+{
+    TfrmBaseDataLeftManager::FormShow();
+    if (!QFileInfo::exists(GridLayoutFile(objectName())))
+        fitColumns();
+}
+
+void TfrmBillList::fitColumns()
+{
+    // Widths for what the columns hold (a bill number, a date, a time
+    // stamp), so that an empty month shows them as wide as a full one.
+    static const QList<QPair<const char*, int>> widths = {
+        {"BillCode", 17}, {"dDate", 11}, {"UnitCode", 10}, {"TheUnit", 16}, {"DBillCode", 10}, {"BillMoney", 10},
+        {"GetedMoney", 10}, {"InputDate", 19}, {"LastDate", 19}};
+    LxDataSet* ds = DBGrid->dataSet();
+    QHeaderView* h = DBGrid->view()->horizontalHeader();
+    for (int c : DBGrid->visibleColumns()) {
+        int units = TextWidthUnits(DBGrid->columnTitle(c));
+        for (const auto& [field, w] : widths)
+            if (ds->fieldName(c).compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                units = qMax(units, w);
+        if (ds->fieldName(c).compare(u(m_kind.noteColumn), Qt::CaseInsensitive) == 0)
+            units = qMax(units, 20);
+        h->resizeSection(c, DBGrid->pixelsForUnits(units + 1));
+    }
 }
 
 void TfrmBillList::FillComboBoxField()
@@ -173,6 +225,18 @@ void TfrmBillList::openEntry(TOpType mode, const QString& code)
     }
     // The window may have stored or posted the bill.
     Reload(shown);
+}
+
+void TfrmBillList::reread()
+{
+    // The bill keeps its place in the list (or the place is kept when the
+    // state filter now leaves it out); no wait panel for a read this short.
+    if (!DBGrid->Reopen()) {
+        ShowError(DBGrid->dataSet()->lastErrorText());
+        return;
+    }
+    if (!m_sums.isEmpty())
+        DBGridEhSum(DBGrid, m_sums);
 }
 
 void TfrmBillList::AddRecord()
@@ -261,19 +325,8 @@ void TfrmBillList::ConfirRecord()
     }
     const QString code = CurrentText(QStringLiteral("BillCode"));
     const BillResult r = post(m_kind.type, code);
-    Reload(code);
-    switch (r.status) {
-    case BillResult::Ok:
-    case BillResult::Busy:
-        ShowInfo(r.message);
-        break;
-    case BillResult::Refused:
-        ShowWarning(r.message);
-        break;
-    case BillResult::Failed:
-        ShowError(r.message);
-        break;
-    }
+    reread();
+    tell(r);
 }
 
 void TfrmBillList::CancelRecord()
@@ -296,17 +349,6 @@ void TfrmBillList::CancelRecord()
         }
     }
     const BillResult r = unpost(m_kind.type, code);
-    Reload(code);
-    switch (r.status) {
-    case BillResult::Ok:
-    case BillResult::Busy:
-        ShowInfo(r.message);
-        break;
-    case BillResult::Refused:
-        ShowWarning(r.message);
-        break;
-    case BillResult::Failed:
-        ShowError(r.message);
-        break;
-    }
+    reread();
+    tell(r);
 }

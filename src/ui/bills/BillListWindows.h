@@ -33,14 +33,22 @@ public:
     // The entry window of the kind, not yet shown.
     static std::unique_ptr<TfrmBaseBillInput> MakeEntryWindow(TBillType kind, QWidget* parent);
 
+protected:
+    // Rights and the saved layout; without one, widths for what the columns hold.
+    void FormShow() override;
+
 private:
     bool haveRow(const char* text, bool warn);
     bool rowPosted() const;
+    void fitColumns();
+    // Reads the list again after posting or un-posting, staying on the row.
+    void reread();
     // Runs an entry window in a mode, then re-reads the list and goes to the
     // bill shown in the window.
     void openEntry(TOpType mode, const QString& code);
 
     const BillKind& m_kind;
+    QString m_sums; // footer sum captions of trade lists
 };
 
 class TfrmCKJH : public TfrmBillList {

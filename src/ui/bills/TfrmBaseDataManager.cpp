@@ -406,11 +406,15 @@ void TfrmBaseDataLeftManager::SearchRecord(const QString& ABeginDate, const QStr
         // Only the list's own fields reach the statement's text.
         if (!m_fields.contains(field, Qt::CaseInsensitive))
             throw LxError(QStringLiteral("无效的查询字段：") + field);
+        // The unary plus keeps the planner on the date index: the range is
+        // what bounds a list, while a handler or unit index would read every
+        // bill of that handler in all years before the range is applied.
+        const QString column = QStringLiteral("+") + QuotedIdent(field);
         if (ALike)
-            where << SqlCondition{QuotedIdent(field) + QStringLiteral(" LIKE :LxKey ESCAPE '\\'"),
+            where << SqlCondition{column + QStringLiteral(" LIKE :LxKey ESCAPE '\\'"),
                                   {{QStringLiteral(":LxKey"), QStringLiteral("%") + LikeEscape(value) + QStringLiteral("%")}}};
         else
-            where << SqlCondition{QuotedIdent(field) + QStringLiteral(" = :LxKey"), {{QStringLiteral(":LxKey"), value}}};
+            where << SqlCondition{column + QStringLiteral(" = :LxKey"), {{QStringLiteral(":LxKey"), value}}};
     }
     if (ABs == bsComfir)
         where << SqlCondition{QStringLiteral("IsSH <> 0"), {}};
