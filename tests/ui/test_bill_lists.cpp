@@ -1,6 +1,8 @@
 #include "BookDump.h"
 #include "ScriptedPrompt.h"
 #include "TestEnv.h"
+#include "app/TfrmMain.h"
+#include "app/TfrmUI.h"
 #include "bills/BillListWindows.h"
 #include "bills/BillStore.h"
 #include "bills/Posting.h"
@@ -303,6 +305,41 @@ private slots:
         QVERIFY(select(*list, code));
         if (action.endsWith("stale"))
             QCOMPARE(list->DBGridMain->value("SHState").toString(), QStringLiteral("已审核"));
+    }
+
+    // Each kind's menu item and home-page button open its list, once.
+    void menuAndHomePageOpenTheLists_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("homeButton");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("CKJH") << "mmCKJH" << "btn8" << "frmCKJH" << "采购入库单管理";
+        QTest::newRow("CKTH") << "mmCKTH" << "btn9" << "frmCKTH" << "采购退货单管理";
+        QTest::newRow("SXCH") << "mmSXCH" << "btn10" << "frmSXCH" << "销售出库单管理";
+        QTest::newRow("SXTH") << "mmSXTH" << "btn11" << "frmSXTH" << "销售退货单管理";
+        QTest::newRow("SPRK") << "mmRKDJ" << "btn16" << "frmSPRK" << "其它入库单管理";
+        QTest::newRow("SPCK") << "mmCKDJ" << "btn17" << "frmSPCK" << "其它出库单管理";
+        QTest::newRow("KCPD") << "mmKCPD" << "btn18" << "frmKCPD" << "商品库存盘点单管理";
+    }
+    void menuAndHomePageOpenTheLists()
+    {
+        QFETCH(QString, menuItem);
+        QFETCH(QString, homeButton);
+        QFETCH(QString, window);
+        QFETCH(QString, caption);
+        Env env;
+        ScriptedPrompt prompt;
+        TfrmMain main;
+        main.show();
+        main.menuItem(menuItem)->trigger();
+        main.ShowHomePage()->button(homeButton)->click();
+        const QList<TfrmBillList*> lists = main.findChildren<TfrmBillList*>();
+        QCOMPARE(lists.size(), 1);
+        QCOMPARE(lists[0]->objectName(), window);
+        QCOMPARE(lists[0]->windowTitle(), caption);
+        QVERIFY(prompt.dialogsRun.isEmpty());
+        QVERIFY2(prompt.shown.isEmpty(), qPrintable(prompt.texts().join('|')));
     }
 
     void deleteDraftRemovesBillAndLines()
