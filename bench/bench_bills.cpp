@@ -10,6 +10,7 @@
 #include "bills/Posting.h"
 #include "common/Common.h"
 #include "common/LxError.h"
+#include "support/BenchSupport.h"
 #include "db/Sql.h"
 #include "db/Tdm.h"
 #include "settings/RunTime.h"
@@ -30,12 +31,6 @@ constexpr int kRuns = 21;
 constexpr double kLimitMs = 10.0;
 constexpr double kLimitRatio = 1.5;
 const QString kCode = QStringLiteral("SX.29991231-00001");
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
 
 // Wall time of the sqlite3 shell running the statements, in ms.
 double shellRun(const QString& set, const QStringList& statements)
@@ -134,19 +129,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     try {
         QTemporaryDir work;
-        QString set = app.arguments().value(1);
-        if (set.isEmpty()) {
-            set = work.filePath(QStringLiteral("big.MDB"));
-            std::printf("making a default-volume set with gendata ...\n");
-            std::fflush(stdout);
-            QProcess gen;
-            gen.setProcessChannelMode(QProcess::ForwardedChannels);
-            gen.start(QCoreApplication::applicationDirPath() + QStringLiteral("/gendata"), {set});
-            if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
-                std::fprintf(stderr, "gendata failed\n");
-                return 1;
-            }
-        }
+        const QString set = bench::SetOrGenerated(app.arguments().value(1), work);
+        if (set.isEmpty())
+            return 1;
         QTemporaryDir home;
         connectTo(set, home);
         storeBill();
@@ -183,9 +168,9 @@ int main(int argc, char** argv)
                 shellPosts << shellRun(file, set + shellScript(true));
                 shellUnposts << shellRun(file, set + shellScript(false));
             }
-            const double startup = median(startups);
-            return Figures{median(posts), median(unposts), std::max(0.01, median(shellPosts) - startup),
-                           std::max(0.01, median(shellUnposts) - startup)};
+            const double startup = bench::Median(startups);
+            return Figures{bench::Median(posts), bench::Median(unposts), std::max(0.01, bench::Median(shellPosts) - startup),
+                           std::max(0.01, bench::Median(shellUnposts) - startup)};
         };
         const Figures full = measure(QStringLiteral("PRAGMA synchronous=FULL"));
         const Figures off = measure(QStringLiteral("PRAGMA synchronous=OFF"));

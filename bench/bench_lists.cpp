@@ -10,6 +10,7 @@
 // Without SET.MDB a default-volume set is made first with bench/gendata.
 #include "common/DBGridEh.h"
 #include "common/LxError.h"
+#include "support/BenchSupport.h"
 #include "common/Prompt.h"
 #include "db/Tdm.h"
 #include "forms/TfrmBaseBaseInfoManager.h"
@@ -91,12 +92,6 @@ public:
     }
 };
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-
 long peakKb()
 {
     rusage u{};
@@ -138,12 +133,12 @@ double shellMs(const QString& set, const QStringList& commands, int runs = kRuns
         QList<double> s;
         for (int i = 0; i < kRuns; ++i)
             s << run({QStringLiteral("SELECT 1;")});
-        startup = median(s);
+        startup = bench::Median(s);
     }
     QList<double> times;
     for (int i = 0; i < runs; ++i)
         times << std::max(0.01, run(commands) - startup);
-    return median(times);
+    return bench::Median(times);
 }
 
 void connectTo(const QString& setFile, QTemporaryDir& home)
@@ -231,20 +226,9 @@ int main(int argc, char** argv)
             return readOnly(args.value(2));
 
         QTemporaryDir work;
-        QString set = args.value(1);
-        if (set.isEmpty()) {
-            set = work.filePath(QStringLiteral("big.MDB"));
-            std::printf("making a default-volume set with gendata ...\n");
-            std::fflush(stdout);
-            QProcess gen;
-            gen.setProcessChannelMode(QProcess::ForwardedChannels);
-            gen.start(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/gendata")).filePath(),
-                      {set});
-            if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
-                std::fprintf(stderr, "gendata failed\n");
-                return 1;
-            }
-        }
+        const QString set = bench::SetOrGenerated(args.value(1), work);
+        if (set.isEmpty())
+            return 1;
         if (!QFileInfo::exists(set)) {
             std::fprintf(stderr, "no such set: %s\n", qPrintable(set));
             return 1;
@@ -277,7 +261,7 @@ int main(int argc, char** argv)
             w->close();
             QApplication::processEvents();
         }
-        const double openMs = median(open);
+        const double openMs = bench::Median(open);
         // The list reads its first screen of rows and the sums.
         const QString firstRows = QStringLiteral("SELECT * FROM (%1) LIMIT %2;").arg(selectText).arg(LxDataSet::kChunk);
         const double openShell = shellMs(set, {firstRows, sumText + QLatin1Char(';')}, kOpenRuns);
@@ -300,7 +284,7 @@ int main(int argc, char** argv)
         }
         w->close();
         QApplication::processEvents();
-        const double sortMs = median(sorts);
+        const double sortMs = bench::Median(sorts);
         // A sorted list asks for its top rows in the new order.
         const double sortShell = shellMs(set, {sortText + QStringLiteral(" LIMIT %1;").arg(LxDataSet::kChunk)});
 
@@ -331,7 +315,7 @@ int main(int argc, char** argv)
             big->close();
             QApplication::processEvents();
         }
-        const double endMs = median(ends);
+        const double endMs = bench::Median(ends);
         const double endShell = shellMs(set, {QStringLiteral(".once /dev/null"), endText + QLatin1Char(';')});
 
         // Read a 1,000,000-row list to its end, in a process of its own so
@@ -358,8 +342,8 @@ int main(int argc, char** argv)
             probe.DBGrid->dataSet()->setConditions({});
             longText = probe.DBGrid->dataSet()->selectText();
         }
-        const double readMs = median(reads);
-        const double readGrowth = median(growth);
+        const double readMs = bench::Median(reads);
+        const double readGrowth = bench::Median(growth);
         const double readShell = shellMs(set, {QStringLiteral(".once /dev/null"), longText + QLatin1Char(';')});
 
         // Export in a process of its own, so its peak memory is its own.
@@ -379,7 +363,7 @@ int main(int argc, char** argv)
             peak = std::max(peak, f[1].toLong());
             QFile::remove(out);
         }
-        const double exportMs = median(exports);
+        const double exportMs = bench::Median(exports);
         const QString csv = work.filePath(QStringLiteral("shell.csv"));
         const double exportShell = shellMs(set, {QStringLiteral(".headers on"), QStringLiteral(".mode csv"),
                                                  QStringLiteral(".once ") + csv, selectText + QLatin1Char(';')});

@@ -24,7 +24,8 @@ public:
         if (!m_dm.BeginTrans())
             throw LxError(m_dm.lastError());
     }
-    Transaction() : Transaction(*dm()) {}
+    // On the open account set; throws LxError when none is open.
+    Transaction() : Transaction(openData()) {}
     ~Transaction()
     {
         if (!m_done)
@@ -44,6 +45,13 @@ public:
     QSqlDatabase db() const { return m_dm.db(); }
 
 private:
+    static Tdm& openData()
+    {
+        if (!dm() || !dm()->isConnected())
+            throw LxError(QStringLiteral("没有打开账套。"));
+        return *dm();
+    }
+
     Tdm& m_dm;
     bool m_done = false;
 };

@@ -2,6 +2,7 @@
 
 #include "common/Common.h"
 #include "common/LxError.h"
+#include "db/Sql.h"
 #include "db/Tdm.h"
 
 #include <QSqlError>
@@ -14,17 +15,10 @@ static void requireConnection()
         throw LxError(QStringLiteral("没有打开账套。"));
 }
 
-QSqlQuery run(const QString& sql, const QVariantMap& binds)
+QSqlQuery run(const QString& text, const QVariantMap& binds)
 {
     requireConnection();
-    QSqlQuery q(dm()->db());
-    if (!q.prepare(sql))
-        throw LxError(q.lastError().text());
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        q.bindValue(it.key(), it.value());
-    if (!q.exec())
-        throw LxError(q.lastError().text());
-    return q;
+    return sql::run(text, binds);
 }
 
 QSqlQuery run(const BoundQuery& q)
@@ -82,31 +76,9 @@ void require(const CheckResult& check)
         throw LxError(check->message);
 }
 
-Transaction::Transaction()
-{
-    requireConnection();
-    if (dm()->inTransaction())
-        throw LxError(QStringLiteral("另一项数据更新尚未完成，请稍后再试。"));
-    if (!dm()->BeginTrans())
-        throw LxError(dm()->lastError());
-    m_open = true;
-}
-
-Transaction::~Transaction()
-{
-    if (m_open)
-        dm()->RollbackTrans();
-}
-
-void Transaction::commit()
-{
-    m_open = false;
-    if (!dm()->CommitTrans())
-        throw LxError(dm()->lastError());
-}
-
 void removeChecked(const std::function<QString()>& refusal, const QString& sql, const QVariantMap& binds)
 {
+    requireConnection();
     Transaction change;
     const QString why = refusal();
     if (!why.isEmpty())

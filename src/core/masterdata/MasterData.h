@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Transaction.h"
 #include "bills/BillKinds.h"
 
 #include <QObject>
@@ -65,20 +66,9 @@ CheckResult checkTexts(std::span<const TextField> fields, const QVariantMap& val
 // editor's checks themselves, so no caller stores what an editor refuses.
 void require(const CheckResult& check);
 
-// The writes of one change as a unit: begun when made, rolled back when it
-// goes out of scope uncommitted. Throws LxError when another change is
-// still open or the database refuses to begin.
-class Transaction {
-public:
-    Transaction();
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void commit(); // throws LxError
-
-private:
-    bool m_open = false;
-};
+// The writes of one change as a unit: the data module's transaction guard,
+// so the master-data windows and the bills share one idea of "busy".
+using Transaction = ::Transaction;
 
 // Deletes one record together with the rules that may forbid it: inside one
 // transaction `refusal` is asked again (the record may have changed since
