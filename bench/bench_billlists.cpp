@@ -9,7 +9,6 @@
 //
 // Without SET.MDB a default-volume set is made first with bench/gendata.
 // The set is copied: the bills posted here are added to the copy only.
-#include "BenchSupport.h"
 #include "bills/BillListWindows.h"
 #include "bills/BillStore.h"
 #include "bills/Posting.h"
@@ -19,6 +18,7 @@
 #include "common/Prompt.h"
 #include "db/Tdm.h"
 #include "settings/RunTime.h"
+#include "support/BenchSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,12 +36,12 @@
 
 namespace {
 
-using bench::median;
+using bench::Median;
 constexpr int kRuns = 11;
 
 double shellMs(const QString& set, const QStringList& commands)
 {
-    return bench::shellMs(set, commands, kRuns);
+    return bench::ShellMs(set, commands, kRuns);
 }
 
 class BenchPrompt : public QtPrompt {
@@ -110,7 +110,7 @@ QList<Row> rows;
 
 void add(const QString& what, const QList<double>& runs, double shell, double limit)
 {
-    rows << Row{what, median(runs), shell, limit};
+    rows << Row{what, Median(runs), shell, limit};
 }
 
 } // namespace
@@ -122,9 +122,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     try {
         QTemporaryDir work;
-        const QString set = bench::setOrDefault(app.arguments().value(1), work);
+        const QString set = bench::SetOrGenerated(app.arguments().value(1), work);
         if (set.isEmpty())
             return 1;
+        if (!QFileInfo::exists(set)) {
+            std::fprintf(stderr, "no such set: %s\n", qPrintable(set));
+            return 1;
+        }
         QTemporaryDir home;
         QDir(home.path()).mkpath(QStringLiteral("data"));
         const QString copy = home.filePath(QStringLiteral("data/bench.MDB"));

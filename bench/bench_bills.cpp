@@ -6,11 +6,11 @@
 //
 // Without SET.MDB a default-volume set is made first with bench/gendata. The
 // set is copied first: the measured bill is added to the copy only.
-#include "BenchSupport.h"
 #include "bills/BillStore.h"
 #include "bills/Posting.h"
 #include "common/Common.h"
 #include "common/LxError.h"
+#include "support/BenchSupport.h"
 #include "db/Sql.h"
 #include "db/Tdm.h"
 #include "settings/RunTime.h"
@@ -31,8 +31,6 @@ constexpr int kRuns = 21;
 constexpr double kLimitMs = 10.0;
 constexpr double kLimitRatio = 1.5;
 const QString kCode = QStringLiteral("SX.29991231-00001");
-
-using bench::median;
 
 // Wall time of the sqlite3 shell running the statements, in ms.
 double shellRun(const QString& set, const QStringList& statements)
@@ -131,7 +129,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     try {
         QTemporaryDir work;
-        const QString set = bench::setOrDefault(app.arguments().value(1), work);
+        const QString set = bench::SetOrGenerated(app.arguments().value(1), work);
         if (set.isEmpty())
             return 1;
         QTemporaryDir home;
@@ -170,9 +168,9 @@ int main(int argc, char** argv)
                 shellPosts << shellRun(file, set + shellScript(true));
                 shellUnposts << shellRun(file, set + shellScript(false));
             }
-            const double startup = median(startups);
-            return Figures{median(posts), median(unposts), std::max(0.01, median(shellPosts) - startup),
-                           std::max(0.01, median(shellUnposts) - startup)};
+            const double startup = bench::Median(startups);
+            return Figures{bench::Median(posts), bench::Median(unposts), std::max(0.01, bench::Median(shellPosts) - startup),
+                           std::max(0.01, bench::Median(shellUnposts) - startup)};
         };
         const Figures full = measure(QStringLiteral("PRAGMA synchronous=FULL"));
         const Figures off = measure(QStringLiteral("PRAGMA synchronous=OFF"));

@@ -14,14 +14,13 @@
 #include "db/Sql.h"
 #include "db/Tdm.h"
 #include "settings/RunTime.h"
+#include "support/BenchSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -50,12 +49,6 @@ public:
         std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
     }
 };
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
 
 void connectTo(const QString& set, const QTemporaryDir& home)
 {
@@ -121,19 +114,9 @@ int main(int argc, char** argv)
     Prompt::install(&prompt);
     try {
         QTemporaryDir work;
-        QString set = app.arguments().value(1);
-        if (set.isEmpty()) {
-            set = work.filePath(QStringLiteral("big.MDB"));
-            std::printf("making a default-volume set with gendata ...\n");
-            std::fflush(stdout);
-            QProcess gen;
-            gen.setProcessChannelMode(QProcess::ForwardedChannels);
-            gen.start(QCoreApplication::applicationDirPath() + QStringLiteral("/gendata"), {set});
-            if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
-                std::fprintf(stderr, "gendata failed\n");
-                return 1;
-            }
-        }
+        const QString set = bench::SetOrGenerated(app.arguments().value(1), work);
+        if (set.isEmpty())
+            return 1;
         QTemporaryDir home;
         connectTo(set, home);
         storeBill();
@@ -151,7 +134,7 @@ int main(int argc, char** argv)
                     throw LxError(QStringLiteral("the bill did not load"));
             }
             times.removeFirst(); // the first run pays for fonts and caches
-            return median(times);
+            return bench::Median(times);
         };
         const double edit = measure([](TfrmSXCHBill& w) { w.EditRecord(kCode); });
         const double view = measure([](TfrmSXCHBill& w) { w.ViewRecord(kCode); });

@@ -8,9 +8,9 @@
 //   bench_lists [SET.MDB]
 //
 // Without SET.MDB a default-volume set is made first with bench/gendata.
-#include "BenchSupport.h"
 #include "common/DBGridEh.h"
 #include "common/LxError.h"
+#include "support/BenchSupport.h"
 #include "common/Prompt.h"
 #include "db/Tdm.h"
 #include "forms/TfrmBaseBaseInfoManager.h"
@@ -92,8 +92,6 @@ public:
     }
 };
 
-using bench::median;
-
 long peakKb()
 {
     rusage u{};
@@ -114,9 +112,12 @@ long statusKb(const char* field)
     return 0;
 }
 
+// Wall time of the sqlite3 shell running `sql` (output discarded or to a
+// CSV file), less the shell's own start-up.
+// The sqlite3 shell running `commands`, less its own start-up.
 double shellMs(const QString& set, const QStringList& commands, int runs = kRuns)
 {
-    return bench::shellMs(set, commands, runs);
+    return bench::ShellMs(set, commands, runs);
 }
 
 void connectTo(const QString& setFile, QTemporaryDir& home)
@@ -204,9 +205,13 @@ int main(int argc, char** argv)
             return readOnly(args.value(2));
 
         QTemporaryDir work;
-        const QString set = bench::setOrDefault(args.value(1), work);
+        const QString set = bench::SetOrGenerated(args.value(1), work);
         if (set.isEmpty())
             return 1;
+        if (!QFileInfo::exists(set)) {
+            std::fprintf(stderr, "no such set: %s\n", qPrintable(set));
+            return 1;
+        }
 
         QTemporaryDir home;
         connectTo(set, home);
@@ -235,7 +240,7 @@ int main(int argc, char** argv)
             w->close();
             QApplication::processEvents();
         }
-        const double openMs = median(open);
+        const double openMs = bench::Median(open);
         // The list reads its first screen of rows and the sums.
         const QString firstRows = QStringLiteral("SELECT * FROM (%1) LIMIT %2;").arg(selectText).arg(LxDataSet::kChunk);
         const double openShell = shellMs(set, {firstRows, sumText + QLatin1Char(';')}, kOpenRuns);
@@ -258,7 +263,7 @@ int main(int argc, char** argv)
         }
         w->close();
         QApplication::processEvents();
-        const double sortMs = median(sorts);
+        const double sortMs = bench::Median(sorts);
         // A sorted list asks for its top rows in the new order.
         const double sortShell = shellMs(set, {sortText + QStringLiteral(" LIMIT %1;").arg(LxDataSet::kChunk)});
 
@@ -289,7 +294,7 @@ int main(int argc, char** argv)
             big->close();
             QApplication::processEvents();
         }
-        const double endMs = median(ends);
+        const double endMs = bench::Median(ends);
         const double endShell = shellMs(set, {QStringLiteral(".once /dev/null"), endText + QLatin1Char(';')});
 
         // Read a 1,000,000-row list to its end, in a process of its own so
@@ -316,8 +321,8 @@ int main(int argc, char** argv)
             probe.DBGrid->dataSet()->setConditions({});
             longText = probe.DBGrid->dataSet()->selectText();
         }
-        const double readMs = median(reads);
-        const double readGrowth = median(growth);
+        const double readMs = bench::Median(reads);
+        const double readGrowth = bench::Median(growth);
         const double readShell = shellMs(set, {QStringLiteral(".once /dev/null"), longText + QLatin1Char(';')});
 
         // Export in a process of its own, so its peak memory is its own.
@@ -337,7 +342,7 @@ int main(int argc, char** argv)
             peak = std::max(peak, f[1].toLong());
             QFile::remove(out);
         }
-        const double exportMs = median(exports);
+        const double exportMs = bench::Median(exports);
         const QString csv = work.filePath(QStringLiteral("shell.csv"));
         const double exportShell = shellMs(set, {QStringLiteral(".headers on"), QStringLiteral(".mode csv"),
                                                  QStringLiteral(".once ") + csv, selectText + QLatin1Char(';')});
