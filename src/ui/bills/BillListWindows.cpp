@@ -107,8 +107,7 @@ TfrmBillList::TfrmBillList(TBillType kind, QWidget* parent)
         if (kind != btSXCH)
             DBGrid->addHiddenColumn(QStringLiteral("IsOver"));
         // Both money columns are summed in every trade list.
-        m_sums = QStringLiteral("单据金额,") + u(spec.settledTitle);
-        setSumCaptions(m_sums);
+        setBillSums(QStringLiteral("单据金额,") + u(spec.settledTitle));
     } else {
         DBGrid->addColumn(u(m_kind.noteColumn), u(spec.noteTitle));
         DBGrid->addColumn(u(m_kind.remarkColumn), QStringLiteral("备注"));
@@ -235,8 +234,8 @@ void TfrmBillList::reread()
         ShowError(DBGrid->dataSet()->lastErrorText());
         return;
     }
-    if (!m_sums.isEmpty())
-        DBGridEhSum(DBGrid, m_sums);
+    if (!billSums().isEmpty())
+        DBGridEhSum(DBGrid, billSums());
 }
 
 void TfrmBillList::AddRecord()

@@ -48,7 +48,6 @@ private:
     void openEntry(TOpType mode, const QString& code);
 
     const BillKind& m_kind;
-    QString m_sums; // footer sum captions of trade lists
 };
 
 class TfrmCKJH : public TfrmBillList {

@@ -2,6 +2,7 @@
 
 #include "bills/BillSettlement.h"
 #include "common/Common.h"
+#include "common/LxDataSet.h"
 #include "common/LxError.h"
 #include "common/ProgressDialog.h"
 #include "common/Prompt.h"
@@ -420,11 +421,19 @@ void TfrmBaseDataLeftManager::SearchRecord(const QString& ABeginDate, const QStr
         where << SqlCondition{QStringLiteral("IsSH <> 0"), {}};
     else if (ABs == bsCancel)
         where << SqlCondition{QStringLiteral("IsSH = 0"), {}};
-    TfrmBaseBaseInfoManager::RefreshRecord(where);
+    // A search reloads at once, without the wait panel of a refresh.
+    LxDataSet* ds = DBGrid->dataSet();
+    ds->Close();
+    ds->setConditions(where);
+    if (!ds->Open())
+        throw LxError(ds->lastErrorText());
+    if (!billSums().isEmpty())
+        DBGridEhSum(DBGrid, billSums());
 }
 
 void TfrmBaseDataLeftManager::RefreshRecord(const SqlConditions&)
 {
+    LxWaitPanel wait(this);
     FSearchObj = TSearchObj::Default();
     Search();
 }

@@ -47,6 +47,14 @@ public:
     QToolButton* btnNoSh = nullptr;
     QAction *N13 = nullptr, *N15 = nullptr, *N16 = nullptr, *N18 = nullptr;
 
+    // Captions of the columns summed in the footer after every reload.
+    void setBillSums(const QString& captions)
+    {
+        m_billSums = captions;
+        setSumCaptions(captions);
+    }
+    const QString& billSums() const { return m_billSums; }
+
     virtual void ConfirRecord() {}
     virtual void CancelRecord() {}
     void runPost();
@@ -66,6 +74,7 @@ protected:
 private:
     void buildMenu();
     bool namedBy(TBillType settling, const QString& code);
+    QString m_billSums;
 };
 
 // The bill list with the search pane: year and month lists for the date
