@@ -194,27 +194,30 @@ void TfrmBaseDataManager::buildMenu()
         pairs << qMakePair(a, button);
         return a;
     };
-    auto separator = [&](const char* name) { PopupMenu->addSeparator()->setObjectName(QLatin1String(name)); };
+    auto separator = [&](const char* name) {
+        QAction* a = PopupMenu->addSeparator();
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
     using M = TfrmBaseDataManager;
     N1 = item("N1", QStringLiteral("新增单据"), QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("add"), btnAdd, &M::AddRecord);
     N2 = item("N2", QStringLiteral("修改单据"), QKeySequence(Qt::CTRL | Qt::Key_M), QStringLiteral("edit"), btnMod, &M::EditRecord);
     N3 = item("N3", QStringLiteral("删除单据"), QKeySequence(Qt::CTRL | Qt::Key_D), QStringLiteral("delete"), btnDel, &M::DelRecord);
     N4 = item("N4", QStringLiteral("查看单据"), {}, QStringLiteral("view"), btnView, &M::ViewRecord);
     N5 = item("N5", QStringLiteral("刷新单据"), {}, QStringLiteral("refresh"), btnRefresh, &M::runRefresh);
-    separator("N6");
+    N6 = separator("N6");
     N7 = item("N7", QStringLiteral("导出EXCEL文件"), {}, QStringLiteral("excel"), btnExcel, &M::runExcel);
     N8 = item("N8", QStringLiteral("打印报表"), {}, QStringLiteral("print"), btnPrint, &M::PrintRecord);
-    separator("N9");
+    N9 = separator("N9");
     N10 = item("N10", QStringLiteral("定位到首笔单据"), {}, QStringLiteral("first"), btnFirst, &M::runFirst);
     N11 = item("N11", QStringLiteral("定位到上笔单据"), {}, QStringLiteral("prior"), btnUp, &M::runPrior);
     N12 = item("N12", QStringLiteral("定位到下笔单据"), {}, QStringLiteral("next"), btnNext, &M::runNext);
     N13 = item("N13", QStringLiteral("定位到尾笔单据"), {}, QStringLiteral("last"), btnLast, &M::runLast);
-    separator("N14");
+    N14 = separator("N14");
     N15 = item("N15", QStringLiteral("审核当前单据"), QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("confirm"), btnSh, &M::ConfirRecord);
     N16 = item("N16", QStringLiteral("去审当前单据"), QKeySequence(Qt::CTRL | Qt::Key_O), QStringLiteral("cancel"), btnNoSh, &M::CancelRecord);
-    separator("N17");
+    N17 = separator("N17");
     N18 = item("N18", QStringLiteral("关闭当前窗口"), {}, QStringLiteral("exit"), btnClose, &M::closeWindow);
-    N6 = N9 = nullptr;
     DBGrid->setPopupMenu(PopupMenu);
     connect(PopupMenu, &QMenu::aboutToShow, this, [pairs] {
         for (const auto& [a, b] : pairs)

@@ -45,7 +45,7 @@ public:
     DBGridEh* DBGridMain = nullptr; // the grid, under the name the bill lists know it by
     QToolButton* btnSh = nullptr;
     QToolButton* btnNoSh = nullptr;
-    QAction *N13 = nullptr, *N15 = nullptr, *N16 = nullptr, *N18 = nullptr;
+    QAction *N13 = nullptr, *N14 = nullptr, *N15 = nullptr, *N16 = nullptr, *N17 = nullptr, *N18 = nullptr;
 
     // Captions of the columns summed in the footer after every reload.
     void setBillSums(const QString& captions)
