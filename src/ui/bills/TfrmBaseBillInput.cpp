@@ -1,10 +1,13 @@
 #include "TfrmBaseBillInput.h"
 
+#include "bills/Posting.h"
 #include "common/Common.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
+#include "db/Tdm.h"
 #include "masterdata/Employees.h"
 #include "masterdata/PickDialogs.h"
+#include "reports/TfrmReport.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -527,4 +530,149 @@ void TfrmBaseBillInput::ViewRecord(const QString& ABillCode)
         return;
     btnClose->setFocus();
     ShowModal();
+}
+
+Bill TfrmBaseBillInput::shownBill() const
+{
+    Bill b;
+    b.kind = m_kind.type;
+    return b;
+}
+
+bool TfrmBaseBillInput::storeShown(BillResult (*step)(const Bill&))
+{
+    const BillResult r = step(shownBill());
+    if (!r.ok())
+        setFailure(r.message);
+    return r.ok();
+}
+
+void TfrmBaseBillInput::checkShown()
+{
+    const std::optional<BillCheck> failed = ::CheckBill(shownBill(), FOpt == otAdd);
+    if (!failed)
+        return;
+    ShowWarning(failed->message);
+    switch (failed->field) {
+    case BillField::Code:
+        edtCode->setFocus();
+        break;
+    case BillField::Man:
+        btnSelectEmpClick();
+        break;
+    case BillField::Unit:
+        UnitPickRequested();
+        break;
+    default:
+        break;
+    }
+    Abort();
+}
+
+bool TfrmBaseBillInput::auditStored(const QString& storeFailedText)
+{
+    const QString code = edtCode->text().trimmed();
+    if (FOpt == otAdd && !dm()->HaveValue(QString::fromLatin1(m_kind.table), QStringLiteral("BillCode"), code)) {
+        ShowWarning(kindText(m_kind.texts.notSaved));
+        return false;
+    }
+    if (FOpt == otEdit) {
+        // The changes on screen are stored first, checked as a save checks them.
+        CheckBill();
+        if (!UpdateBill()) {
+            ShowError(storeFailedText + QLatin1Char('\n') + storeFailure());
+            setFailure({});
+            return false;
+        }
+    }
+    const BillResult r = post(m_kind.type, code);
+    switch (r.status) {
+    case BillResult::Ok:
+        btnSh->setEnabled(false);
+        btnSave->setEnabled(false);
+        setEntriesLocked(true);
+        return true;
+    case BillResult::Busy:
+        ShowWarning(kBusyEntryText);
+        return false;
+    case BillResult::Refused:
+        ShowWarning(r.message);
+        return false;
+    case BillResult::Failed:
+        if (m_kind.texts.entryPostFailed)
+            ShowError(kindText(m_kind.texts.entryPostFailed) + r.detail);
+        setFailure(r.message);
+        return false;
+    }
+    return false;
+}
+
+void TfrmBaseBillInput::printStored()
+{
+    const QString code = edtCode->text().trimmed();
+    try {
+        if (code.isEmpty() || !dm()->HaveValue(QString::fromLatin1(m_kind.table), QStringLiteral("BillCode"), code)) {
+            ShowWarning(QStringLiteral("不能执行打印，系统找不到该单据，请保存本单据再执行打印。"));
+            return;
+        }
+    } catch (const LxError& e) {
+        ShowError(QStringLiteral("打印出错,读取系统表失败，错误信息：") + e.message());
+        return;
+    }
+    TfrmReport report(this);
+    report.ShowReport(m_kind.type, code);
+}
+
+void TfrmBaseBillInput::addNew()
+{
+    setWindowTitle(kindText(m_kind.captionNew));
+    FOpt = otAdd;
+    NewBill();
+    ShowModal();
+}
+
+void TfrmBaseBillInput::clearLines()
+{
+    const QSignalBlocker quiet(strGrid);
+    for (int line = 1; line <= kLines; ++line)
+        for (int c = 1; c < strGrid->columnCount(); ++c)
+            setCell(line, c, QString());
+    InitGrid();
+}
+
+bool TfrmBaseBillInput::resetForNewBill()
+{
+    dDate->setDate(QDate::currentDate());
+    clearLines();
+    strGrid->setCurrentCell(0, 1);
+    try {
+        edtCode->setText(dm()->GetBillCode(QString::fromLatin1(m_kind.table), QStringLiteral("BillCode"),
+                                           QString::fromLatin1(m_kind.prefix))
+                             .trimmed());
+    } catch (const LxError& e) {
+        edtCode->clear();
+        ShowError(e.message());
+        return false;
+    }
+    return true;
+}
+
+std::optional<Bill> TfrmBaseBillInput::loadForWindow(const QString& ABillCode)
+{
+    std::optional<Bill> bill;
+    try {
+        bill = LoadBill(m_kind.type, ABillCode);
+    } catch (const LxError& e) {
+        ShowError(e.message());
+        return std::nullopt;
+    }
+    if (!bill) {
+        ShowWarning(kindText(FOpt == otEdit ? m_kind.texts.noRowEdit : m_kind.texts.noRowOpen));
+        return std::nullopt;
+    }
+    if (FOpt == otEdit && bill->header.posted) {
+        ShowWarning(kindText(m_kind.texts.editPosted));
+        return std::nullopt;
+    }
+    return bill;
 }

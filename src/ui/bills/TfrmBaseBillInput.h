@@ -1,9 +1,11 @@
 #pragma once
 #include "bills/BillKinds.h"
+#include "bills/BillStore.h"
 #include "forms/TfrmBaseInput.h"
 
 #include <QLineEdit>
 #include <QSet>
+#include <optional>
 
 class QDateEdit;
 class QLabel;
@@ -70,6 +72,10 @@ public:
     // offers ("JH", "TH": purchase price; "SX", "ST": sales price).
     virtual void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType);
 
+    // What the window holds as a bill: the header and the lines that name an
+    // item. Every store, check and post of the kinds' windows starts here.
+    virtual Bill shownBill() const;
+
     // Header and grid closed to typing and picking (view mode, and a bill
     // once stored in new mode or posted: what is posted is what was stored).
     void setEntriesLocked(bool locked);
@@ -124,6 +130,33 @@ protected:
     // Mode-independent part of Edit/ViewRecord: read the stored bill into
     // the controls; false (after telling the operator) when there is none.
     virtual bool LoadRecord(const QString& ABillCode) { Q_UNUSED(ABillCode) return false; }
+
+    // The steps the kinds' windows share; their overrides of the virtual
+    // operations above call these with what is their own.
+    // Stores shownBill() with the core's insert or replace.
+    bool storeShown(BillResult (*step)(const Bill&));
+    // CheckBill: the core's checks in their order; the first failure warns,
+    // takes the operator to its field (opening the handler or unit pick) and
+    // aborts.
+    void checkShown();
+    // The unit pick a failed unit check opens (windows with a trading unit).
+    virtual void UnitPickRequested() {}
+    // AuditBill: refuses an unsaved new bill, stores an edit first
+    // (`storeFailedText` when that fails), then posts the stored bill.
+    bool auditStored(const QString& storeFailedText);
+    // PrintBill: the stored bill through the report window.
+    void printStored();
+    // AddRecord: the new-bill caption and mode, a fresh bill, shown modally.
+    void addNew();
+    // NewBill's common part: date today, lines emptied and renumbered, the
+    // next number proposed. False (after telling the operator) when no
+    // number can be had.
+    bool resetForNewBill();
+    // Empties every line, keeping the line numbers.
+    void clearLines();
+    // LoadRecord's common part: the stored bill, or nothing after the
+    // kind's warning (none stored; editing a posted bill) or a read error.
+    std::optional<Bill> loadForWindow(const QString& ABillCode);
 
 private:
     friend class BillGridDelegate;

@@ -235,94 +235,27 @@ void TfrmTradeBillInput::LinesChanged()
 
 void TfrmTradeBillInput::CheckBill()
 {
-    const std::optional<BillCheck> failed = ::CheckBill(shownBill(), FOpt == otAdd);
-    if (!failed)
-        return;
-    ShowWarning(failed->message);
-    switch (failed->field) {
-    case BillField::Code:
-        edtCode->setFocus();
-        break;
-    case BillField::Man:
-        btnSelectEmpClick();
-        break;
-    case BillField::Unit:
-        btnSelectCustomClick();
-        break;
-    default:
-        break;
-    }
-    Abort();
-}
-
-bool TfrmTradeBillInput::store(BillResult (*step)(const Bill&))
-{
-    const BillResult r = step(shownBill());
-    if (!r.ok())
-        setFailure(r.message);
-    return r.ok();
+    checkShown();
 }
 
 bool TfrmTradeBillInput::InsertBill()
 {
-    return store(&::InsertBill);
+    return storeShown(&::InsertBill);
 }
 
 bool TfrmTradeBillInput::UpdateBill()
 {
-    return store(&::ReplaceDraft);
+    return storeShown(&::ReplaceDraft);
 }
 
 bool TfrmTradeBillInput::AuditBill()
 {
-    const QString code = edtCode->text().trimmed();
-    if (FOpt == otAdd && !dm()->HaveValue(QString::fromLatin1(kind().table), QStringLiteral("BillCode"), code)) {
-        ShowWarning(kindText(kind().texts.notSaved));
-        return false;
-    }
-    if (FOpt == otEdit) {
-        // The changes on screen are stored first, checked as a save checks them.
-        CheckBill();
-        if (!UpdateBill()) {
-            ShowError(m_auditStoreFailed + QLatin1Char('\n') + storeFailure());
-            setFailure({});
-            return false;
-        }
-    }
-    const BillResult r = post(kind().type, code);
-    switch (r.status) {
-    case BillResult::Ok:
-        btnSh->setEnabled(false);
-        btnSave->setEnabled(false);
-        setEntriesLocked(true);
-        return true;
-    case BillResult::Busy:
-        ShowWarning(kBusyEntryText);
-        return false;
-    case BillResult::Refused:
-        ShowWarning(r.message);
-        return false;
-    case BillResult::Failed:
-        setFailure(r.message);
-        return false;
-    }
-    return false;
+    return auditStored(m_auditStoreFailed);
 }
 
 void TfrmTradeBillInput::PrintBill()
 {
-    const QString code = edtCode->text().trimmed();
-    try {
-        if (code.isEmpty() || !dm()->HaveValue(QString::fromLatin1(kind().table), QStringLiteral("BillCode"), code)) {
-            ShowWarning(QStringLiteral("不能执行打印，系统找不到该单据，请保存本单据再执行打印。"));
-            return;
-        }
-    } catch (const LxError& e) {
-        ShowError(QStringLiteral("打印出错,读取系统表失败，错误信息：") + e.message());
-        return;
-    }
-    TfrmReport report(this);
-    report.ShowReport(kind().type, code);
+    printStored();
 }
 
 bool TfrmTradeBillInput::NewBill()
@@ -331,53 +264,20 @@ bool TfrmTradeBillInput::NewBill()
     setUnit({}, {});
     edtDBillCode->clear();
     edtRemark->clear();
-    dDate->setDate(QDate::currentDate());
-    {
-        const QSignalBlocker quiet(strGrid);
-        for (int line = 1; line <= kLines; ++line)
-            for (int c = 1; c < strGrid->columnCount(); ++c)
-                setCell(line, c, QString());
-        InitGrid();
-    }
     edtMoney->setText(QStringLiteral("0"));
-    strGrid->setCurrentCell(0, colCode);
-    try {
-        edtCode->setText(dm()->GetBillCode(QString::fromLatin1(kind().table), QStringLiteral("BillCode"),
-                                           QString::fromLatin1(kind().prefix))
-                             .trimmed());
-    } catch (const LxError& e) {
-        edtCode->clear();
-        ShowError(e.message());
-        return false;
-    }
-    return true;
+    return resetForNewBill();
 }
 
 void TfrmTradeBillInput::AddRecord()
 {
-    setWindowTitle(kindText(kind().captionNew));
-    FOpt = otAdd;
-    NewBill();
-    ShowModal();
+    addNew();
 }
 
 bool TfrmTradeBillInput::LoadRecord(const QString& ABillCode)
 {
-    std::optional<Bill> bill;
-    try {
-        bill = LoadBill(kind().type, ABillCode);
-    } catch (const LxError& e) {
-        ShowError(e.message());
+    const std::optional<Bill> bill = loadForWindow(ABillCode);
+    if (!bill)
         return false;
-    }
-    if (!bill) {
-        ShowWarning(kindText(FOpt == otEdit ? kind().texts.noRowEdit : kind().texts.noRowOpen));
-        return false;
-    }
-    if (FOpt == otEdit && bill->header.posted) {
-        ShowWarning(kindText(kind().texts.editPosted));
-        return false;
-    }
     const BillHeader& h = bill->header;
     dDate->setDate(h.date);
     edtCode->setText(h.code);
@@ -386,10 +286,8 @@ bool TfrmTradeBillInput::LoadRecord(const QString& ABillCode)
     setUnit(h.unitCode, h.unitName);
     edtRemark->setText(h.note);
     {
+        clearLines();
         const QSignalBlocker quiet(strGrid);
-        for (int line = 1; line <= kLines; ++line)
-            for (int c = 1; c < strGrid->columnCount(); ++c)
-                setCell(line, c, QString());
         for (const BillLine& l : bill->lines) {
             if (l.sh < 1 || l.sh > kLines)
                 continue;

@@ -34,7 +34,7 @@ public:
     QString unitName() const { return m_unitName; }
 
     // What the window holds as a bill: the header and the lines that name a product.
-    Bill shownBill() const;
+    Bill shownBill() const override;
 
     bool AuditBill() override;
     bool InsertBill() override;
@@ -59,6 +59,7 @@ protected:
     void setAuditStoreFailedText(const QString& text) { m_auditStoreFailed = text; }
 
     void CodeEntered(int line, const QString& text) override;
+    void UnitPickRequested() override { btnSelectCustomClick(); }
     void LinesChanged() override;
     void lockOwnFields(bool locked) override;
     QWidget* firstFocus() const override;
@@ -69,7 +70,6 @@ private:
     // The product pick for the current line; `search` preset as its search.
     void pickProduct(const QString& search);
     void setUnit(const QString& code, const QString& name);
-    bool store(BillResult (*step)(const Bill&));
 
     HeaderWalk m_walk;
     QWidget* m_unitBox = nullptr;

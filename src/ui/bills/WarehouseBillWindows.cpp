@@ -167,86 +167,27 @@ Bill TfrmWarehouseBillInput::shownBill() const
 
 void TfrmWarehouseBillInput::CheckBill()
 {
-    const std::optional<BillCheck> failed = ::CheckBill(shownBill(), FOpt == otAdd);
-    if (!failed)
-        return;
-    ShowWarning(failed->message);
-    if (failed->field == BillField::Code)
-        edtCode->setFocus();
-    else if (failed->field == BillField::Man)
-        btnSelectEmpClick();
-    Abort();
-}
-
-bool TfrmWarehouseBillInput::store(BillResult (*step)(const Bill&))
-{
-    const BillResult r = step(shownBill());
-    if (!r.ok())
-        setFailure(r.message);
-    return r.ok();
+    checkShown();
 }
 
 bool TfrmWarehouseBillInput::InsertBill()
 {
-    return store(&::InsertBill);
+    return storeShown(&::InsertBill);
 }
 
 bool TfrmWarehouseBillInput::UpdateBill()
 {
-    return store(&::ReplaceDraft);
+    return storeShown(&::ReplaceDraft);
 }
 
 bool TfrmWarehouseBillInput::AuditBill()
 {
-    const QString code = edtCode->text().trimmed();
-    if (FOpt == otAdd && !dm()->HaveValue(QString::fromLatin1(kind().table), QStringLiteral("BillCode"), code)) {
-        ShowWarning(kindText(kind().texts.notSaved));
-        return false;
-    }
-    if (FOpt == otEdit) {
-        CheckBill();
-        if (!UpdateBill()) {
-            ShowError(QStringLiteral("审核失败，原因：正在保存本次修改的单据信息时发生异常错误。\n") + storeFailure());
-            setFailure({});
-            return false;
-        }
-    }
-    const BillResult r = post(kind().type, code);
-    switch (r.status) {
-    case BillResult::Ok:
-        btnSh->setEnabled(false);
-        btnSave->setEnabled(false);
-        setEntriesLocked(true);
-        return true;
-    case BillResult::Busy:
-        ShowWarning(kBusyEntryText);
-        return false;
-    case BillResult::Refused:
-        ShowWarning(r.message);
-        return false;
-    case BillResult::Failed:
-        if (kind().texts.entryPostFailed)
-            ShowError(kindText(kind().texts.entryPostFailed) + r.detail);
-        setFailure(r.message);
-        return false;
-    }
-    return false;
+    return auditStored(QStringLiteral("审核失败，原因：正在保存本次修改的单据信息时发生异常错误。"));
 }
 
 void TfrmWarehouseBillInput::PrintBill()
 {
-    const QString code = edtCode->text().trimmed();
-    try {
-        if (code.isEmpty() || !dm()->HaveValue(QString::fromLatin1(kind().table), QStringLiteral("BillCode"), code)) {
-            ShowWarning(QStringLiteral("不能执行打印，系统找不到该单据，请保存本单据再执行打印。"));
-            return;
-        }
-    } catch (const LxError& e) {
-        ShowError(QStringLiteral("打印出错,读取系统表失败，错误信息：") + e.message());
-        return;
-    }
-    TfrmReport report(this);
-    report.ShowReport(kind().type, code);
+    printStored();
 }
 
 bool TfrmWarehouseBillInput::NewBill()
@@ -254,54 +195,21 @@ bool TfrmWarehouseBillInput::NewBill()
     edtEmp->clear();
     edtNote->clear();
     edtRemark->clear();
-    dDate->setDate(QDate::currentDate());
-    {
-        const QSignalBlocker quiet(strGrid);
-        for (int line = 1; line <= kLines; ++line)
-            for (int c = 1; c < strGrid->columnCount(); ++c)
-                setCell(line, c, QString());
-        InitGrid();
-    }
-    strGrid->setCurrentCell(0, colCode);
     lockOwnFields(entriesLocked());
-    try {
-        edtCode->setText(dm()->GetBillCode(QString::fromLatin1(kind().table), QStringLiteral("BillCode"),
-                                           QString::fromLatin1(kind().prefix))
-                             .trimmed());
-    } catch (const LxError& e) {
-        edtCode->clear();
-        ShowError(e.message());
-        return false;
-    }
-    return true;
+    return resetForNewBill();
 }
 
 void TfrmWarehouseBillInput::AddRecord()
 {
-    setWindowTitle(kindText(kind().captionNew));
-    FOpt = otAdd;
-    NewBill();
-    ShowModal();
+    addNew();
 }
 
 bool TfrmWarehouseBillInput::LoadRecord(const QString& ABillCode)
 {
     lockOwnFields(entriesLocked());
-    std::optional<Bill> bill;
-    try {
-        bill = LoadBill(kind().type, ABillCode);
-    } catch (const LxError& e) {
-        ShowError(e.message());
+    const std::optional<Bill> bill = loadForWindow(ABillCode);
+    if (!bill)
         return false;
-    }
-    if (!bill) {
-        ShowWarning(kindText(FOpt == otEdit ? kind().texts.noRowEdit : kind().texts.noRowOpen));
-        return false;
-    }
-    if (FOpt == otEdit && bill->header.posted) {
-        ShowWarning(kindText(kind().texts.editPosted));
-        return false;
-    }
     const BillHeader& h = bill->header;
     dDate->setDate(h.date);
     edtCode->setText(h.code);
@@ -309,10 +217,8 @@ bool TfrmWarehouseBillInput::LoadRecord(const QString& ABillCode)
     edtNote->setText(h.note);
     edtRemark->setText(h.remark);
     {
+        clearLines();
         const QSignalBlocker quiet(strGrid);
-        for (int line = 1; line <= kLines; ++line)
-            for (int c = 1; c < strGrid->columnCount(); ++c)
-                setCell(line, c, QString());
         for (const BillLine& l : bill->lines) {
             if (l.sh < 1 || l.sh > kLines)
                 continue;

@@ -20,7 +20,7 @@ public:
     enum { colCode = 1, colName, colSpec, colUnit, colQty, colNote };
 
     // What the window holds as a bill: the header and the lines that name a product.
-    Bill shownBill() const;
+    Bill shownBill() const override;
 
     bool AuditBill() override;
     bool InsertBill() override;
@@ -45,7 +45,6 @@ protected:
 
 private:
     bool codeTyped() const;
-    bool store(BillResult (*step)(const Bill&));
 };
 
 class TfrmSPRKBill : public TfrmWarehouseBillInput {
