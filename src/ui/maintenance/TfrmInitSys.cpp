@@ -67,10 +67,16 @@ TfrmInitSys::TfrmInitSys(QWidget* parent)
         status->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         lstView->setItem(row, ColStatus, status);
     }
+    lstView->setColumnWidth(ColStatus, 90);
     lstView->resizeColumnsToContents();
     lstView->horizontalHeader()->setStretchLastSection(true);
     lstView->setColumnWidth(ColTable, lstView->columnWidth(ColTable) + 24);
-    lstView->setMinimumSize(420, lstView->verticalHeader()->length() + lstView->horizontalHeader()->height() + 4);
+    // Every row visible at once: the list is short and fixed.
+    lstView->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
+    lstView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstView->setMinimumSize(460, lstView->verticalHeader()->defaultSectionSize() * lstView->rowCount()
+                                     + lstView->horizontalHeader()->sizeHint().height()
+                                     + 2 * lstView->frameWidth() + 2);
 
     RadioButton1 = new QRadioButton(QStringLiteral("全选"), this);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));

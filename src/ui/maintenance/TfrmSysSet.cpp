@@ -84,6 +84,7 @@ TfrmSysSet::TfrmSysSet(QWidget* parent)
     tbFloat->setObjectName(QStringLiteral("tbFloat"));
     auto* floatForm = new QFormLayout(tbFloat);
     floatForm->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    floatForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     const struct {
         QComboBox* TfrmSysSet::*box;
         const char* name;
