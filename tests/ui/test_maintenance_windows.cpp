@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 #include "accounts/AccountFiles.h"
 #include "accounts/DataGenerator.h"
+#include "app/TfrmMain.h"
 #include "common/LxDataSet.h"
 #include "db/Tdm.h"
 #include "maintenance/MaintenanceCommands.h"
@@ -9,6 +10,7 @@
 #include "maintenance/TfrmSysSet.h"
 #include "settings/RunTime.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -275,12 +277,24 @@ private slots:
         mmRestClick();
         QCOMPARE(prompt.lastText(), QStringLiteral("源文件不存在。"));
 
+        // From the menu: the books are replaced and the program ends at
+        // once, without the leaving question or another backup.
+        rt().CurUserCode = QStringLiteral("admin");
+        rt().OutIfTip = 0;
+        rt().AutoBackup = 1;
+        rt().HelpTip = 1;
+        TfrmMain main;
+        main.show();
+        QVERIFY(main.menuItem(QStringLiteral("mmRest"))->isEnabled());
         prompt.file(bigSet);
-        mmRestClick();
+        main.menuItem(QStringLiteral("mmRest"))->trigger();
         QCOMPARE(prompt.lastText(), QStringLiteral("数据恢复成功，请重新启动本软件。"));
-        QCOMPARE(env.scalar(QStringLiteral("SELECT count(*) FROM ZlEmployee WHERE EmpCode='ORIG'")).toInt(), 0);
+        QVERIFY(!main.isVisible());
+        QCOMPARE(countIn(env.setPath(), QStringLiteral("SELECT count(*) FROM ZlEmployee WHERE EmpCode='ORIG'")), 0);
+        QCOMPARE(countIn(env.setPath(), QStringLiteral("SELECT count(*) FROM SXCH_2")),
+                 countIn(bigSet, QStringLiteral("SELECT count(*) FROM SXCH_2")));
         QCOMPARE(backups(env).size(), 1);
-        QVERIFY(prompt.problems.isEmpty());
+        QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join("|")));
     }
 
     void repairOrBackupInstead()
