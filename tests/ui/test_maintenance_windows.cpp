@@ -216,6 +216,37 @@ private slots:
         QVERIFY(prompt.problems.isEmpty());
     }
 
+    // From the menu: the open pages close first, then the tables empty.
+    void initializationFromTheMenuClosesThePages()
+    {
+        TestEnv env(TestEnv::Data::Demo);
+        rt().CurUserCode = QStringLiteral("admin");
+        rt().HelpTip = 1;
+        ScriptedPrompt prompt;
+        TfrmMain main;
+        main.show();
+        main.ShowHomePage();
+        main.menuItem(QStringLiteral("mmEmp"))->trigger();
+        QCOMPARE(main.moduleWindows().size(), 2);
+        QStringList statuses;
+        prompt.dialog([&](QDialog* d) {
+            auto* dlg = qobject_cast<TfrmInitSys*>(d);
+            dlg->lstView->item(0, 0)->setCheckState(Qt::Checked);
+            dlg->btnYes->click();
+            for (int row = 0; row < dlg->lstView->rowCount(); ++row)
+                statuses << dlg->lstView->item(row, 2)->text();
+            return 0;
+        });
+        prompt.yes();
+        main.menuItem(QStringLiteral("mmClean"))->trigger();
+        QCOMPARE(statuses.first(), QStringLiteral("已清除"));
+        QCOMPARE(statuses.count(QString()), 15);
+        QCOMPARE(main.moduleWindows().size(), 1); // the home page stays
+        QCOMPARE(env.scalar(QStringLiteral("SELECT count(*) FROM ZlEmployee")).toInt(), 0);
+        QCOMPARE(backups(env).size(), 1);
+        QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join(QLatin1Char('|'))));
+    }
+
     // A big set with a list open (rows unread): the backup is a whole copy.
     void backupWhileAListIsOpen()
     {

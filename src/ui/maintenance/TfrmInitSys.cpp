@@ -2,6 +2,7 @@
 
 #include "accounts/Maintenance.h"
 #include "app/TfrmMain.h"
+#include "app/TfrmUI.h"
 #include "common/LxDataSet.h"
 #include "common/LxError.h"
 #include "common/LxIcons.h"
@@ -16,6 +17,8 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 // Row texts in the order of ClearableTables().
@@ -127,7 +130,9 @@ void TfrmInitSys::btnYesClick()
     // the copy below from being made.
     if (TfrmMain* main = TfrmMain::MainForm()) {
         main->mmCloseClick();
-        if (!main->moduleWindows().isEmpty()) {
+        const QList<QWidget*> left = main->moduleWindows();
+        // The home page stays by design; it shows no rows of the books.
+        if (std::any_of(left.begin(), left.end(), [](QWidget* w) { return !qobject_cast<TfrmUI*>(w); })) {
             ShowWarning(QStringLiteral("还有页面没有关闭，请先关闭所有打开的页面，再执行系统初始化。"));
             return;
         }
