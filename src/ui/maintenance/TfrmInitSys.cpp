@@ -6,11 +6,11 @@
 #include "common/LxDataSet.h"
 #include "common/LxError.h"
 #include "common/LxIcons.h"
+#include "common/ProgressDialog.h"
 #include "common/Prompt.h"
 #include "db/Tdm.h"
 #include "settings/RunTime.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -29,12 +29,6 @@ const char* const kDescriptions[] = {
     "清空采购付款表",
 };
 enum Column { ColTable, ColDescription, ColStatus };
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 TfrmInitSys::TfrmInitSys(QWidget* parent)
@@ -139,7 +133,7 @@ void TfrmInitSys::btnYesClick()
     }
     LxDataSet::ReleaseAllCursors();
 
-    WaitCursor wait;
+    LxProgress progress(this, windowTitle(), QStringLiteral("正在清除数据..."), lstView->rowCount());
     try {
         TakeSafetyBackup(*dm(), rt().AppPath + QStringLiteral("Backup"));
     } catch (const LxError& e) {
@@ -147,6 +141,8 @@ void TfrmInitSys::btnYesClick()
         return;
     }
     for (int row = 0; row < lstView->rowCount(); ++row) {
+        if (!progress.step(row))
+            break; // what is emptied stays emptied; the rest keep their rows
         QTableWidgetItem* status = lstView->item(row, ColStatus);
         status->setText(QString());
         const QTableWidgetItem* table = lstView->item(row, ColTable);
