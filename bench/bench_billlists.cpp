@@ -82,6 +82,24 @@ QStringList listStatements(TfrmBillList* w)
     return out;
 }
 
+// The list's own reads done again through the program's data layer, without
+// the window: its first rows and, for trade lists, the footer sums. This is
+// what the sqlite3 shell's figure compares with like for like.
+double dataReadMs(TfrmBillList* w)
+{
+    LxDataSet* shown = w->DBGridMain->dataSet();
+    LxDataSet ds;
+    ds.setSql(shown->sql(), shown->binds());
+    QElapsedTimer t;
+    t.start();
+    if (!ds.Open())
+        throw LxError(ds.lastErrorText());
+    if (w->kind().isTrade()
+        && ds.aggregates({QStringLiteral("BillMoney"), QStringLiteral("GetedMoney")}, LxDataSet::Aggregate::Sum).isEmpty())
+        throw LxError(QStringLiteral("footer sums failed"));
+    return t.nsecsElapsed() / 1e6;
+}
+
 // Fails unless the plan of the list's query reads the header through its date index.
 QString checkPlan(TfrmBillList* w)
 {
@@ -146,7 +164,7 @@ int main(int argc, char** argv)
         QStringList plans;
         for (const TBillType kind : {btCKJH, btCKTH, btSXCH, btSXTH, btSPRK, btSPCK, btKCPD}) {
             const QString table = QString::fromLatin1(BillKindOf(kind).table);
-            QList<double> open, year, search;
+            QList<double> open, year, search, openData, yearData, searchData;
             QStringList openSql, yearSql, searchSql;
             int monthRows = 0, yearRows = 0, searchRows = 0;
             QString handler;
@@ -162,8 +180,10 @@ int main(int argc, char** argv)
                 auto* w = new TfrmBillList(kind);
                 w->show();
                 QApplication::processEvents();
-                if (i > 0)
+                if (i > 0) {
                     open << t.nsecsElapsed() / 1e6;
+                    openData << dataReadMs(w);
+                }
                 monthRows = w->DBGridMain->dataSet()->aggregates({QStringLiteral("BillCode")}, LxDataSet::Aggregate::RowCount).value(0).toInt();
                 openSql = listStatements(w);
                 if (i == 0)
@@ -174,8 +194,10 @@ int main(int argc, char** argv)
                 t.restart();
                 w->lsbYearClick();
                 QApplication::processEvents();
-                if (i > 0)
+                if (i > 0) {
                     year << t.nsecsElapsed() / 1e6;
+                    yearData << dataReadMs(w);
+                }
                 yearRows = w->DBGridMain->dataSet()->aggregates({QStringLiteral("BillCode")}, LxDataSet::Aggregate::RowCount).value(0).toInt();
                 yearSql = listStatements(w);
                 if (i == 0)
@@ -189,8 +211,10 @@ int main(int argc, char** argv)
                 t.restart();
                 w->Search();
                 QApplication::processEvents();
-                if (i > 0)
+                if (i > 0) {
                     search << t.nsecsElapsed() / 1e6;
+                    searchData << dataReadMs(w);
+                }
                 searchRows = w->DBGridMain->dataSet()->aggregates({QStringLiteral("BillCode")}, LxDataSet::Aggregate::RowCount).value(0).toInt();
                 searchSql = listStatements(w);
                 if (i == 0)
@@ -201,9 +225,14 @@ int main(int argc, char** argv)
             }
             if (!prompt.shown.isEmpty())
                 throw LxError(QStringLiteral("unexpected message: ") + prompt.shown.join('|'));
-            add(QStringLiteral("%1 open, month (%2 bills)").arg(table).arg(monthRows), open, shellMs(copy, openSql), 100);
-            add(QStringLiteral("%1 last year (%2 bills)").arg(table).arg(yearRows), year, shellMs(copy, yearSql), 300);
-            add(QStringLiteral("%1 handler search (%2 bills)").arg(table).arg(searchRows), search, shellMs(copy, searchSql), 100);
+            const double openShell = shellMs(copy, openSql), yearShell = shellMs(copy, yearSql),
+                         searchShell = shellMs(copy, searchSql);
+            add(QStringLiteral("%1 open, month (%2 bills)").arg(table).arg(monthRows), open, openShell, 100);
+            add(QStringLiteral("  its reads, without the window"), openData, openShell, 0);
+            add(QStringLiteral("%1 last year (%2 bills)").arg(table).arg(yearRows), year, yearShell, 300);
+            add(QStringLiteral("  its reads, without the window"), yearData, yearShell, 0);
+            add(QStringLiteral("%1 handler search (%2 bills)").arg(table).arg(searchRows), search, searchShell, 100);
+            add(QStringLiteral("  its reads, without the window"), searchData, searchShell, 0);
         }
 
         // Posting and un-posting a 10-line draft from the sales shipment list.
@@ -286,7 +315,9 @@ int main(int argc, char** argv)
         for (const QString& p : plans)
             std::printf("  %s\n", qPrintable(p));
         std::printf("\nsqlite3 runs what the list runs: its first %d rows and, for trade lists, the footer sums.\n"
-                    "The list times include building and showing the window (open) or reloading it.\n",
+                    "The list times include building and showing the window (open) or reloading it; the\n"
+                    "rows below them run the same reads through the program's data layer alone, which is\n"
+                    "what the shell's figure compares with (limit: ratio <= 1.3).\n",
                     LxDataSet::kChunk);
     } catch (const LxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
