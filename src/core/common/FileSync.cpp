@@ -12,6 +12,7 @@
 #else
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -99,4 +100,35 @@ MoveResult MoveIntoPlace(const QString& staged, const QString& target, QString* 
     if (!SyncFolder(folder, error))
         return MoveResult::Failed;
     return MoveResult::Moved;
+}
+
+bool ReplaceWithFile(const QString& staged, const QString& target, QString* error)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!SyncFile(staged, error) || !SyncFolder(folder, error)) {
+        QFile::remove(staged);
+        return false;
+    }
+    // QFile::rename refuses to replace a file; the system's own rename
+    // replaces atomically.
+#ifdef Q_OS_WIN
+    const bool moved = MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(staged).utf16()),
+                                   reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(target).utf16()),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const QString why = moved ? QString() : QStringLiteral("MoveFileEx");
+#else
+    const bool moved = ::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
+    const QString why = moved ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+#endif
+    if (!moved) {
+        QFile::remove(staged);
+        if (error)
+            *error = QStringLiteral("无法用 %1 替换 %2：%3")
+                         .arg(QDir::toNativeSeparators(staged), QDir::toNativeSeparators(target), why);
+        return false;
+    }
+    // The rename has happened and cannot be taken back; a folder that will
+    // not sync now still gets its entries written by the system later.
+    SyncFolder(folder, nullptr);
+    return true;
 }

@@ -15,3 +15,9 @@ bool SyncFolder(const QString& path, QString* error);
 // rename, the folder again after it. A failed move removes `staged`.
 enum class MoveResult { Moved, TargetExists, Failed };
 MoveResult MoveIntoPlace(const QString& staged, const QString& target, QString* error);
+
+// Puts the complete file `staged` in place of the existing `target` in one
+// step: a reader sees either the old file or the new one, never a mix, and
+// a failure leaves `target` as it was (and removes `staged`). The file is
+// synced before the rename, the folder after it.
+bool ReplaceWithFile(const QString& staged, const QString& target, QString* error);

@@ -1,4 +1,5 @@
 #include "RunTime.h"
+#include "settings/SysSettings.h"
 
 #include "common/LxError.h"
 
@@ -106,9 +107,9 @@ void InitVar(const QSqlDatabase& db)
     }
 
     ini.beginGroup(QStringLiteral("FloatSet"));
-    r.PriceSet = readText(ini, QStringLiteral("PriceSet"), QStringLiteral("0.00"));
-    r.MoneySet = readText(ini, QStringLiteral("MoneySet"), QStringLiteral("0.00"));
-    r.CountSet = readText(ini, QStringLiteral("CountSet"), QStringLiteral("0.00"));
+    r.PriceSet = ClampMask(readText(ini, QStringLiteral("PriceSet"), QStringLiteral("0.00")));
+    r.MoneySet = ClampMask(readText(ini, QStringLiteral("MoneySet"), QStringLiteral("0.00")));
+    r.CountSet = ClampMask(readText(ini, QStringLiteral("CountSet"), QStringLiteral("0.00")));
     ini.endGroup();
     ini.beginGroup(QStringLiteral("SysSet"));
     r.MultiDB = readInt(ini, QStringLiteral("MultiDB"), kMultiDBSingle);

@@ -4,6 +4,9 @@
 
 // Headers of the windows below, one line each, in alphabetical order.
 #include "bills/BillListWindows.h"
+#include "maintenance/MaintenanceCommands.h"
+#include "maintenance/TfrmInitSys.h"
+#include "maintenance/TfrmSysSet.h"
 #include "masterdata/EmployeeWindows.h"
 #include "masterdata/FeeItemWindows.h"
 #include "masterdata/ProductWindows.h"
@@ -21,13 +24,13 @@
 const QList<MenuCommand>& MenuCommands()
 {
     static const QList<MenuCommand> table = {
-        // {"mmSysSet", ...}, dialog TfrmSysSet
+        {"mmSysSet", [] { TfrmSysSet dlg(TfrmMain::MainForm()); Prompt::current().exec(&dlg); }},
         // {"mmOperMan", OpenModule<TfrmUserManager>},
         // {"mmModPas", ...}, dialog TfrmModPWD
-        // {"mmBackup", ...}, backup
-        // {"mmRest", ...}, restore
-        // {"mmReBuildData", ...}, compaction and repair
-        // {"mmClean", ...}, dialog TfrmInitSys
+        {"mmBackup", mmBackupClick},
+        {"mmRest", mmRestClick},
+        {"mmReBuildData", mmReBuildDataClick},
+        {"mmClean", [] { TfrmInitSys dlg(TfrmMain::MainForm()); Prompt::current().exec(&dlg); }},
         {"mmEmp", OpenModule<TfrmZlEmployee>},
         {"mmCustom", OpenModule<TfrmZlCustom>},
         {"mmSpClass", OpenModule<TfrmZlSpClass>},

@@ -531,6 +531,12 @@ void TfrmMain::mmOutClick()
     close();
 }
 
+void TfrmMain::EndProgram()
+{
+    m_ending = true;
+    close();
+}
+
 void TfrmMain::N41Click()
 {
     const QString path = rt().HelpFilePath.isEmpty() ? rt().AppPath + QStringLiteral("Help.html") : rt().HelpFilePath;
@@ -565,6 +571,11 @@ void TfrmMain::N26Click()
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    if (m_ending) {
+        mmCloseClick();
+        event->accept();
+        return;
+    }
     if (rt().OutIfTip == 0 && !AskQuestion(QStringLiteral("是否真的要退出岚序进销存管理系统？"))) {
         event->ignore();
         return;

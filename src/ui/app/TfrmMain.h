@@ -75,6 +75,9 @@ public:
 public slots:
     void mmCloseClick(); // close every page that lets itself be closed
     void mmOutClick();
+    // Ends the program without the leaving question or the exit backup:
+    // after the books were replaced underneath it.
+    void EndProgram();
     void N41Click(); // quick-start help
     void N65Click(); // about box
     void N26Click(); // feedback mail
@@ -104,4 +107,5 @@ private:
     bool FIsShow = true;
     bool m_destroying = false;
     bool m_helpTipOffered = false;
+    bool m_ending = false;
 };

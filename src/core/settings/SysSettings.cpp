@@ -1,0 +1,94 @@
+#include "SysSettings.h"
+
+#include "common/LxError.h"
+#include "db/Sql.h"
+#include "settings/RunTime.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlQuery>
+
+namespace {
+// Column and member side by side; the statements are built from this list only.
+struct CompanyColumn {
+    const char* column;
+    QString CompanyInfo::*member;
+};
+const CompanyColumn kColumns[] = {
+    {"CompanyName", &CompanyInfo::CompanyName}, {"CompanyAddr", &CompanyInfo::CompanyAddr},
+    {"CompanyMan", &CompanyInfo::CompanyMan},   {"CompanyPhone", &CompanyInfo::CompanyPhone},
+    {"CompanyFax", &CompanyInfo::CompanyFax},   {"CompanyEMail", &CompanyInfo::CompanyEMail},
+    {"CompanyYB", &CompanyInfo::CompanyYB},     {"CompanyURL", &CompanyInfo::CompanyURL},
+    {"CompanyNote", &CompanyInfo::CompanyNote},
+};
+} // namespace
+
+CompanyInfo LoadCompany(const QSqlDatabase& db)
+{
+    CompanyInfo company;
+    QSqlQuery q = sql::run(db, QStringLiteral("SELECT * FROM ZlCompany LIMIT 1"));
+    if (q.next())
+        for (const CompanyColumn& c : kColumns)
+            company.*c.member = q.value(QLatin1String(c.column)).toString().trimmed();
+    return company;
+}
+
+void SaveCompany(const QSqlDatabase& db, const CompanyInfo& company)
+{
+    sql::Binds binds;
+    QStringList names, params, sets;
+    for (const CompanyColumn& c : kColumns) {
+        const QString name = QLatin1String(c.column);
+        names << name;
+        params << QLatin1Char(':') + name;
+        sets << name + QStringLiteral("=:") + name;
+        binds.insert(QLatin1Char(':') + name, (company.*c.member).trimmed());
+    }
+    // The table holds one row; an edit touches every row it may hold.
+    if (sql::exists(db, QStringLiteral("SELECT 1 FROM ZlCompany")))
+        sql::update(db, QStringLiteral("UPDATE ZlCompany SET ") + sets.join(QLatin1Char(',')), binds);
+    else
+        sql::run(db,
+                 QStringLiteral("INSERT INTO ZlCompany(%1) VALUES(%2)")
+                     .arg(names.join(QLatin1Char(',')), params.join(QLatin1Char(','))),
+                 binds);
+}
+
+QString ClampMask(const QString& mask)
+{
+    const qsizetype dot = mask.indexOf(QLatin1Char('.'));
+    return dot >= 0 && mask.size() - dot - 1 > kMaxDecimals ? mask.left(dot + 1 + kMaxDecimals) : mask;
+}
+
+int StoredMaskDecimals(const QString& mask)
+{
+    const qsizetype dot = mask.indexOf(QLatin1Char('.'));
+    const qsizetype n = dot < 0 ? mask.size() : mask.size() - dot - 1;
+    return int(std::clamp<qsizetype>(n, 0, kMaxDecimals));
+}
+
+QString DecimalMask(int decimals)
+{
+    return QStringLiteral("0.") + QString(qBound(0, decimals, kMaxDecimals), QLatin1Char('0'));
+}
+
+bool WriteSysSetValues(const QList<QPair<QString, QVariant>>& values, QString* error)
+{
+    const QString path = rt().sysSetPath();
+    QSettings ini(path, QSettings::IniFormat);
+    for (const auto& [key, value] : values)
+        ini.setValue(key, value);
+    ini.sync();
+    const bool ok = ini.status() == QSettings::NoError && QFileInfo(path).isFile();
+    if (!ok && error)
+        *error = QStringLiteral("无法写入设置文件 %1，请检查程序目录是否可写。").arg(QDir::toNativeSeparators(path));
+    return ok;
+}
+
+QVariant ReadSysSetValue(const QString& key, const QVariant& def)
+{
+    QSettings ini(rt().sysSetPath(), QSettings::IniFormat);
+    return ini.value(key, def);
+}

@@ -1,0 +1,112 @@
+#include "MaintenanceCommands.h"
+
+#include "accounts/AutoBackup.h"
+#include "accounts/Restore.h"
+#include "app/TfrmMain.h"
+#include "buildinfo.h"
+#include "common/LxDataSet.h"
+#include "common/Prompt.h"
+#include "common/TfrmProcess.h"
+#include "db/Tdm.h"
+#include "settings/RunTime.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const QString kFilter = QStringLiteral("岚序软件账套文件|*.mdb");
+const QString kBusyText = QStringLiteral("正在从数据库读取数据...因使用环境因素，需少许时间，请稍后！ ");
+
+QString backupFolder()
+{
+    return rt().AppPath + QStringLiteral("Backup");
+}
+} // namespace
+
+void mmBackupClick()
+{
+    const QString source = rt().accountSetPath();
+    if (!QFileInfo(source).isFile() || !dm()) {
+        ShowError(QStringLiteral("源数据文件已经不存在，备份数据失败，请您与开发商联系。")
+                  + QLatin1String(LANXU_SUPPORT_URL));
+        return;
+    }
+    QDir().mkpath(backupFolder());
+    QString target = Prompt::current().saveFileName(QStringLiteral("备份当前帐套"), backupFolder(), kFilter);
+    if (target.isEmpty())
+        return;
+    if (!target.toLower().contains(QStringLiteral(".mdb")))
+        target += QStringLiteral(".mdb");
+    if (QFileInfo::exists(target)) {
+        ShowError(QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"));
+        return;
+    }
+    // SQLite copies nothing while a read is still open.
+    LxDataSet::ReleaseAllCursors();
+    QString error;
+    bool ok;
+    {
+        TfrmProcess busy(kBusyText);
+        busy.showBusy();
+        ok = CopyOpenAccountSet(*dm(), target, &error);
+        busy.hideBusy();
+    }
+    if (ok)
+        ShowInfo(QStringLiteral("已成功备份当前账套。"));
+    else if (QFileInfo::exists(target))
+        ShowError(QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"));
+    else
+        ShowError(QStringLiteral("数据备份失败，错误信息：") + error);
+}
+
+void mmRestClick()
+{
+    QDir().mkpath(backupFolder());
+    const QString chosen = Prompt::current().openFileName(QStringLiteral("恢复当前帐套文件"), backupFolder(), kFilter);
+    if (chosen.isEmpty())
+        return;
+    if (!QFileInfo(chosen).isFile()) {
+        ShowError(QStringLiteral("源文件不存在。"));
+        return;
+    }
+    LxDataSet::ReleaseAllCursors();
+    RestoreResult r;
+    {
+        TfrmProcess busy(kBusyText);
+        busy.showBusy();
+        r = RestoreAccountSet(*dm(), chosen, backupFolder());
+        busy.hideBusy();
+    }
+    if (!r.ok) {
+        ShowError(QStringLiteral("数据恢复失败，错误信息：") + r.error);
+        return;
+    }
+    ShowInfo(QStringLiteral("数据恢复成功，请重新启动本软件。"));
+    // Operator, rights and company values in memory belong to the books
+    // that were replaced; running on with them would mix the two.
+    if (TfrmMain* main = TfrmMain::MainForm())
+        main->EndProgram();
+}
+
+void mmReBuildDataClick()
+{
+    if (!AskQuestion(QStringLiteral("警告！在执行账套数据维护前，为了保证您的数据安全，推荐先备份一次数据后再执行此操作，点击【否】按钮执行数据备份，")
+                     + QStringLiteral("\r\n") + QStringLiteral("点击【是】按钮放弃备份数据立即执行账套数据维护。"))) {
+        mmBackupClick();
+        return;
+    }
+    LxDataSet::ReleaseAllCursors();
+    QString error;
+    bool ok;
+    {
+        TfrmProcess busy(kBusyText);
+        busy.showBusy();
+        ok = dm()->CompressDB(rt().accountSetPath(), &error);
+        busy.hideBusy();
+    }
+    if (ok)
+        ShowInfo(QStringLiteral("系统维护成功，请重新启动本软件。"));
+    else
+        ShowError(error.isEmpty() ? QStringLiteral("系统维护失败。")
+                                  : QStringLiteral("系统维护失败。错误信息：") + error);
+}
