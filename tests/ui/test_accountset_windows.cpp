@@ -22,6 +22,7 @@ struct MultiFolder {
         QFile ini(env.home() + QStringLiteral("SysSet.ini"));
         if (ini.open(QIODevice::WriteOnly))
             ini.write("[SysSet]\nMultiDB=888\n");
+        ini.close();
         CreateRegistry(env.home() + QStringLiteral("data/MultiDB.MDB"), QStringLiteral("默认账套"),
                        QStringLiteral("tq7-vz9w"));
         rt().MultiDB = ReadAccountSetMode(env.home());
@@ -91,15 +92,13 @@ private slots:
             auto* add = static_cast<TfrmAddDB*>(d);
             if (add->windowTitle() != QStringLiteral("新建账套") || add->edtPWD->echoMode() != QLineEdit::Password)
                 return -1;
-            QTest::keyClicks(add->edtName, QStringLiteral("../店"));
+            add->edtName->setText(QStringLiteral("../店"));
             add->btnYes->click();
             if (add->result() == QDialog::Accepted)
                 return -2;
-            add->edtName->clear();
-            QTest::keyClicks(add->edtName, QStringLiteral("默认账套"));
+            add->edtName->setText(QStringLiteral("默认账套"));
             add->btnYes->click();
-            add->edtName->clear();
-            QTest::keyClicks(add->edtName, QStringLiteral(" 新店 "));
+            add->edtName->setText(QStringLiteral(" 新店 "));
             add->btnYes->click();
             return add->result();
         });

@@ -5,6 +5,7 @@
 #include "settings/RunTime.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -69,7 +70,7 @@ private slots:
             if (dlg->windowTitle() != QStringLiteral("新增用户"))
                 return -1;
             QTest::keyClicks(dlg->edtCode, QStringLiteral("op1"));
-            QTest::keyClicks(dlg->edtName, QStringLiteral("张三"));
+            dlg->edtName->insert(QStringLiteral("张三"));
             QTest::keyClicks(dlg->edtPwd1, QStringLiteral("abc"));
             QTest::keyClicks(dlg->edtPwd2, QStringLiteral("abc"));
             dlg->cbbWen->setEditText(QStringLiteral("我的生日是多少"));
@@ -103,7 +104,7 @@ private slots:
                 || dlg->edtCode->isEnabled() || dlg->edtCode->text() != QStringLiteral("op1"))
                 return -1;
             dlg->edtName->clear();
-            QTest::keyClicks(dlg->edtName, QStringLiteral("李四"));
+            dlg->edtName->insert(QStringLiteral("李四"));
             dlg->btnSave->click();
             return dlg->result();
         });
@@ -136,7 +137,9 @@ private slots:
         QCOMPARE(prompt.lastText(), QStringLiteral("当前没有选中的用户。"));
         pick(w, QStringLiteral("admin"));
         int total = 0;
-        QCOMPARE(checkedNodes(w.TVQX, &total), total);
+        const int checked = checkedNodes(w.TVQX, &total);
+        QVERIFY(total > 10);
+        QCOMPARE(checked, total);
         w.btnClean->click();
         QCOMPARE(prompt.lastText(), QStringLiteral("当前用户是系统管理员，不能修改权限。"));
         QCOMPARE(checkedNodes(w.TVQX), total);
