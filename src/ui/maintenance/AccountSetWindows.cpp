@@ -54,6 +54,7 @@ TfrmSelectDB::TfrmSelectDB(QWidget* parent)
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setColumnWidth(0, 80);
     DBGrid1->setColumnWidth(1, 110);
+    DBGrid1->setWordWrap(false);
     DBGrid1->setColumnWidth(2, 260);
     DBGrid1->setStyleSheet(QStringLiteral("QTableWidget { selection-background-color: #F4F5FC; selection-color: black; }"));
 
@@ -115,6 +116,9 @@ void TfrmSelectDB::LoadList()
             DBGrid1->setItem(i, 1, new QTableWidgetItem(rows[i].created));
             DBGrid1->setItem(i, 2, new QTableWidgetItem(rows[i].note));
         }
+        // The creation time is shown whole, on one line.
+        DBGrid1->resizeColumnToContents(1);
+        DBGrid1->setColumnWidth(1, qMax(110, DBGrid1->columnWidth(1)));
         if (!rows.isEmpty())
             DBGrid1->selectRow(0);
     } catch (const LxError& e) {

@@ -628,6 +628,7 @@ TfrmModPWD::TfrmModPWD(QWidget* parent)
 
     edtCurUser->setText(rt().CurUserCode.trimmed());
     edtUserName->setText(rt().CurUserName.trimmed());
+    edtOldPWD->setFocus();
 
     connect(btnSave, &QPushButton::clicked, this, &TfrmModPWD::btnSaveClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
