@@ -114,31 +114,10 @@ long statusKb(const char* field)
 
 // Wall time of the sqlite3 shell running `sql` (output discarded or to a
 // CSV file), less the shell's own start-up.
+// The sqlite3 shell running `commands`, less its own start-up.
 double shellMs(const QString& set, const QStringList& commands, int runs = kRuns)
 {
-    static double startup = -1;
-    auto run = [&](const QStringList& cmds) {
-        QElapsedTimer t;
-        QProcess p;
-        QStringList args{QStringLiteral("-batch"), set};
-        args << cmds;
-        t.start();
-        p.start(QStringLiteral("sqlite3"), args);
-        p.waitForFinished(-1);
-        if (p.exitCode() != 0)
-            std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
-        return t.nsecsElapsed() / 1e6;
-    };
-    if (startup < 0) {
-        QList<double> s;
-        for (int i = 0; i < kRuns; ++i)
-            s << run({QStringLiteral("SELECT 1;")});
-        startup = bench::Median(s);
-    }
-    QList<double> times;
-    for (int i = 0; i < runs; ++i)
-        times << std::max(0.01, run(commands) - startup);
-    return bench::Median(times);
+    return bench::ShellMs(set, commands, runs);
 }
 
 void connectTo(const QString& setFile, QTemporaryDir& home)

@@ -2,9 +2,11 @@
 // Pieces every benchmark program shares: the median of repeated runs and the
 // large generated books they measure on.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +17,35 @@ inline double Median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+// Wall time of the sqlite3 shell running `commands` on `set` (median of
+// `runs`), less the shell's own start-up (measured once, on the first call).
+inline double ShellMs(const QString& set, const QStringList& commands, int runs)
+{
+    static double startup = -1;
+    auto run = [&](const QStringList& cmds) {
+        QElapsedTimer t;
+        QProcess p;
+        QStringList args{QStringLiteral("-batch"), set};
+        args << cmds;
+        t.start();
+        p.start(QStringLiteral("sqlite3"), args);
+        p.waitForFinished(-1);
+        if (p.exitCode() != 0)
+            std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
+        return t.nsecsElapsed() / 1e6;
+    };
+    if (startup < 0) {
+        QList<double> s;
+        for (int i = 0; i < runs; ++i)
+            s << run({QStringLiteral("SELECT 1;")});
+        startup = Median(s);
+    }
+    QList<double> times;
+    for (int i = 0; i < runs; ++i)
+        times << std::max(0.01, run(commands) - startup);
+    return Median(times);
 }
 
 // The set named on the command line, or else a default-volume set made with

@@ -115,6 +115,11 @@ private slots:
         QTest::newRow("header trimmed") << QStringList{"JH." + t + "-00002"} << "  JH. " << "JH." + t + "-00003";
         QTest::newRow("other kinds ignored") << QStringList{"TH." + t + "-00005"} << "JH." << "JH." + t + "-00001";
         QTest::newRow("blank header") << QStringList{} << "   " << "";
+        // Codes typed by hand (other stock-in) in another shape never decide the next number.
+        QTest::newRow("hand-typed codes ignored")
+            << QStringList{"JH." + t + "-00002", "JH." + t + "-12a45", "JH." + t + "-9", "JH." + t + "-00007x",
+                           "JH." + t + "-000009", "jh." + t + "-00008", "JH." + t + "_00009"}
+            << "JH." << "JH." + t + "-00003";
         QTest::newRow("last of the day") << QStringList{"JH." + t + "-99998"} << "JH." << "JH." + t + "-99999";
     }
     void billNumbers()
@@ -136,7 +141,6 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("stored");
         QTest::newRow("day exhausted") << "CKJH" << "BillCode" << "JH." + today() + "-99999";
-        QTest::newRow("hand-typed serial") << "CKJH" << "BillCode" << "JH." + today() + "-12a45";
         QTest::newRow("unknown table") << "CKJH; DROP TABLE CKJH" << "BillCode" << "";
         QTest::newRow("unknown column") << "CKJH" << "BillCode) FROM CKJH --" << "";
     }

@@ -1,7 +1,7 @@
 #include "BillFixtures.h"
 #include "ScriptedPrompt.h"
 #include "TestEnv.h"
-#include "app/ModuleTable.h"
+#include "bills/BillListWindows.h"
 #include "bills/BillStore.h"
 #include "bills/TradeBillWindows.h"
 #include "common/DBGridEh.h"
@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -325,21 +326,20 @@ private slots:
         QCOMPARE(env.balance(other, unit), 0.0);
     }
 
-    // Until the bill lists exist, the menu items start a new bill.
-    void menuStartsNewBill()
+    // The list of each trade kind starts a new bill with 新建.
+    void listStartsNewBill()
     {
         Env env;
         ScriptedPrompt prompt;
         QStringList opened;
-        for (const char* item : {"mmCKJH", "mmCKTH", "mmSXCH", "mmSXTH"}) {
+        for (TBillType kind : {btCKJH, btCKTH, btSXCH, btSXTH}) {
             prompt.dialog([&](QDialog* d) {
                 opened << d->objectName() + ':' + d->windowTitle() + ':'
                         + d->findChild<QLineEdit*>(QStringLiteral("edtCode"))->text().left(3);
                 return 0;
             });
-            for (const MenuCommand& c : MenuCommands())
-                if (QLatin1String(c.menuItem) == QLatin1String(item))
-                    c.open();
+            TfrmBillList list(kind);
+            list.btnAdd->click();
         }
         QCOMPARE(opened, QStringList({"frmCKJHBill:新建采购入库单:JH.", "frmCKTHBill:新建采购退货单:TH.",
                                       "frmSXCHBill:新建销售出货单:SX.", "frmSXTHBill:新建销售退货单:ST."}));

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace {
@@ -229,10 +230,15 @@ void Tdm::GetBillCode(const QString& table, const QString& column, QString& resu
     const QDate today = QDate::currentDate();
     const QString prefix = header + today.toString(QStringLiteral("yyyyMMdd"));
 
+    // Only numbers of the form header + yyyyMMdd-nnnnn count: a code typed
+    // by hand (other stock-in) in any other shape must not decide the next one.
+    static const QRegularExpression globSpecial(QStringLiteral("[*?\\[\\]]"));
+    if (prefix.contains(globSpecial))
+        throw LxError(QStringLiteral("单据编号头“%1”含有不允许的字符。").arg(header));
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT MAX(%1) AS MAXNO FROM %2 WHERE %1 LIKE :p ESCAPE '\\'")
+    q.prepare(QStringLiteral("SELECT MAX(%1) AS MAXNO FROM %2 WHERE %1 GLOB :p")
                   .arg(QuotedIdent(c), QuotedIdent(t)));
-    q.bindValue(QStringLiteral(":p"), LikeEscape(prefix) + QLatin1Char('%'));
+    q.bindValue(QStringLiteral(":p"), prefix + QStringLiteral("-[0-9][0-9][0-9][0-9][0-9]"));
     if (!q.exec() || !q.next())
         throw LxError(q.lastError().text());
     const QString maxNo = q.value(0).toString().trimmed();

@@ -3,7 +3,7 @@
 #include "common/Prompt.h"
 
 // Headers of the windows below, one line each, in alphabetical order.
-#include "bills/TradeBillWindows.h"
+#include "bills/BillListWindows.h"
 #include "masterdata/EmployeeWindows.h"
 #include "masterdata/FeeItemWindows.h"
 #include "masterdata/ProductWindows.h"
@@ -19,16 +19,6 @@
 // "该功能将在后续版本中提供"; the operator's rights decide about the others.
 // An LxError (or other exception) thrown while opening is shown to the
 // operator by the main window.
-namespace {
-// Until the bill lists exist, their menu items start a new bill.
-template <class T>
-void OpenBillEntry()
-{
-    T window(TfrmMain::MainForm());
-    window.AddRecord();
-}
-} // namespace
-
 const QList<MenuCommand>& MenuCommands()
 {
     static const QList<MenuCommand> table = {
@@ -44,13 +34,13 @@ const QList<MenuCommand>& MenuCommands()
         {"mmSpClass", OpenModule<TfrmZlSpClass>},
         {"mmSpInfo", OpenModule<TfrmZlSp>},
         {"mmFeeClass", OpenModule<TfrmZlFeeClass>},
-        {"mmCKJH", OpenBillEntry<TfrmCKJHBill>},
-        {"mmCKTH", OpenBillEntry<TfrmCKTHBill>},
-        {"mmSXCH", OpenBillEntry<TfrmSXCHBill>},
-        {"mmSXTH", OpenBillEntry<TfrmSXTHBill>},
-        // {"mmRKDJ", OpenModule<TfrmSPRK>},
-        // {"mmCKDJ", OpenModule<TfrmSPCK>},
-        // {"mmKCPD", OpenModule<TfrmKCPD>},
+        {"mmCKJH", OpenModule<TfrmCKJH>},
+        {"mmCKTH", OpenModule<TfrmCKTH>},
+        {"mmSXCH", OpenModule<TfrmSXCH>},
+        {"mmSXTH", OpenModule<TfrmSXTH>},
+        {"mmRKDJ", OpenModule<TfrmSPRK>},
+        {"mmCKDJ", OpenModule<TfrmSPCK>},
+        {"mmKCPD", OpenModule<TfrmKCPD>},
         // {"mmViewStock", OpenModule<TfrmViewStock>},
         // {"mmSRDJ", OpenModule<TfrmSRDJ>},
         // {"mmZCDJ", OpenModule<TfrmZCDJ>},

@@ -1,0 +1,353 @@
+#include "BillListWindows.h"
+
+#include "TradeBillWindows.h"
+#include "WarehouseBillWindows.h"
+
+#include "bills/BillStore.h"
+#include "bills/Posting.h"
+#include "common/LxDataSet.h"
+#include "common/LxError.h"
+#include "common/TextWidth.h"
+#include "common/Prompt.h"
+#include "reports/TfrmReport.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace {
+
+// What sets the lists of the kinds apart beyond the catalogue.
+struct ListSpec {
+    TBillType kind;
+    const char* window;       // object name, also the saved layout's name
+    const char* unitTitle;    // trade: titles of UnitCode, DBillCode, GetedMoney, NotGetMoney
+    const char* orderTitle;
+    const char* settledTitle;
+    const char* openTitle;
+    const char* noteTitle;    // the description column
+    bool emptyCodeEdit;       // a row with an empty code: warn on edit / on view
+    bool emptyCodeView;
+};
+
+const ListSpec kSpecs[] = {
+    {btCKJH, "frmCKJH", "往来单位编码", "订单号码", "已付金额", "未付金额", "采购说明", true, false},
+    {btCKTH, "frmCKTH", "往来单位简码", "订货单号", "已收账款", "未收账款", "退货说明", true, true},
+    {btSXCH, "frmSXCH", "往来单位简码", "订货单号", "已收金额", "未收金额", "销售说明", true, true},
+    {btSXTH, "frmSXTH", "往来单位简码", "订货单号", "已付金额", "未付金额", "销退说明", false, false},
+    {btSPRK, "frmSPRK", nullptr, nullptr, nullptr, nullptr, "入库说明", false, false},
+    {btSPCK, "frmSPCK", nullptr, nullptr, nullptr, nullptr, "出库说明", true, false},
+    {btKCPD, "frmKCPD", nullptr, nullptr, nullptr, nullptr, "盘点说明", false, false},
+};
+
+const ListSpec& specOf(TBillType kind)
+{
+    for (const ListSpec& s : kSpecs)
+        if (s.kind == kind)
+            return s;
+    throw LxError(QStringLiteral("没有这种单据的列表。"));
+}
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+// Success and "busy" are information, a refusal by the books a warning,
+// a database failure an error.
+void tell(const BillResult& r)
+{
+    switch (r.status) {
+    case BillResult::Ok:
+    case BillResult::Busy:
+        ShowInfo(r.message);
+        break;
+    case BillResult::Refused:
+        ShowWarning(r.message);
+        break;
+    case BillResult::Failed:
+        ShowError(r.message);
+        break;
+    }
+}
+
+const QString kCodeEmpty = QStringLiteral("单据编号不能为空。");
+
+} // namespace
+
+TfrmBillList::TfrmBillList(TBillType kind, QWidget* parent)
+    : TfrmBaseDataLeftManager(parent)
+    , m_kind(BillKindOf(kind))
+{
+    const ListSpec& spec = specOf(kind);
+    const QString table = u(m_kind.table);
+    setObjectName(u(spec.window));
+    setWindowTitle(u(m_kind.listCaption));
+    setModuleKey(u(m_kind.moduleKey));
+    // The state as a word beside the flag the conditions test.
+    setBaseSql(QStringLiteral("SELECT *, CASE WHEN IsSH <> 0 THEN '已审核' ELSE '未审核' END AS SHState FROM ") + table);
+    setKeyField(QStringLiteral("BillCode"));
+
+    DBGrid->addColumn(QStringLiteral("BillCode"), QStringLiteral("单据编号"));
+    DBGrid->addColumn(QStringLiteral("dDate"), QStringLiteral("业务日期"), ColumnFormat::Date);
+    DBGrid->addColumn(u(m_kind.manColumn), QStringLiteral("经手人"));
+    if (m_kind.isTrade()) {
+        DBGrid->addColumn(QStringLiteral("UnitCode"), u(spec.unitTitle));
+        DBGrid->addColumn(QStringLiteral("TheUnit"), QStringLiteral("往来单位名称"));
+        for (const char* hidden : {"UnitAddr", "UnitPhone", "UnitMan"})
+            DBGrid->addHiddenColumn(u(hidden));
+        DBGrid->addColumn(QStringLiteral("DBillCode"), u(spec.orderTitle));
+        DBGrid->addColumn(QStringLiteral("BillMoney"), QStringLiteral("单据金额"), ColumnFormat::Money);
+        DBGrid->addColumn(QStringLiteral("GetedMoney"), u(spec.settledTitle), ColumnFormat::Money);
+        DBGrid->addHiddenColumn(QStringLiteral("NotGetMoney"));
+        DBGrid->addColumn(u(m_kind.noteColumn), u(spec.noteTitle));
+        if (kind == btSXCH)
+            DBGrid->addHiddenColumn(QStringLiteral("IsOver"));
+        DBGrid->addColumn(QStringLiteral("SHState"), QStringLiteral("审核状态"));
+        if (kind != btSXCH)
+            DBGrid->addHiddenColumn(QStringLiteral("IsOver"));
+        // Both money columns are summed in every trade list.
+        setBillSums(QStringLiteral("单据金额,") + u(spec.settledTitle));
+    } else {
+        DBGrid->addColumn(u(m_kind.noteColumn), u(spec.noteTitle));
+        DBGrid->addColumn(u(m_kind.remarkColumn), QStringLiteral("备注"));
+        DBGrid->addColumn(QStringLiteral("SHState"), QStringLiteral("审核状态"));
+    }
+    DBGrid->addHiddenColumn(QStringLiteral("IsSH"));
+    DBGrid->addHiddenColumn(QStringLiteral("IsPrint"));
+    DBGrid->addColumn(QStringLiteral("OperMan"), QStringLiteral("操作员"));
+    DBGrid->addColumn(QStringLiteral("InputDate"), QStringLiteral("录入时间"), ColumnFormat::DateTime);
+    DBGrid->addColumn(QStringLiteral("LastDate"), QStringLiteral("最后修改时间"), ColumnFormat::DateTime);
+
+    // The list opens on the current month's bills of every state.
+    Search();
+}
+
+void TfrmBillList::FormShow()
+{
+    TfrmBaseDataLeftManager::FormShow();
+    if (!QFileInfo::exists(GridLayoutFile(objectName())))
+        fitColumns();
+}
+
+void TfrmBillList::fitColumns()
+{
+    // Widths for what the columns hold (a bill number, a date, a time
+    // stamp), so that an empty month shows them as wide as a full one.
+    static const QList<QPair<const char*, int>> widths = {
+        {"BillCode", 17}, {"dDate", 11}, {"UnitCode", 10}, {"TheUnit", 16}, {"DBillCode", 10}, {"BillMoney", 10},
+        {"GetedMoney", 10}, {"InputDate", 19}, {"LastDate", 19}};
+    LxDataSet* ds = DBGrid->dataSet();
+    QHeaderView* h = DBGrid->view()->horizontalHeader();
+    for (int c : DBGrid->visibleColumns()) {
+        int units = TextWidthUnits(DBGrid->columnTitle(c));
+        for (const auto& [field, w] : widths)
+            if (ds->fieldName(c).compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                units = qMax(units, w);
+        if (ds->fieldName(c).compare(u(m_kind.noteColumn), Qt::CaseInsensitive) == 0)
+            units = qMax(units, 20);
+        h->resizeSection(c, DBGrid->pixelsForUnits(units + 1));
+    }
+}
+
+void TfrmBillList::FillComboBoxField()
+{
+    addSearchField(QStringLiteral("单据编号"), QStringLiteral("BillCode"));
+    addSearchField(QStringLiteral("经手人"), u(m_kind.manColumn));
+    if (!m_kind.isTrade())
+        return;
+    if (m_kind.type == btCKJH) {
+        addSearchField(QStringLiteral("往来单位简码"), QStringLiteral("UnitCode"));
+        addSearchField(QStringLiteral("往来单位名称"), QStringLiteral("TheUnit"));
+    } else {
+        addSearchField(QStringLiteral("往来单位名称"), QStringLiteral("TheUnit"));
+        addSearchField(QStringLiteral("往来单位简码"), QStringLiteral("UnitCode"));
+    }
+    addSearchField(QStringLiteral("订单号"), QStringLiteral("DBillCode"));
+}
+
+std::unique_ptr<TfrmBaseBillInput> TfrmBillList::MakeEntryWindow(TBillType kind, QWidget* parent)
+{
+    switch (kind) {
+    case btCKJH:
+        return std::make_unique<TfrmCKJHBill>(parent);
+    case btCKTH:
+        return std::make_unique<TfrmCKTHBill>(parent);
+    case btSXCH:
+        return std::make_unique<TfrmSXCHBill>(parent);
+    case btSXTH:
+        return std::make_unique<TfrmSXTHBill>(parent);
+    case btSPRK:
+        return std::make_unique<TfrmSPRKBill>(parent);
+    case btSPCK:
+        return std::make_unique<TfrmSPCKBill>(parent);
+    case btKCPD:
+        return std::make_unique<TfrmKCPDBill>(parent);
+    default:
+        throw LxError(QStringLiteral("没有这种单据的录入窗口。"));
+    }
+}
+
+bool TfrmBillList::haveRow(const char* text, bool warn)
+{
+    if (!DBGrid->dataSet()->IsEmpty() && DBGrid->currentRow() >= 0)
+        return true;
+    if (warn)
+        ShowWarning(u(text));
+    else
+        ShowInfo(u(text));
+    return false;
+}
+
+bool TfrmBillList::rowPosted() const
+{
+    return DBGrid->value(QStringLiteral("IsSH")).toInt() != 0;
+}
+
+void TfrmBillList::openEntry(TOpType mode, const QString& code)
+{
+    QString shown = code;
+    try {
+        std::unique_ptr<TfrmBaseBillInput> w = MakeEntryWindow(m_kind.type, this);
+        if (mode == otAdd)
+            w->AddRecord();
+        else if (mode == otEdit)
+            w->EditRecord(code);
+        else
+            w->ViewRecord(code);
+        shown = w->edtCode->text().trimmed();
+    } catch (const EAbort&) {
+    } catch (const LxError& e) {
+        ShowError(QStringLiteral("打开窗体失败。") + e.message());
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("打开窗体失败。") + QString::fromUtf8(e.what()));
+    }
+    // The window may have stored or posted the bill.
+    Reload(shown);
+}
+
+void TfrmBillList::reread()
+{
+    // The bill keeps its place in the list (or the place is kept when the
+    // state filter now leaves it out); no wait panel for a read this short.
+    if (!DBGrid->Reopen()) {
+        ShowError(DBGrid->dataSet()->lastErrorText());
+        return;
+    }
+    if (!billSums().isEmpty())
+        DBGridEhSum(DBGrid, billSums());
+}
+
+void TfrmBillList::AddRecord()
+{
+    openEntry(otAdd, {});
+}
+
+void TfrmBillList::EditRecord()
+{
+    if (!haveRow(m_kind.texts.noRowEdit, true))
+        return;
+    if (rowPosted()) {
+        ShowWarning(u(m_kind.texts.editPosted));
+        return;
+    }
+    const QString code = CurrentText(QStringLiteral("BillCode"));
+    if (code.isEmpty()) {
+        if (specOf(m_kind.type).emptyCodeEdit)
+            ShowWarning(kCodeEmpty);
+        return;
+    }
+    openEntry(otEdit, code);
+}
+
+void TfrmBillList::ViewRecord()
+{
+    if (!haveRow(m_kind.texts.noRowOpen, true))
+        return;
+    const QString code = CurrentText(QStringLiteral("BillCode"));
+    if (code.isEmpty()) {
+        if (specOf(m_kind.type).emptyCodeView)
+            ShowWarning(kCodeEmpty);
+        return;
+    }
+    openEntry(otView, code);
+}
+
+void TfrmBillList::DelRecord()
+{
+    if (!haveRow(m_kind.texts.noRowOpen, true))
+        return;
+    if (rowPosted()) {
+        ShowWarning(u(m_kind.texts.deletePosted));
+        return;
+    }
+    if (!AskQuestion(u(m_kind.texts.deleteQuestion)))
+        return;
+    const BillResult r = DeleteDraft(m_kind.type, CurrentText(QStringLiteral("BillCode")));
+    Reload(QString(), false); // committed or not, show what is stored
+    switch (r.status) {
+    case BillResult::Ok:
+        ShowInfo(r.message);
+        break;
+    case BillResult::Busy:
+        ShowInfo(kBusyListText);
+        break;
+    case BillResult::Refused:
+        ShowWarning(r.message);
+        break;
+    case BillResult::Failed:
+        ShowError(u(m_kind.texts.deleteFailed) + (r.detail.isEmpty() ? r.message : r.detail));
+        break;
+    }
+}
+
+void TfrmBillList::PrintRecord()
+{
+    if (DBGrid->dataSet()->IsEmpty() || DBGrid->currentRow() < 0) {
+        ShowWarning(QStringLiteral("没有数据可打印。"));
+        return;
+    }
+    const QString code = CurrentText(QStringLiteral("BillCode"));
+    if (code.isEmpty())
+        return;
+    TfrmReport report(this);
+    report.ShowReport(m_kind.type, code);
+}
+
+void TfrmBillList::ConfirRecord()
+{
+    if (!haveRow(m_kind.texts.noRowPost, false))
+        return;
+    if (rowPosted()) {
+        ShowWarning(u(m_kind.texts.alreadyPosted));
+        return;
+    }
+    const QString code = CurrentText(QStringLiteral("BillCode"));
+    const BillResult r = post(m_kind.type, code);
+    reread();
+    tell(r);
+}
+
+void TfrmBillList::CancelRecord()
+{
+    if (!haveRow(m_kind.texts.noRowUnpost, false))
+        return;
+    if (!rowPosted()) {
+        ShowWarning(u(m_kind.texts.alreadyDraft));
+        return;
+    }
+    const QString code = CurrentText(QStringLiteral("BillCode"));
+    // Warehouse bills can be un-posted at any time; a trade bill only while
+    // no collection or payment line names it (the core asks again inside
+    // its transaction).
+    if (m_kind.isTrade()) {
+        const bool settled = m_kind.settledBy == btSXSK ? CheckSXSKBill(code) : CheckJHFKBill(code);
+        if (settled) {
+            ShowWarning(u(m_kind.texts.unpostSettled));
+            return;
+        }
+    }
+    const BillResult r = unpost(m_kind.type, code);
+    reread();
+    tell(r);
+}

@@ -1,0 +1,387 @@
+#include "WarehouseBillWindows.h"
+
+#include "bills/LineProducts.h"
+#include "bills/Posting.h"
+#include "common/LxError.h"
+#include "common/Prompt.h"
+#include "db/Tdm.h"
+#include "masterdata/PickDialogs.h"
+#include "reports/TfrmReport.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace {
+
+bool isEnter(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The stocktaking quantity cell: a gain or a loss, so a leading "-" is
+// allowed; Enter ends the edit and walks on like the other cells.
+class SignedQuantityDelegate : public QStyledItemDelegate {
+public:
+    explicit SignedQuantityDelegate(TfrmWarehouseBillInput* window)
+        : QStyledItemDelegate(window)
+        , m_window(window)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        e->setMaxLength(17);
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        static const QRegularExpression number(QStringLiteral("-?\\d*\\.?\\d*"));
+        e->setValidator(new QRegularExpressionValidator(number, e));
+        return e;
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QLineEdit*>(object);
+        if (!editor || !isEnter(event))
+            return QStyledItemDelegate::eventFilter(object, event);
+        emit commitData(editor);
+        emit closeEditor(editor, NoHint);
+        QPointer<TfrmWarehouseBillInput> w = m_window;
+        QTimer::singleShot(0, m_window, [w] {
+            if (w)
+                w->walkOn();
+        });
+        return true;
+    }
+
+private:
+    TfrmWarehouseBillInput* m_window;
+};
+
+const QList<int> kColumnWidths = {44, 140, 210, 130, 60, 96, 200};
+
+} // namespace
+
+TfrmWarehouseBillInput::TfrmWarehouseBillInput(TBillType kind, const QString& noteLabel, const QString& remarkLabel,
+                                               QWidget* parent)
+    : TfrmBaseBillInput(kind, parent)
+{
+    edtNote = new QLineEdit(this);
+    edtNote->setObjectName(QStringLiteral("edtNote"));
+    edtNote->setMaxLength(255);
+    addField(noteLabel, edtNote, 1, 1, 2);
+    setFieldLabel(edtRemark, remarkLabel);
+    fieldLabel(edtEmp->parentWidget())->setBuddy(edtEmp);
+    fieldLayout()->setColumnStretch(1, 2);
+    fieldLayout()->setColumnStretch(3, 2);
+    fieldLayout()->setColumnStretch(5, 2);
+
+    strGrid->setHorizontalHeaderLabels(GridTitles(this->kind()));
+    int width = 2 * strGrid->frameWidth();
+    for (int c = 0; c < strGrid->columnCount(); ++c) {
+        strGrid->setColumnWidth(c, kColumnWidths.value(c, 80));
+        width += strGrid->columnWidth(c);
+    }
+    strGrid->setFixedSize(width, strGrid->horizontalHeader()->sizeHint().height()
+                                     + kLines * strGrid->verticalHeader()->defaultSectionSize() + 2 * strGrid->frameWidth());
+    strGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int r = 0; r < kLines; ++r)
+        strGrid->item(r, colQty)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setEditableColumns({colQty, colNote}, {colQty}, -1);
+    if (kind == btKCPD)
+        strGrid->setItemDelegateForColumn(colQty, new SignedQuantityDelegate(this));
+    InitGrid();
+
+    for (QWidget* w : {edtNote, edtRemark})
+        w->installEventFilter(this);
+}
+
+bool TfrmWarehouseBillInput::codeTyped() const
+{
+    return kind().type == btSPRK && FOpt == otAdd && !entriesLocked();
+}
+
+void TfrmWarehouseBillInput::lockOwnFields(bool locked)
+{
+    edtNote->setReadOnly(locked);
+    edtCode->setReadOnly(!codeTyped());
+    edtCode->setStyleSheet(codeTyped() ? QString() : QStringLiteral("QLineEdit{background:#ECEEF1;}"));
+}
+
+QList<QWidget*> TfrmWarehouseBillInput::headerTabOrder() const
+{
+    return {edtCode, dDate, edtEmp, edtNote, edtRemark};
+}
+
+bool TfrmWarehouseBillInput::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == edtNote || watched == edtRemark) && isEnter(event)) {
+        if (watched == edtNote)
+            edtRemark->setFocus();
+        else
+            gotoCell(1, colCode, false);
+        return true;
+    }
+    return TfrmBaseBillInput::eventFilter(watched, event);
+}
+
+Bill TfrmWarehouseBillInput::shownBill() const
+{
+    Bill b;
+    b.kind = kind().type;
+    BillHeader& h = b.header;
+    h.code = edtCode->text().trimmed();
+    h.date = dDate->date();
+    h.man = edtEmp->text().trimmed();
+    h.note = edtNote->text().trimmed();
+    h.remark = edtRemark->text().trimmed();
+    for (int line = 1; line <= kLines; ++line) {
+        if (cell(line, colCode).isEmpty())
+            continue;
+        BillLine l;
+        l.sh = line;
+        l.item = cell(line, colCode);
+        l.itemName = cell(line, colName);
+        l.spec = cell(line, colSpec);
+        l.unit = cell(line, colUnit);
+        l.quantity = cell(line, colQty);
+        l.note = cell(line, colNote);
+        b.lines << l;
+    }
+    return b;
+}
+
+void TfrmWarehouseBillInput::CheckBill()
+{
+    const std::optional<BillCheck> failed = ::CheckBill(shownBill(), FOpt == otAdd);
+    if (!failed)
+        return;
+    ShowWarning(failed->message);
+    if (failed->field == BillField::Code)
+        edtCode->setFocus();
+    else if (failed->field == BillField::Man)
+        btnSelectEmpClick();
+    Abort();
+}
+
+bool TfrmWarehouseBillInput::store(BillResult (*step)(const Bill&))
+{
+    const BillResult r = step(shownBill());
+    if (!r.ok())
+        setFailure(r.message);
+    return r.ok();
+}
+
+bool TfrmWarehouseBillInput::InsertBill()
+{
+    return store(&::InsertBill);
+}
+
+bool TfrmWarehouseBillInput::UpdateBill()
+{
+    return store(&::ReplaceDraft);
+}
+
+bool TfrmWarehouseBillInput::AuditBill()
+{
+    const QString code = edtCode->text().trimmed();
+    if (FOpt == otAdd && !dm()->HaveValue(QString::fromLatin1(kind().table), QStringLiteral("BillCode"), code)) {
+        ShowWarning(kindText(kind().texts.notSaved));
+        return false;
+    }
+    if (FOpt == otEdit) {
+        CheckBill();
+        if (!UpdateBill()) {
+            ShowError(QStringLiteral("审核失败，原因：正在保存本次修改的单据信息时发生异常错误。\n") + storeFailure());
+            setFailure({});
+            return false;
+        }
+    }
+    const BillResult r = post(kind().type, code);
+    switch (r.status) {
+    case BillResult::Ok:
+        btnSh->setEnabled(false);
+        btnSave->setEnabled(false);
+        setEntriesLocked(true);
+        return true;
+    case BillResult::Busy:
+        ShowWarning(kBusyEntryText);
+        return false;
+    case BillResult::Refused:
+        ShowWarning(r.message);
+        return false;
+    case BillResult::Failed:
+        if (kind().texts.entryPostFailed)
+            ShowError(kindText(kind().texts.entryPostFailed) + r.detail);
+        setFailure(r.message);
+        return false;
+    }
+    return false;
+}
+
+void TfrmWarehouseBillInput::PrintBill()
+{
+    const QString code = edtCode->text().trimmed();
+    try {
+        if (code.isEmpty() || !dm()->HaveValue(QString::fromLatin1(kind().table), QStringLiteral("BillCode"), code)) {
+            ShowWarning(QStringLiteral("不能执行打印，系统找不到该单据，请保存本单据再执行打印。"));
+            return;
+        }
+    } catch (const LxError& e) {
+        ShowError(QStringLiteral("打印出错,读取系统表失败，错误信息：") + e.message());
+        return;
+    }
+    TfrmReport report(this);
+    report.ShowReport(kind().type, code);
+}
+
+bool TfrmWarehouseBillInput::NewBill()
+{
+    edtEmp->clear();
+    edtNote->clear();
+    edtRemark->clear();
+    dDate->setDate(QDate::currentDate());
+    {
+        const QSignalBlocker quiet(strGrid);
+        for (int line = 1; line <= kLines; ++line)
+            for (int c = 1; c < strGrid->columnCount(); ++c)
+                setCell(line, c, QString());
+        InitGrid();
+    }
+    strGrid->setCurrentCell(0, colCode);
+    lockOwnFields(entriesLocked());
+    try {
+        edtCode->setText(dm()->GetBillCode(QString::fromLatin1(kind().table), QStringLiteral("BillCode"),
+                                           QString::fromLatin1(kind().prefix))
+                             .trimmed());
+    } catch (const LxError& e) {
+        edtCode->clear();
+        ShowError(e.message());
+        return false;
+    }
+    return true;
+}
+
+void TfrmWarehouseBillInput::AddRecord()
+{
+    setWindowTitle(kindText(kind().captionNew));
+    FOpt = otAdd;
+    NewBill();
+    ShowModal();
+}
+
+bool TfrmWarehouseBillInput::LoadRecord(const QString& ABillCode)
+{
+    lockOwnFields(entriesLocked());
+    std::optional<Bill> bill;
+    try {
+        bill = LoadBill(kind().type, ABillCode);
+    } catch (const LxError& e) {
+        ShowError(e.message());
+        return false;
+    }
+    if (!bill) {
+        ShowWarning(kindText(FOpt == otEdit ? kind().texts.noRowEdit : kind().texts.noRowOpen));
+        return false;
+    }
+    if (FOpt == otEdit && bill->header.posted) {
+        ShowWarning(kindText(kind().texts.editPosted));
+        return false;
+    }
+    const BillHeader& h = bill->header;
+    dDate->setDate(h.date);
+    edtCode->setText(h.code);
+    edtEmp->setText(h.man);
+    edtNote->setText(h.note);
+    edtRemark->setText(h.remark);
+    {
+        const QSignalBlocker quiet(strGrid);
+        for (int line = 1; line <= kLines; ++line)
+            for (int c = 1; c < strGrid->columnCount(); ++c)
+                setCell(line, c, QString());
+        for (const BillLine& l : bill->lines) {
+            if (l.sh < 1 || l.sh > kLines)
+                continue;
+            setCell(l.sh, colCode, l.item);
+            setCell(l.sh, colName, l.itemName);
+            setCell(l.sh, colSpec, l.spec);
+            setCell(l.sh, colUnit, l.unit);
+            setCell(l.sh, colQty, l.quantity);
+            setCell(l.sh, colNote, l.note);
+        }
+    }
+    strGrid->setCurrentCell(0, colCode);
+    return true;
+}
+
+void TfrmWarehouseBillInput::FillSpToGrid(const QString& AstrSpCode, const QString&)
+{
+    const QString code = AstrSpCode.trimmed();
+    const int line = currentLine();
+    if (code.isEmpty() || line < 1)
+        return;
+    try {
+        const std::optional<LineProduct> p = FindLineProduct(kind(), code);
+        if (!p)
+            return;
+        setCell(line, colCode, p->code);
+        setCell(line, colName, p->name);
+        setCell(line, colSpec, p->spec);
+        setCell(line, colUnit, p->unit);
+    } catch (const LxError& e) {
+        ShowError(e.message());
+    }
+}
+
+void TfrmWarehouseBillInput::btnSelectSPClick()
+{
+    if (entriesLocked())
+        return;
+    if (strGrid->currentRow() < 0)
+        strGrid->setCurrentCell(0, colCode);
+    QString code;
+    {
+        // No prices and no stock refusal: warehouse bills move stock either way.
+        TfrmSelectSp dlg(this);
+        dlg.ShowSpInfo(QString());
+        code = dlg.GetSpCode();
+    }
+    if (code.isEmpty())
+        return;
+    FillSpToGrid(code, QString());
+    gotoCell(currentLine(), colQty, true);
+}
+
+// ---------------------------------------------------------------------------
+
+TfrmSPRKBill::TfrmSPRKBill(QWidget* parent)
+    : TfrmWarehouseBillInput(btSPRK, QStringLiteral("入库说明"), QStringLiteral("备注信息"), parent)
+{
+    setObjectName(QStringLiteral("frmSPRKBill"));
+}
+
+TfrmSPCKBill::TfrmSPCKBill(QWidget* parent)
+    : TfrmWarehouseBillInput(btSPCK, QStringLiteral("出库说明"), QStringLiteral("备注信息"), parent)
+{
+    setObjectName(QStringLiteral("frmSPCKBill"));
+}
+
+TfrmKCPDBill::TfrmKCPDBill(QWidget* parent)
+    : TfrmWarehouseBillInput(btKCPD, QStringLiteral("盘点说明"), QStringLiteral("盘点备注"), parent)
+{
+    setObjectName(QStringLiteral("frmKCPDBill"));
+}

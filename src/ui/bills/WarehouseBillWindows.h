@@ -1,0 +1,67 @@
+#pragma once
+#include "TfrmBaseBillInput.h"
+
+#include "bills/BillStore.h"
+
+// The entry window of a warehouse bill (other stock-in, other stock-out,
+// stocktaking): handler, description and remark, and lines of product and
+// quantity with a note; no trading unit, no price, no total. The
+// stocktaking quantity is the gain or loss found by the count, so it takes
+// a sign. Only the other stock-in lets its number be typed, and only while
+// the bill is new: once stored the number is fixed, as header and lines are
+// stored under it.
+class TfrmWarehouseBillInput : public TfrmBaseBillInput {
+    Q_OBJECT
+public:
+    TfrmWarehouseBillInput(TBillType kind, const QString& noteLabel, const QString& remarkLabel, QWidget* parent = nullptr);
+
+    QLineEdit* edtNote = nullptr;
+
+    enum { colCode = 1, colName, colSpec, colUnit, colQty, colNote };
+
+    // What the window holds as a bill: the header and the lines that name a product.
+    Bill shownBill() const;
+
+    bool AuditBill() override;
+    bool InsertBill() override;
+    bool UpdateBill() override;
+    void PrintBill() override;
+    void CheckBill() override;
+    bool NewBill() override;
+    void AddRecord() override;
+    void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType) override;
+    bool LoadRecord(const QString& ABillCode) override;
+    // Enter in a quantity or note cell editor walks on as Enter on the grid.
+    void walkOn() { strGridEnter(); }
+
+public slots:
+    void btnSelectSPClick() override;
+
+protected:
+    void lockOwnFields(bool locked) override;
+    QWidget* firstFocus() const override { return edtEmp; }
+    QList<QWidget*> headerTabOrder() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool codeTyped() const;
+    bool store(BillResult (*step)(const Bill&));
+};
+
+class TfrmSPRKBill : public TfrmWarehouseBillInput {
+    Q_OBJECT
+public:
+    explicit TfrmSPRKBill(QWidget* parent = nullptr);
+};
+
+class TfrmSPCKBill : public TfrmWarehouseBillInput {
+    Q_OBJECT
+public:
+    explicit TfrmSPCKBill(QWidget* parent = nullptr);
+};
+
+class TfrmKCPDBill : public TfrmWarehouseBillInput {
+    Q_OBJECT
+public:
+    explicit TfrmKCPDBill(QWidget* parent = nullptr);
+};
