@@ -3,6 +3,7 @@
 #include "common/LxIcons.h"
 #include "common/Prompt.h"
 #include "db/Tdm.h"
+#include "maintenance/AccountSetWindows.h"
 #include "reports/ReportCommandLine.h"
 #include "reports/ReportPrinting.h"
 #include "security/TfrmLogin.h"
@@ -38,15 +39,11 @@ int main(int argc, char** argv)
     RunTime& r = rt();
     r.AppPath = WithTrailingSeparator(programFolder(QApplication::arguments()));
 
-    // The account-set mode, read without creating SysSet.ini.
+    // The account-set mode, read without creating SysSet.ini; in
+    // multi-account mode the operator picks the set first.
     r.MultiDB = ReadAccountSetMode(r.AppPath);
-    if (r.MultiDB == kMultiDBMulti) {
-        ShowWarning(QStringLiteral("SysSet.ini 设置为多账套模式，但本版本还没有提供账套选择窗口，程序不能继续。\n"
-                                   "请把 SysSet.ini 中 [SysSet] 段的 MultiDB 改为 %1（单账套模式）后重新启动。")
-                        .arg(kMultiDBSingle));
+    if (!ChooseAccountSet())
         return 0;
-    }
-    r.CurAccountSet = QStringLiteral("默认账套");
 
     Tdm data;
     try {

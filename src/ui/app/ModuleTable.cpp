@@ -11,6 +11,7 @@
 #include "masterdata/FeeItemWindows.h"
 #include "masterdata/ProductWindows.h"
 #include "masterdata/TradingUnitWindows.h"
+#include "security/OperatorWindows.h"
 
 // Which window each main-menu item opens: one line per item, in menu order.
 // When a window exists, replace its comment line by the entry, e.g.
@@ -25,8 +26,8 @@ const QList<MenuCommand>& MenuCommands()
 {
     static const QList<MenuCommand> table = {
         {"mmSysSet", [] { TfrmSysSet dlg(TfrmMain::MainForm()); Prompt::current().exec(&dlg); }},
-        // {"mmOperMan", OpenModule<TfrmUserManager>},
-        // {"mmModPas", ...}, dialog TfrmModPWD
+        {"mmOperMan", OpenModule<TfrmUserManager>},
+        {"mmModPas", [] { TfrmModPWD dlg(TfrmMain::MainForm()); Prompt::current().exec(&dlg); }},
         {"mmBackup", mmBackupClick},
         {"mmRest", mmRestClick},
         {"mmReBuildData", mmReBuildDataClick},

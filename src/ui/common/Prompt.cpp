@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -54,9 +55,11 @@ bool QtPrompt::question(const QString& caption, const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
-bool QtPrompt::inputText(const QString& caption, const QString& label, QString& value)
+namespace {
+bool runInputBox(const QString& caption, const QString& label, QString& value, QLineEdit::EchoMode echo)
 {
     QInputDialog dlg(dialogParent());
+    dlg.setTextEchoMode(echo);
     dlg.setWindowTitle(caption);
     dlg.setLabelText(label);
     dlg.setTextValue(value);
@@ -66,6 +69,17 @@ bool QtPrompt::inputText(const QString& caption, const QString& label, QString& 
         return false;
     value = dlg.textValue();
     return true;
+}
+} // namespace
+
+bool QtPrompt::inputText(const QString& caption, const QString& label, QString& value)
+{
+    return runInputBox(caption, label, value, QLineEdit::Normal);
+}
+
+bool QtPrompt::inputPassword(const QString& caption, const QString& label, QString& value)
+{
+    return runInputBox(caption, label, value, QLineEdit::Password);
 }
 
 QString QtPrompt::qtFilter(const QString& filter)

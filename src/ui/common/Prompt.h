@@ -19,6 +19,11 @@ public:
     virtual bool question(const QString& caption, const QString& text) = 0;
     // Input box; false when cancelled. `value` holds the default on entry.
     virtual bool inputText(const QString& caption, const QString& label, QString& value) = 0;
+    // The same with the typed characters masked (passwords).
+    virtual bool inputPassword(const QString& caption, const QString& label, QString& value)
+    {
+        return inputText(caption, label, value);
+    }
     // File dialogs; empty when cancelled. `filter` uses "描述|*.ext" pairs.
     virtual QString openFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
     virtual QString saveFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
@@ -39,6 +44,7 @@ public:
     void message(Icon icon, const QString& caption, const QString& text) override;
     bool question(const QString& caption, const QString& text) override;
     bool inputText(const QString& caption, const QString& label, QString& value) override;
+    bool inputPassword(const QString& caption, const QString& label, QString& value) override;
     QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& dir, const QString& filter) override;
     int exec(QDialog* dialog) override;
