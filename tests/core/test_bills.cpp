@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 
 #include "bills/BillKinds.h"
+#include "bills/BillSettlement.h"
 #include "bills/BillStore.h"
 #include "bills/Posting.h"
 #include "db/Sql.h"
@@ -12,6 +13,7 @@
 #include "masterdata/TradingUnits.h"
 #include "settings/RunTime.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -326,6 +328,93 @@ private slots:
         r = post(btSXSK, lost);
         QCOMPARE(r.status, BillResult::Failed);
         QVERIFY2(r.message.startsWith(QStringLiteral("单据审核失败。")), qPrintable(r.message));
+        QCOMPARE(DumpBooks(env->db()), books);
+    }
+
+    // The picker offers the posted bills of the unit with an open part,
+    // returns negated, over-settled ones included (their open part is
+    // negative); the side is matched in any letter case.
+    void businessBillPicker()
+    {
+        shop(100);
+        auto posted = [&](TBillType t, const char* code, const char* price, const char* unit = "U1") {
+            const QString c = stored(bill(t, code, {goods(1, "P1", "1", price)}, unit));
+            if (!post(t, c).ok())
+                qFatal("cannot post %s", code);
+        };
+        posted(btSXCH, "S-open", "100");
+        posted(btSXTH, "R-open", "20");
+        posted(btSXCH, "S-done", "10");
+        posted(btSXCH, "S-over", "100");
+        posted(btSXCH, "S-other", "10", "U2");
+        posted(btCKJH, "J-open", "10");
+        stored(bill(btSXCH, "S-draft", {goods(1, "P1", "1", "10")}));
+        env->exec("UPDATE SXCH SET GetedMoney=30 WHERE BillCode='S-open'");
+        env->exec("UPDATE SXCH SET GetedMoney=10.00000001 WHERE BillCode='S-done'"); // a residue below the 4th decimal
+        env->exec("UPDATE SXCH SET GetedMoney=150 WHERE BillCode='S-over'");
+
+        auto rows = [&](const QString& side, const QString& unit) {
+            const std::optional<BoundQuery> q = OpenBusinessBillsQuery(side, unit);
+            if (!q)
+                return QStringList{QStringLiteral("none")};
+            QSqlQuery r(env->db());
+            r.prepare(q->sql);
+            for (auto it = q->binds.begin(); it != q->binds.end(); ++it)
+                r.bindValue(it.key(), it.value());
+            if (!r.exec())
+                qFatal("%s", qPrintable(r.lastError().text()));
+            QStringList out;
+            while (r.next())
+                out << QStringLiteral("%1 %2 %3 %4").arg(r.value(QStringLiteral("单据编号")).toString())
+                           .arg(r.value(QStringLiteral("单据金额")).toDouble()).arg(r.value(QStringLiteral("已结金额")).toDouble())
+                           .arg(r.value(QStringLiteral("未结金额")).toDouble());
+            out.sort();
+            return out;
+        };
+        const QStringList sales{"R-open -20 0 -20", "S-open 100 30 70", "S-over 100 150 -50"};
+        QCOMPARE(rows("OUT", "U1"), sales);
+        QCOMPARE(rows(" out ", "U1"), sales);
+        QCOMPARE(rows("in", "U1"), QStringList{"J-open 10 0 10"});
+        QCOMPARE(rows("OUT", "U1' OR '1'='1"), QStringList());
+        QCOMPARE(rows("", "U1"), QStringList{"none"});
+        QCOMPARE(rows("X", "U1"), QStringList{"none"});
+    }
+
+    // Over-settlement is allowed: the business bill's settled part passes
+    // its amount and the balance falls by the whole line.
+    void overSettlementIsAllowed()
+    {
+        shop(100);
+        const QString ship = stored(bill(btSXCH, "F-1", {goods(1, "P1", "1", "100")}));
+        QVERIFY(post(btSXCH, ship).ok());
+        const double start = balance("YsMoney");
+        const QString code = stored(bill(btSXSK, "M-1", {money(1, ship, "150.0001", "销售出货单")}));
+        QVERIFY(post(btSXSK, code).ok());
+        QCOMPARE(value("SELECT GetedMoney FROM SXCH"), 150.0001);
+        QCOMPARE(balance("YsMoney"), start - 150.0001);
+        QVERIFY(unpost(btSXSK, code).ok());
+        QCOMPARE(value("SELECT GetedMoney FROM SXCH"), 0.0);
+        QCOMPARE(balance("YsMoney"), start);
+    }
+
+    // Posting an income or expense bill flips its flag and nothing else.
+    void feePostingTouchesOnlyTheFlag_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("income") << int(btSRDJ);
+        QTest::newRow("expense") << int(btZCDJ);
+    }
+    void feePostingTouchesOnlyTheFlag()
+    {
+        QFETCH(int, kind);
+        shop(100);
+        const BillKind& k = BillKindOf(TBillType(kind));
+        const QString code = stored(bill(k.type, "F-1", {money(1, "房租", "0.0001"), money(4, "水电", "12.3456")}));
+        QCOMPARE(value(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(k.totalColumn), QLatin1String(k.table))), 12.3457);
+        const QString books = DumpBooks(env->db());
+        QVERIFY(post(k.type, code).ok());
+        QCOMPARE(value(QStringLiteral("SELECT IsSH FROM %1").arg(QLatin1String(k.table))), 1.0);
+        env->exec(QStringLiteral("UPDATE %1 SET IsSH=0").arg(QLatin1String(k.table)));
         QCOMPARE(DumpBooks(env->db()), books);
     }
 
