@@ -1,0 +1,129 @@
+#include "ScriptedPrompt.h"
+#include "TestEnv.h"
+#include "bills/BillStore.h"
+#include "bills/Posting.h"
+#include "bills/TfrmSelectBill.h"
+#include "common/DBGridEh.h"
+#include "common/LxDataSet.h"
+#include "settings/RunTime.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+const QString kCustomer = QStringLiteral("KH01");
+
+struct Env : TestEnv {
+    Env()
+    {
+        rt().CurUserCode = QStringLiteral("admin");
+        rt().CurUserName = QStringLiteral("超级管理员");
+        rt().IfZeroStock = 0;
+        exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES(?,'恒通商贸','客户','启用',0,0),"
+             "('KH02','远东百货','客户','启用',0,0)",
+             {kCustomer});
+        exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
+             "VALUES('P001','晨光中性笔','0.5mm','支',12.5,18,100,'启用')");
+    }
+    // A posted trade bill of one line.
+    QString posted(TBillType kind, int serial, const QString& unit, const QString& price) const
+    {
+        Bill b;
+        b.kind = kind;
+        b.header.code = QString::fromLatin1(BillKindOf(kind).prefix) + QStringLiteral("20261201-%1").arg(serial, 5, 10, QLatin1Char('0'));
+        b.header.date = QDate(2026, 12, 1);
+        b.header.man = QStringLiteral("张伟");
+        b.header.unitCode = unit;
+        b.header.unitName = QStringLiteral("恒通商贸");
+        BillLine l;
+        l.sh = 1;
+        l.item = QStringLiteral("P001");
+        l.itemName = QStringLiteral("晨光中性笔");
+        l.quantity = QStringLiteral("1");
+        l.price = price;
+        b.lines << l;
+        if (!InsertBill(b).ok() || !post(kind, b.header.code).ok())
+            qFatal("bill not posted");
+        return b.header.code;
+    }
+};
+
+void maybeGrab(QWidget* w, const char* name)
+{
+    // Pictures of the windows for a person to look at, when asked for.
+    const QString dir = qEnvironmentVariable("LANXU_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    w->show();
+    QTest::qWait(50);
+    w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+} // namespace
+
+class TestMoneyBills : public QObject {
+    Q_OBJECT
+private slots:
+    // The pick lists the customer's open shipments and returns (returns
+    // negated) and hands back the row chosen by Enter; an empty list says so
+    // and keeps the dialog open until it is closed.
+    void pickerListsAndPicksByKeyboard()
+    {
+        Env env;
+        const QString ship = env.posted(btSXCH, 1, kCustomer, "100");
+        const QString ret = env.posted(btSXTH, 2, kCustomer, "20");
+        env.posted(btSXCH, 3, QStringLiteral("KH02"), "50");
+        env.exec("UPDATE SXCH SET GetedMoney=30 WHERE BillCode=?", {ship});
+
+        ScriptedPrompt prompt;
+        QStringList listed;
+        prompt.dialog([&](QDialog* d) {
+            auto* dlg = qobject_cast<TfrmSelectBill*>(d);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            maybeGrab(dlg, "money-selectbill");
+            LxDataSet* ds = dlg->DBGrid->dataSet();
+            for (int r = 0; r < ds->rowCount(); ++r) {
+                dlg->DBGrid->setCurrentRow(r);
+                listed << dlg->DBGrid->value(QStringLiteral("单据编号")).toString() + QLatin1Char(' ')
+                              + QString::number(dlg->DBGrid->value(QStringLiteral("未结金额")).toDouble());
+            }
+            dlg->DBGrid->Locate(QStringLiteral("单据编号"), ret);
+            QTest::keyClick(dlg->DBGrid->view(), Qt::Key_Return);
+            return dlg->result();
+        });
+        TfrmSelectBill pick;
+        pick.FType = QStringLiteral("out");
+        pick.FCode = kCustomer;
+        pick.ShowModal();
+        QCOMPARE(pick.windowTitle(), QStringLiteral("单据选择"));
+        QCOMPARE(listed.size(), 2);
+        QVERIFY2(listed.join('|').contains(ship + QStringLiteral(" 70")), qPrintable(listed.join('|')));
+        QVERIFY2(listed.join('|').contains(ret + QStringLiteral(" -20")), qPrintable(listed.join('|')));
+        QCOMPARE(pick.GetBillCode(), ret);
+
+        // Nothing open on the purchase side of this customer.
+        prompt.dialog([&](QDialog* d) {
+            auto* dlg = static_cast<TfrmSelectBill*>(d);
+            dlg->btnSelect->click();
+            if (!dlg->isVisible() && dlg->result() == QDialog::Accepted)
+                return int(QDialog::Accepted);
+            dlg->btnClose->click();
+            return dlg->result();
+        });
+        TfrmSelectBill none;
+        none.FType = QStringLiteral("IN");
+        none.FCode = kCustomer;
+        none.ShowModal();
+        QCOMPARE(prompt.lastText(), QStringLiteral("当前没有业务单据信息。"));
+        QCOMPARE(prompt.shown.last().caption, QStringLiteral("友情提示"));
+        QCOMPARE(none.GetBillCode(), QString());
+        QVERIFY(prompt.problems.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMoneyBills)
+#include "test_money_bills.moc"
