@@ -3,6 +3,8 @@
 #include "TestEnv.h"
 #include "bills/BillListWindows.h"
 #include "bills/BillStore.h"
+#include "bills/MoneyBillWindows.h"
+#include "bills/Posting.h"
 #include "bills/TradeBillWindows.h"
 #include "common/DBGridEh.h"
 #include "common/LxDataSet.h"
@@ -86,6 +88,8 @@ std::function<int(QDialog*)> pickRow(const QString& field, const QString& code)
 {
     return [=](QDialog* d) {
         auto* grid = d->findChild<DBGridEh*>(QStringLiteral("gdGrid"));
+        if (!grid) // the business-bill pick
+            grid = d->findChild<DBGridEh*>(QStringLiteral("DBGrid"));
         grid->dataSet()->fetchAll();
         const int c = grid->dataSet()->fieldIndex(field);
         for (int r = 0; r < grid->dataSet()->rowCount(); ++r)
@@ -142,6 +146,70 @@ QString storeDraft(TBillType kind, const QString& unit, const QList<std::tuple<i
 class TestBillEntry : public QObject {
     Q_OBJECT
 private slots:
+    // A collection typed through the window: the customer's open shipment
+    // and return picked into two lines, the same bill refused a second time,
+    // a change of customer declined, then saved and posted. The customer's
+    // receivable ends equal to what is still open on its bills.
+    void keyboardWalkEntersAndPostsCollection()
+    {
+        Env env;
+        const QString ship = storeDraft(btSXCH, kCustomer, {{1, QStringLiteral("P001"), QStringLiteral("5"), QStringLiteral("20")}});
+        const QString ret = storeDraft(btSXTH, kCustomer, {{1, QStringLiteral("P001"), QStringLiteral("1"), QStringLiteral("20.5")}});
+        QVERIFY(post(btSXCH, ship).ok() && post(btSXTH, ret).ok());
+        QCOMPARE(env.balance("YsMoney", kCustomer), 79.5);
+
+        ScriptedPrompt prompt;
+        TfrmSXSKBill w;
+        QString code;
+        QStringList trail;
+        prompt.dialog([&](QDialog* d) {
+            d->show();
+            code = w.edtCode->text();
+            prompt.dialog(pickEmp());
+            enter(d); // edtEmp: the handler pick
+            prompt.dialog(pickUnit(kCustomer));
+            enter(d); // edtCustomName: the unit pick, then the note
+            trail << d->focusWidget()->objectName();
+            keys(d, QStringLiteral("月结"));
+            enter(d); // line 1, bill column
+            prompt.dialog(pickRow(QStringLiteral("单据编号"), ship));
+            enter(d); // the business-bill pick, then the amount
+            trail << QStringLiteral("%1,%2").arg(w.currentLine()).arg(w.currentColumn());
+            enter(d);
+            enter(d); // the note: line 2
+            prompt.dialog(pickRow(QStringLiteral("单据编号"), ret));
+            enter(d);
+            enter(d);
+            enter(d);
+            prompt.dialog(pickRow(QStringLiteral("单据编号"), ship));
+            enter(d); // line 3: the shipment again
+            trail << w.cell(1, 6) + QLatin1Char('|') + w.cell(2, 5) + QLatin1Char('|') + w.cell(2, 6) + QLatin1Char('|')
+                         + w.cell(3, 1) + QLatin1Char('|') + w.edtMoney->text();
+            prompt.dialog(pickUnit(kSupplier));
+            prompt.no();
+            w.btnSelectCustom->click();
+            trail << w.edtCustomName->text() + QLatin1Char('|') + w.cell(1, 1);
+            if (const QString dir = qEnvironmentVariable("LANXU_SCREENSHOTS"); !dir.isEmpty())
+                d->grab().save(dir + QStringLiteral("/money-sxskbill.png"));
+            prompt.yes();
+            w.btnSave->click();
+            return 0;
+        });
+        w.AddRecord();
+
+        QCOMPARE(w.windowTitle(), QStringLiteral("新建收款单"));
+        QCOMPARE(trail, QStringList({"edtRemark", "1,6", "100|-20.5|-20.5||79.50", "KH01)恒通商贸|" + ship}));
+        QCOMPARE(prompt.texts(), QStringList({QStringLiteral("本单据【单据编号：%1】已经存在于列表中，请重新选择。").arg(ship),
+                                              "更换往来单位将清除已选业务单据，是否继续？",
+                                              "本单据尚未（审核）将保存为草稿，是否现在（审核）该单据？", "单据（审核）成功！"}));
+        QVERIFY(prompt.problems.isEmpty());
+        QCOMPARE(env.scalar("SELECT IsSH||'|'||SKMan||'|'||UnitCode||'|'||SKNote||'|'||GetedMoney FROM SXSK WHERE BillCode=?", {code}).toString(),
+                 QStringLiteral("1|张伟|KH01|月结|79.5"));
+        QCOMPARE(env.scalar("SELECT GetedMoney FROM SXCH").toDouble(), 100.0);
+        QCOMPARE(env.scalar("SELECT GetedMoney FROM SXTH").toDouble(), 20.5);
+        QCOMPARE(env.balance("YsMoney", kCustomer), 0.0);
+    }
+
     void keyboardWalkEntersAndPostsReceipt()
     {
         Env env;

@@ -1,5 +1,6 @@
 #include "BillListWindows.h"
 
+#include "MoneyBillWindows.h"
 #include "TradeBillWindows.h"
 #include "WarehouseBillWindows.h"
 
@@ -183,6 +184,10 @@ std::unique_ptr<TfrmBaseBillInput> TfrmBillList::MakeEntryWindow(TBillType kind,
         return std::make_unique<TfrmSPCKBill>(parent);
     case btKCPD:
         return std::make_unique<TfrmKCPDBill>(parent);
+    case btSXSK:
+        return std::make_unique<TfrmSXSKBill>(parent);
+    case btCKFK:
+        return std::make_unique<TfrmJHFKBill>(parent);
     default:
         throw LxError(QStringLiteral("没有这种单据的录入窗口。"));
     }

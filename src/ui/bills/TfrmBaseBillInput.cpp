@@ -60,7 +60,8 @@ public:
         e->setMaxLength(255);
         if (m_window->isNumericColumn(index.column())) {
             static const QRegularExpression digits(QStringLiteral("\\d*\\.?\\d*"));
-            e->setValidator(new QRegularExpressionValidator(digits, e));
+            static const QRegularExpression signedDigits(QStringLiteral("-?\\d*\\.?\\d*"));
+            e->setValidator(new QRegularExpressionValidator(m_window->m_signed.contains(index.column()) ? signedDigits : digits, e));
             e->setMaxLength(16);
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }

@@ -103,6 +103,8 @@ protected:
     // none).
     void setEditableColumns(const QSet<int>& editable, const QSet<int>& numeric, int codeColumn);
     bool isNumericColumn(int column) const { return m_numeric.contains(column); }
+    // Numeric columns that also take a leading "-" (amounts of returns).
+    void setSignedColumns(const QSet<int>& columns) { m_signed = columns; }
     int codeColumn() const { return m_codeColumn; }
 
     // A product code typed or scanned into the code column of `line` and
@@ -170,6 +172,7 @@ private:
     bool m_locked = false;
     QSet<int> m_editable;
     QSet<int> m_numeric;
+    QSet<int> m_signed;
     int m_codeColumn = -1;
     QString m_failure;
 };

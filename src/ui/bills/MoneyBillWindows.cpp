@@ -1,0 +1,311 @@
+#include "MoneyBillWindows.h"
+
+#include "TfrmSelectBill.h"
+
+#include "common/LxError.h"
+#include "common/Prompt.h"
+#include "masterdata/PickDialogs.h"
+#include "masterdata/TradingUnits.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+bool isEnter(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+TfrmSettlementBillInput::TfrmSettlementBillInput(TBillType kind, const QString& unitLabel, const QString& noteLabel,
+                                                 const QString& totalLabel, const QString& side, QWidget* parent)
+    : TfrmBaseBillInput(kind, parent)
+    , m_side(side)
+{
+    edtCustomName = new QLineEdit(this);
+    edtCustomName->setObjectName(QStringLiteral("edtCustomName"));
+    edtCustomName->setReadOnly(true);
+    edtCustomName->setMinimumWidth(220);
+    btnSelectCustom = new QPushButton(QStringLiteral("..."), this);
+    btnSelectCustom->setObjectName(QStringLiteral("btnSelectCustom"));
+    btnSelectCustom->setAccessibleName(QStringLiteral("选择往来单位"));
+    QWidget* unitBox = withPickButton(edtCustomName, btnSelectCustom);
+    addField(unitLabel, unitBox, 0, 2);
+
+    edtMoney = new QLineEdit(QStringLiteral("0"), this);
+    edtMoney->setObjectName(QStringLiteral("edtMoney"));
+    edtMoney->setReadOnly(true);
+    edtMoney->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtMoney->setStyleSheet(QStringLiteral("QLineEdit{background:#ECEEF1;}"));
+    addField(totalLabel, edtMoney, 1, 2);
+    setFieldLabel(edtRemark, noteLabel);
+    fieldLayout()->setColumnStretch(1, 2);
+    fieldLayout()->setColumnStretch(3, 2);
+    fieldLayout()->setColumnStretch(5, 3);
+    for (QWidget* box : {unitBox, edtEmp->parentWidget()})
+        fieldLabel(box)->setBuddy(box->focusProxy());
+
+    static const QList<int> widths = {44, 150, 96, 96, 96, 96, 96, 180};
+    strGrid->setHorizontalHeaderLabels(GridTitles(this->kind()));
+    int width = 2 * strGrid->frameWidth();
+    for (int c = 0; c < strGrid->columnCount(); ++c) {
+        strGrid->setColumnWidth(c, widths.value(c, 80));
+        width += strGrid->columnWidth(c);
+    }
+    strGrid->setFixedSize(width, strGrid->horizontalHeader()->sizeHint().height()
+                                     + kLines * strGrid->verticalHeader()->defaultSectionSize() + 2 * strGrid->frameWidth());
+    strGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int r = 0; r < kLines; ++r)
+        for (int c : {int(colAmount), int(colSettled), int(colOpen), int(colThis)})
+            strGrid->item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setEditableColumns({colThis, colNote}, {colThis}, -1);
+    setSignedColumns({colThis});
+    InitGrid();
+
+    for (QWidget* w : {edtCustomName, edtRemark})
+        w->installEventFilter(this);
+    connect(btnSelectCustom, &QPushButton::clicked, this, &TfrmSettlementBillInput::btnSelectCustomClick);
+}
+
+void TfrmSettlementBillInput::setUnit(const QString& code, const QString& name)
+{
+    m_unitCode = code;
+    m_unitName = name;
+    edtCustomName->setText(code.isEmpty() && name.isEmpty() ? QString() : code + QLatin1Char(')') + name);
+}
+
+void TfrmSettlementBillInput::lockOwnFields(bool locked)
+{
+    btnSelectCustom->setEnabled(!locked);
+}
+
+QList<QWidget*> TfrmSettlementBillInput::headerTabOrder() const
+{
+    return {edtCode, dDate, edtEmp, edtCustomName, edtRemark};
+}
+
+bool TfrmSettlementBillInput::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edtCustomName && isEnter(event)) {
+        btnSelectCustomClick();
+        return true;
+    }
+    if (watched == edtRemark && isEnter(event)) {
+        gotoCell(1, colBill, false);
+        return true;
+    }
+    return TfrmBaseBillInput::eventFilter(watched, event);
+}
+
+Bill TfrmSettlementBillInput::shownBill() const
+{
+    Bill b;
+    b.kind = kind().type;
+    BillHeader& h = b.header;
+    h.code = edtCode->text().trimmed();
+    h.date = dDate->date();
+    h.man = edtEmp->text().trimmed();
+    h.unitCode = m_unitCode;
+    h.unitName = m_unitName;
+    h.note = edtRemark->text().trimmed();
+    for (int line = 1; line <= kLines; ++line) {
+        if (cell(line, colBill).isEmpty())
+            continue;
+        BillLine l;
+        l.sh = line;
+        l.item = cell(line, colBill);
+        l.billType = cell(line, colType);
+        l.amount = cell(line, colThis);
+        l.note = cell(line, colNote);
+        b.lines << l;
+    }
+    return b;
+}
+
+void TfrmSettlementBillInput::LinesChanged()
+{
+    edtMoney->setText(BillTotal(shownBill()).format(QStringLiteral("0.00")));
+}
+
+void TfrmSettlementBillInput::CheckBill()
+{
+    checkShown();
+}
+
+bool TfrmSettlementBillInput::InsertBill()
+{
+    return storeShown(&::InsertBill);
+}
+
+bool TfrmSettlementBillInput::UpdateBill()
+{
+    return storeShown(&::ReplaceDraft);
+}
+
+bool TfrmSettlementBillInput::AuditBill()
+{
+    return auditStored(QStringLiteral("审核失败，原因：正在保存本次修改的单据信息时发生异常错误。"));
+}
+
+void TfrmSettlementBillInput::PrintBill()
+{
+    printStored();
+}
+
+bool TfrmSettlementBillInput::NewBill()
+{
+    edtEmp->clear();
+    edtRemark->clear();
+    setUnit({}, {});
+    edtMoney->setText(QStringLiteral("0"));
+    lockOwnFields(entriesLocked());
+    return resetForNewBill();
+}
+
+void TfrmSettlementBillInput::AddRecord()
+{
+    addNew();
+}
+
+bool TfrmSettlementBillInput::LoadRecord(const QString& ABillCode)
+{
+    lockOwnFields(entriesLocked());
+    const std::optional<Bill> bill = loadForWindow(ABillCode);
+    if (!bill)
+        return false;
+    const BillHeader& h = bill->header;
+    dDate->setDate(h.date);
+    edtCode->setText(h.code);
+    edtEmp->setText(h.man);
+    setUnit(h.unitCode, h.unitName);
+    edtRemark->setText(h.note);
+    {
+        clearLines();
+        const QSignalBlocker quiet(strGrid);
+        for (const BillLine& l : bill->lines) {
+            if (l.sh < 1 || l.sh > kLines)
+                continue;
+            setCell(l.sh, colBill, l.item);
+            setCell(l.sh, colType, l.billType);
+            fillBusinessBill(l.sh, l.item);
+            setCell(l.sh, colThis, l.amount);
+            setCell(l.sh, colNote, l.note);
+        }
+    }
+    edtMoney->setText(h.total.format(QStringLiteral("0.00")));
+    strGrid->setCurrentCell(0, colBill);
+    return true;
+}
+
+void TfrmSettlementBillInput::fillBusinessBill(int line, const QString& code)
+{
+    for (int c : {int(colAmount), int(colSettled), int(colOpen)})
+        setCell(line, c, QString());
+    const BillKind* k = BillKindByPickCode(code.left(2));
+    if (!k || !SettledKinds(kind()).contains(k))
+        return;
+    try {
+        const std::optional<Bill> bus = LoadBill(k->type, code);
+        if (!bus)
+            return;
+        const int sign = k->settleSign;
+        const Money amount = sign > 0 ? bus->header.total : -bus->header.total;
+        const Money settled = sign > 0 ? bus->header.settled : -bus->header.settled;
+        setCell(line, colType, kindText(k->businessText));
+        setCell(line, colAmount, amount.toString());
+        setCell(line, colSettled, settled.toString());
+        setCell(line, colOpen, (amount - settled).toString());
+    } catch (const LxError& e) {
+        ShowError(QStringLiteral("获取业务单据出错：") + e.message());
+    }
+}
+
+void TfrmSettlementBillInput::btnSelectCustomClick()
+{
+    if (entriesLocked())
+        return;
+    QString code;
+    {
+        TfrmSelectCustom dlg(this);
+        dlg.Execute();
+        code = dlg.GetCusCode();
+    }
+    if (code.isEmpty())
+        return;
+    try {
+        const auto unit = TradingUnits::Load(code);
+        if (!unit)
+            return;
+        if (unit->code.trimmed().compare(m_unitCode, Qt::CaseInsensitive) != 0 && !shownBill().lines.isEmpty()) {
+            // Lines name bills of the unit shown; kept under another unit they
+            // would settle one unit's bills against another's balance.
+            if (!AskQuestion(QStringLiteral("更换往来单位将清除已选业务单据，是否继续？")))
+                return;
+            clearLines();
+            LinesChanged();
+        }
+        setUnit(unit->code.trimmed(), unit->name.trimmed());
+        edtRemark->setFocus();
+    } catch (const LxError& e) {
+        ShowError(QStringLiteral("获取往来单位出错：") + e.message());
+    }
+}
+
+void TfrmSettlementBillInput::btnSelectSPClick()
+{
+    if (entriesLocked())
+        return;
+    if (strGrid->currentRow() < 0)
+        strGrid->setCurrentCell(0, colBill);
+    if (m_unitCode.isEmpty()) {
+        ShowWarning(QStringLiteral("请选择往来单位。"));
+        return;
+    }
+    QString code;
+    {
+        TfrmSelectBill dlg(this);
+        dlg.FType = m_side;
+        dlg.FCode = m_unitCode;
+        dlg.ShowModal();
+        code = dlg.GetBillCode();
+    }
+    if (code.isEmpty())
+        return;
+    const int line = currentLine();
+    for (int l = 1; l <= kLines; ++l)
+        if (l != line && cell(l, colBill).compare(code, Qt::CaseInsensitive) == 0) {
+            ShowWarning(QStringLiteral("本单据【单据编号：%1】已经存在于列表中，请重新选择。").arg(code));
+            return;
+        }
+    setCell(line, colBill, code);
+    fillBusinessBill(line, code);
+    setCell(line, colThis, cell(line, colOpen));
+    LinesChanged();
+}
+
+// ---------------------------------------------------------------------------
+
+TfrmSXSKBill::TfrmSXSKBill(QWidget* parent)
+    : TfrmSettlementBillInput(btSXSK, QStringLiteral("销售客户"), QStringLiteral("收款备注"), QStringLiteral("本次收款"),
+                              QStringLiteral("OUT"), parent)
+{
+    setObjectName(QStringLiteral("frmSXSKBill"));
+}
+
+TfrmJHFKBill::TfrmJHFKBill(QWidget* parent)
+    : TfrmSettlementBillInput(btCKFK, QStringLiteral("供 应  商"), QStringLiteral("付款备注"), QStringLiteral("付款金额"),
+                              QStringLiteral("IN"), parent)
+{
+    setObjectName(QStringLiteral("frmJHFKBill"));
+}

@@ -1,0 +1,68 @@
+#pragma once
+#include "TfrmBaseBillInput.h"
+
+#include "bills/BillStore.h"
+
+// The entry window of a collection or payment bill: the trading unit, the
+// handler, a note, and lines naming the unit's business bills (picked from
+// its open ones) with the amount settled now; the total is their exact sum.
+// Changing the unit drops the lines, as they belong to the old one.
+class TfrmSettlementBillInput : public TfrmBaseBillInput {
+    Q_OBJECT
+public:
+    TfrmSettlementBillInput(TBillType kind, const QString& unitLabel, const QString& noteLabel, const QString& totalLabel,
+                            const QString& side, QWidget* parent = nullptr);
+
+    QLineEdit* edtCustomName = nullptr;
+    QPushButton* btnSelectCustom = nullptr;
+    QLineEdit* edtMoney = nullptr;
+
+    enum { colBill = 1, colType, colAmount, colSettled, colOpen, colThis, colNote };
+
+    QString unitCode() const { return m_unitCode; }
+
+    Bill shownBill() const override;
+    bool AuditBill() override;
+    bool InsertBill() override;
+    bool UpdateBill() override;
+    void PrintBill() override;
+    void CheckBill() override;
+    bool NewBill() override;
+    void AddRecord() override;
+    bool LoadRecord(const QString& ABillCode) override;
+
+public slots:
+    void btnSelectCustomClick();
+    // Picks a business bill of the unit into the current line.
+    void btnSelectSPClick() override;
+
+protected:
+    void UnitPickRequested() override { btnSelectCustomClick(); }
+    void LinesChanged() override;
+    void lockOwnFields(bool locked) override;
+    QWidget* firstFocus() const override { return edtEmp; }
+    QList<QWidget*> headerTabOrder() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setUnit(const QString& code, const QString& name);
+    // Columns 3 to 5 of a line from its business bill as stored now; left
+    // empty when the bill is gone, so the line shows and the save refuses it.
+    void fillBusinessBill(int line, const QString& code);
+
+    QString m_side;
+    QString m_unitCode;
+    QString m_unitName;
+};
+
+class TfrmSXSKBill : public TfrmSettlementBillInput {
+    Q_OBJECT
+public:
+    explicit TfrmSXSKBill(QWidget* parent = nullptr);
+};
+
+class TfrmJHFKBill : public TfrmSettlementBillInput {
+    Q_OBJECT
+public:
+    explicit TfrmJHFKBill(QWidget* parent = nullptr);
+};
