@@ -39,6 +39,8 @@ const ListSpec kSpecs[] = {
     {btSPRK, "frmSPRK", nullptr, nullptr, nullptr, nullptr, "入库说明", false, false},
     {btSPCK, "frmSPCK", nullptr, nullptr, nullptr, nullptr, "出库说明", true, false},
     {btKCPD, "frmKCPD", nullptr, nullptr, nullptr, nullptr, "盘点说明", false, false},
+    {btSXSK, "frmSXSK", "往来单位简码", nullptr, "收款金额", nullptr, "收款说明", false, false},
+    {btCKFK, "frmJHFK", "往来单位简码", nullptr, "付款金额", nullptr, "付款说明", false, false},
 };
 
 const ListSpec& specOf(TBillType kind)
@@ -109,6 +111,13 @@ TfrmBillList::TfrmBillList(TBillType kind, QWidget* parent)
             DBGrid->addHiddenColumn(QStringLiteral("IsOver"));
         // Both money columns are summed in every trade list.
         setBillSums(QStringLiteral("单据金额,") + u(spec.settledTitle));
+    } else if (m_kind.isSettlement()) {
+        DBGrid->addColumn(QStringLiteral("UnitCode"), u(spec.unitTitle));
+        DBGrid->addColumn(QStringLiteral("TheUnit"), QStringLiteral("往来单位名称"));
+        DBGrid->addColumn(u(m_kind.noteColumn), u(spec.noteTitle));
+        DBGrid->addColumn(u(m_kind.totalColumn), u(spec.settledTitle), ColumnFormat::Money);
+        DBGrid->addColumn(QStringLiteral("SHState"), QStringLiteral("审核状态"));
+        setBillSums(u(spec.settledTitle));
     } else {
         DBGrid->addColumn(u(m_kind.noteColumn), u(spec.noteTitle));
         DBGrid->addColumn(u(m_kind.remarkColumn), QStringLiteral("备注"));
@@ -155,6 +164,10 @@ void TfrmBillList::FillComboBoxField()
 {
     addSearchField(QStringLiteral("单据编号"), QStringLiteral("BillCode"));
     addSearchField(QStringLiteral("经手人"), u(m_kind.manColumn));
+    if (m_kind.isSettlement()) {
+        addSearchField(QStringLiteral("往来单位名称"), QStringLiteral("TheUnit"));
+        addSearchField(QStringLiteral("往来单位简码"), QStringLiteral("UnitCode"));
+    }
     if (!m_kind.isTrade())
         return;
     if (m_kind.type == btCKJH) {

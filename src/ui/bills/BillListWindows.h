@@ -7,10 +7,10 @@
 
 class TfrmBaseBillInput;
 
-// The list of one goods-bill kind (purchase receipts and returns, sales
-// shipments and returns, other stock-in and stock-out, stocktaking): its
-// table, columns, search fields, texts and entry window come from the kind's
-// catalogue entry. Posting, un-posting and deleting go through the core,
+// The list of one bill kind (purchase receipts and returns, sales shipments
+// and returns, other stock-in and stock-out, stocktaking, collections and
+// payments): its table, columns, search fields, texts and entry window come
+// from the kind's catalogue entry. Posting, un-posting and deleting go through the core,
 // which reads the bill's state again inside its transaction; after every
 // write, whether it was committed or rolled back, the list reads its query
 // again so that it shows what is stored.
@@ -84,4 +84,14 @@ class TfrmKCPD : public TfrmBillList {
     Q_OBJECT
 public:
     explicit TfrmKCPD(QWidget* parent = nullptr) : TfrmBillList(btKCPD, parent) {}
+};
+class TfrmSXSK : public TfrmBillList {
+    Q_OBJECT
+public:
+    explicit TfrmSXSK(QWidget* parent = nullptr) : TfrmBillList(btSXSK, parent) {}
+};
+class TfrmJHFK : public TfrmBillList {
+    Q_OBJECT
+public:
+    explicit TfrmJHFK(QWidget* parent = nullptr) : TfrmBillList(btCKFK, parent) {}
 };
