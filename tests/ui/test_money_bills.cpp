@@ -1,5 +1,6 @@
 #include "ScriptedPrompt.h"
 #include "TestEnv.h"
+#include "bills/BillListWindows.h"
 #include "bills/BillStore.h"
 #include "bills/Posting.h"
 #include "bills/TfrmSelectBill.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -29,6 +31,26 @@ struct Env : TestEnv {
              "VALUES('P001','晨光中性笔','0.5mm','支',12.5,18,100,'启用')");
     }
     // A posted trade bill of one line.
+    // A stored collection of the customer settling `bus` by `amount`, dated today.
+    QString collection(const QString& bus, const QString& amount) const
+    {
+        Bill b;
+        b.kind = btSXSK;
+        b.header.code = QStringLiteral("SK.1");
+        b.header.date = QDate::currentDate();
+        b.header.man = QStringLiteral("张伟");
+        b.header.unitCode = kCustomer;
+        b.header.unitName = QStringLiteral("恒通商贸");
+        BillLine l;
+        l.sh = 1;
+        l.item = bus;
+        l.billType = QStringLiteral("销售出货单");
+        l.amount = amount;
+        b.lines << l;
+        if (!InsertBill(b).ok())
+            qFatal("collection not stored");
+        return b.header.code;
+    }
     QString posted(TBillType kind, int serial, const QString& unit, const QString& price) const
     {
         Bill b;
@@ -67,6 +89,33 @@ void maybeGrab(QWidget* w, const char* name)
 class TestMoneyBills : public QObject {
     Q_OBJECT
 private slots:
+    // Posting a collection from its list settles the shipment and lowers
+    // the receivable; the shipment then cannot be un-posted from its list.
+    void collectionListPostsAndBlocksTheShipment()
+    {
+        Env env;
+        const QString ship = env.posted(btSXCH, 1, kCustomer, "100");
+        const QString code = env.collection(ship, "60.5");
+        ScriptedPrompt prompt;
+        TfrmSXSK list;
+        list.show();
+        QVERIFY(list.DBGridMain->Locate(QStringLiteral("BillCode"), code));
+        QCOMPARE(list.DBGridMain->value(QStringLiteral("GetedMoney")).toDouble(), 60.5);
+        list.btnSh->click();
+        QCOMPARE(prompt.lastText(), kindText(BillKindOf(btSXSK).texts.posted));
+        QCOMPARE(env.scalar("SELECT GetedMoney FROM SXCH").toDouble(), 60.5);
+        QCOMPARE(env.scalar("SELECT YsMoney FROM ZlCustom WHERE CusCode=?", {kCustomer}).toDouble(), 39.5);
+        maybeGrab(&list, "money-sxsk");
+
+        TfrmSXCH shipments;
+        shipments.show();
+        QVERIFY(shipments.DBGridMain->Locate(QStringLiteral("BillCode"), ship));
+        shipments.btnNoSh->click();
+        QCOMPARE(prompt.lastText(), QStringLiteral("单据去审失败，已有收款记录，不能去审。"));
+        QCOMPARE(env.scalar("SELECT IsSH FROM SXCH").toInt(), 1);
+        QVERIFY(prompt.problems.isEmpty());
+    }
+
     // The pick lists the customer's open shipments and returns (returns
     // negated) and hands back the row chosen by Enter; an empty list says so
     // and keeps the dialog open until it is closed.
