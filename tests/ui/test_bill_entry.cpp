@@ -210,6 +210,49 @@ private slots:
         QCOMPARE(env.balance("YsMoney", kCustomer), 0.0);
     }
 
+    // An income bill typed through the window: a fee item picked, an amount
+    // with four decimals kept exactly in the store, shown to the cent.
+    void keyboardWalkEntersAndPostsIncome()
+    {
+        Env env;
+        env.exec("INSERT INTO ZlFeeClass(FeeName) VALUES('房租收入'),('利息')");
+        ScriptedPrompt prompt;
+        TfrmSRDJBill w;
+        QString code;
+        QStringList trail;
+        prompt.dialog([&](QDialog* d) {
+            d->show();
+            code = w.edtCode->text();
+            prompt.dialog(pickEmp());
+            enter(d); // edtEmp: the handler pick
+            trail << d->focusWidget()->objectName();
+            keys(d, QStringLiteral("十二月"));
+            enter(d);
+            keys(d, QStringLiteral("x"));
+            enter(d); // line 1, fee column
+            prompt.dialog(pickRow(QStringLiteral("费用项目名称"), QStringLiteral("利息")));
+            enter(d); // the fee pick, then the amount
+            trail << QStringLiteral("%1,%2").arg(w.currentLine()).arg(w.currentColumn());
+            keys(d, QStringLiteral("12.3456"));
+            enter(d);
+            enter(d);
+            trail << w.cell(1, 1) + QLatin1Char('|') + w.edtMoney->text();
+            if (const QString dir = qEnvironmentVariable("LANXU_SCREENSHOTS"); !dir.isEmpty())
+                d->grab().save(dir + QStringLiteral("/money-srdjbill.png"));
+            prompt.yes();
+            w.btnSave->click();
+            return 0;
+        });
+        w.AddRecord();
+
+        QCOMPARE(w.windowTitle(), QStringLiteral("新建收入单据"));
+        QCOMPARE(trail, QStringList({"edtSRNote", "1,2", "利息|12.35"}));
+        QVERIFY(prompt.problems.isEmpty());
+        QCOMPARE(env.scalar("SELECT IsSH||'|'||SRMan||'|'||SRNote||'|'||SRRemark||'|'||BillMoney FROM SRDJ WHERE BillCode=?", {code}).toString(),
+                 QStringLiteral("1|张伟|十二月|x|12.3456"));
+        QCOMPARE(env.scalar("SELECT SH||'|'||FeeName||'|'||FeeMoney FROM SRDJ_2").toString(), QStringLiteral("1|利息|12.3456"));
+    }
+
     void keyboardWalkEntersAndPostsReceipt()
     {
         Env env;

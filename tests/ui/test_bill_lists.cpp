@@ -321,6 +321,8 @@ private slots:
         QTest::newRow("SPRK") << "mmRKDJ" << "btn16" << "frmSPRK" << "其它入库单管理";
         QTest::newRow("SPCK") << "mmCKDJ" << "btn17" << "frmSPCK" << "其它出库单管理";
         QTest::newRow("KCPD") << "mmKCPD" << "btn18" << "frmKCPD" << "商品库存盘点单管理";
+        QTest::newRow("SRDJ") << "mmSRDJ" << "btn12" << "frmSRDJ" << "日常收入管理";
+        QTest::newRow("ZCDJ") << "mmZCDJ" << "btn13" << "frmZCDJ" << "日常支出管理";
         QTest::newRow("SXSK") << "mmSXSK" << "btn14" << "frmSXSK" << "收款单据管理";
         QTest::newRow("CKFK") << "mmCKFK" << "btn15" << "frmJHFK" << "采购付款单据管理";
     }

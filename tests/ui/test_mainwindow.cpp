@@ -349,21 +349,21 @@ private slots:
             "INSERT INTO ZlUserModule(UserCode,MainKey,UpKey,ModuleEnName,IfForm,CanPop) VALUES('clerk',?,0,?,1,?)");
         s.env.exec(ins, {1, "mmCKJH", 0});
         s.env.exec(ins, {2, "mmCKTH", 1});
-        s.env.exec(ins, {3, "mmSRDJ", 1});
+        s.env.exec(ins, {3, "mmViewStock", 1});
         rt().CurUserCode = QStringLiteral("clerk");
         TfrmMain& main = *s.main;
         main.BindMenuItem(QStringLiteral("mmCKJH"), OpenModule<Module<1>>);
         main.BindMenuItem(QStringLiteral("mmCKTH"), OpenModule<Module<2>>);
         QAction* ckjh = main.menuItem(QStringLiteral("mmCKJH"));
         QAction* ckth = main.menuItem(QStringLiteral("mmCKTH"));
-        QAction* srdj = main.menuItem(QStringLiteral("mmSRDJ"));
+        QAction* later = main.menuItem(QStringLiteral("mmViewStock"));
         QVERIFY(ckjh->isEnabled()); // rights come with the first showing
         main.ShowHomePage();
         main.show();
         QVERIFY(!ckjh->isEnabled());
         QVERIFY(ckth->isEnabled());
-        QVERIFY(!srdj->isEnabled());
-        QCOMPARE(srdj->toolTip(), QStringLiteral("该功能将在后续版本中提供"));
+        QVERIFY(!later->isEnabled());
+        QCOMPARE(later->toolTip(), QStringLiteral("该功能将在后续版本中提供"));
         QVERIFY(main.menuItem(QStringLiteral("mmOut"))->isEnabled());
 
         ckth->trigger();
@@ -373,8 +373,7 @@ private slots:
         // The home page asks the menu.
         auto* home = qobject_cast<TfrmUI*>(main.moduleWindows().first());
         home->button(QStringLiteral("btn8"))->click();  // mmCKJH, refused
-        home->button(QStringLiteral("btn12"))->click(); // mmSRDJ, not in this version
-        QCOMPARE(s.prompt.texts(), QStringList({"没有权限", "该功能将在后续版本中提供"}));
+        QCOMPARE(s.prompt.texts(), QStringList({"没有权限"}));
         QCOMPARE(s.prompt.shown[0].caption, kCaptionWarning);
         QCOMPARE(tabTexts(main), QStringList({"软件首页", "模块2"}));
         home->button(QStringLiteral("btn9"))->click();

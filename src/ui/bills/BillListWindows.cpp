@@ -39,6 +39,8 @@ const ListSpec kSpecs[] = {
     {btSPRK, "frmSPRK", nullptr, nullptr, nullptr, nullptr, "入库说明", false, false},
     {btSPCK, "frmSPCK", nullptr, nullptr, nullptr, nullptr, "出库说明", true, false},
     {btKCPD, "frmKCPD", nullptr, nullptr, nullptr, nullptr, "盘点说明", false, false},
+    {btSRDJ, "frmSRDJ", nullptr, nullptr, nullptr, nullptr, "收入说明", false, false},
+    {btZCDJ, "frmZCDJ", nullptr, nullptr, nullptr, nullptr, "支出说明", false, false},
     {btSXSK, "frmSXSK", "往来单位简码", nullptr, "收款金额", nullptr, "收款说明", false, false},
     {btCKFK, "frmJHFK", "往来单位简码", nullptr, "付款金额", nullptr, "付款说明", false, false},
 };
@@ -118,6 +120,12 @@ TfrmBillList::TfrmBillList(TBillType kind, QWidget* parent)
         DBGrid->addColumn(u(m_kind.totalColumn), u(spec.settledTitle), ColumnFormat::Money);
         DBGrid->addColumn(QStringLiteral("SHState"), QStringLiteral("审核状态"));
         setBillSums(u(spec.settledTitle));
+    } else if (m_kind.shape == LineShape::Fee) {
+        DBGrid->addColumn(QStringLiteral("BillMoney"), QStringLiteral("单据金额"), ColumnFormat::Money);
+        DBGrid->addColumn(u(m_kind.noteColumn), u(spec.noteTitle));
+        DBGrid->addColumn(u(m_kind.remarkColumn), QStringLiteral("备注"));
+        DBGrid->addColumn(QStringLiteral("SHState"), QStringLiteral("审核状态"));
+        setBillSums(QStringLiteral("单据金额"));
     } else {
         DBGrid->addColumn(u(m_kind.noteColumn), u(spec.noteTitle));
         DBGrid->addColumn(u(m_kind.remarkColumn), QStringLiteral("备注"));
@@ -201,6 +209,10 @@ std::unique_ptr<TfrmBaseBillInput> TfrmBillList::MakeEntryWindow(TBillType kind,
         return std::make_unique<TfrmSXSKBill>(parent);
     case btCKFK:
         return std::make_unique<TfrmJHFKBill>(parent);
+    case btSRDJ:
+        return std::make_unique<TfrmSRDJBill>(parent);
+    case btZCDJ:
+        return std::make_unique<TfrmZCDJBill>(parent);
     default:
         throw LxError(QStringLiteral("没有这种单据的录入窗口。"));
     }

@@ -9,7 +9,7 @@ class TfrmBaseBillInput;
 
 // The list of one bill kind (purchase receipts and returns, sales shipments
 // and returns, other stock-in and stock-out, stocktaking, collections and
-// payments): its table, columns, search fields, texts and entry window come
+// payments, daily income and expense): its table, columns, search fields, texts and entry window come
 // from the kind's catalogue entry. Posting, un-posting and deleting go through the core,
 // which reads the bill's state again inside its transaction; after every
 // write, whether it was committed or rolled back, the list reads its query
@@ -94,4 +94,14 @@ class TfrmJHFK : public TfrmBillList {
     Q_OBJECT
 public:
     explicit TfrmJHFK(QWidget* parent = nullptr) : TfrmBillList(btCKFK, parent) {}
+};
+class TfrmSRDJ : public TfrmBillList {
+    Q_OBJECT
+public:
+    explicit TfrmSRDJ(QWidget* parent = nullptr) : TfrmBillList(btSRDJ, parent) {}
+};
+class TfrmZCDJ : public TfrmBillList {
+    Q_OBJECT
+public:
+    explicit TfrmZCDJ(QWidget* parent = nullptr) : TfrmBillList(btZCDJ, parent) {}
 };

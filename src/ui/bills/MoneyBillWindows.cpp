@@ -4,6 +4,7 @@
 
 #include "common/LxError.h"
 #include "common/Prompt.h"
+#include "masterdata/FeeItems.h"
 #include "masterdata/PickDialogs.h"
 #include "masterdata/TradingUnits.h"
 
@@ -308,4 +309,208 @@ TfrmJHFKBill::TfrmJHFKBill(QWidget* parent)
                               QStringLiteral("IN"), parent)
 {
     setObjectName(QStringLiteral("frmJHFKBill"));
+}
+
+// ---------------------------------------------------------------------------
+
+TfrmFeeBillInput::TfrmFeeBillInput(TBillType kind, const QString& noteName, const QString& noteLabel,
+                                   const QString& remarkLabel, QWidget* parent)
+    : TfrmBaseBillInput(kind, parent)
+{
+    edtNote = new QLineEdit(this);
+    edtNote->setObjectName(noteName);
+    edtNote->setMaxLength(255);
+    addField(noteLabel, edtNote, 1, 1);
+    edtMoney = new QLineEdit(QStringLiteral("0"), this);
+    edtMoney->setObjectName(QStringLiteral("edtMoney"));
+    edtMoney->setReadOnly(true);
+    edtMoney->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtMoney->setStyleSheet(QStringLiteral("QLineEdit{background:#ECEEF1;}"));
+    addField(QStringLiteral("单据金额"), edtMoney, 0, 2);
+    setFieldLabel(edtRemark, remarkLabel);
+    fieldLabel(edtEmp->parentWidget())->setBuddy(edtEmp);
+    fieldLayout()->setColumnStretch(1, 2);
+    fieldLayout()->setColumnStretch(3, 2);
+    fieldLayout()->setColumnStretch(5, 2);
+
+    static const QList<int> widths = {44, 220, 130, 300};
+    strGrid->setHorizontalHeaderLabels(GridTitles(this->kind()));
+    int width = 2 * strGrid->frameWidth();
+    for (int c = 0; c < strGrid->columnCount(); ++c) {
+        strGrid->setColumnWidth(c, widths.value(c, 80));
+        width += strGrid->columnWidth(c);
+    }
+    strGrid->setFixedSize(width, strGrid->horizontalHeader()->sizeHint().height()
+                                     + kLines * strGrid->verticalHeader()->defaultSectionSize() + 2 * strGrid->frameWidth());
+    strGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int r = 0; r < kLines; ++r)
+        strGrid->item(r, colAmount)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setEditableColumns({colAmount, colNote}, {colAmount}, -1);
+    setSignedColumns({colAmount});
+    InitGrid();
+
+    for (QWidget* w : {edtNote, edtRemark})
+        w->installEventFilter(this);
+}
+
+void TfrmFeeBillInput::lockOwnFields(bool locked)
+{
+    edtNote->setReadOnly(locked);
+}
+
+QList<QWidget*> TfrmFeeBillInput::headerTabOrder() const
+{
+    return {edtCode, dDate, edtEmp, edtNote, edtRemark};
+}
+
+bool TfrmFeeBillInput::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == edtNote || watched == edtRemark) && isEnter(event)) {
+        if (watched == edtNote)
+            edtRemark->setFocus();
+        else
+            gotoCell(1, colFee, false);
+        return true;
+    }
+    return TfrmBaseBillInput::eventFilter(watched, event);
+}
+
+Bill TfrmFeeBillInput::shownBill() const
+{
+    Bill b;
+    b.kind = kind().type;
+    BillHeader& h = b.header;
+    h.code = edtCode->text().trimmed();
+    h.date = dDate->date();
+    h.man = edtEmp->text().trimmed();
+    h.note = edtNote->text().trimmed();
+    h.remark = edtRemark->text().trimmed();
+    for (int line = 1; line <= kLines; ++line) {
+        if (cell(line, colFee).isEmpty())
+            continue;
+        BillLine l;
+        l.sh = line;
+        l.item = cell(line, colFee);
+        l.amount = cell(line, colAmount);
+        l.note = cell(line, colNote);
+        b.lines << l;
+    }
+    return b;
+}
+
+void TfrmFeeBillInput::LinesChanged()
+{
+    edtMoney->setText(BillTotal(shownBill()).format(QStringLiteral("0.00")));
+}
+
+void TfrmFeeBillInput::CheckBill()
+{
+    checkShown();
+}
+
+bool TfrmFeeBillInput::InsertBill()
+{
+    return storeShown(&::InsertBill);
+}
+
+bool TfrmFeeBillInput::UpdateBill()
+{
+    return storeShown(&::ReplaceDraft);
+}
+
+bool TfrmFeeBillInput::AuditBill()
+{
+    return auditStored(QStringLiteral("审核失败，原因：正在保存本次修改的单据信息时发生异常错误。"));
+}
+
+void TfrmFeeBillInput::PrintBill()
+{
+    printStored();
+}
+
+bool TfrmFeeBillInput::NewBill()
+{
+    edtEmp->clear();
+    edtNote->clear();
+    edtRemark->clear();
+    edtMoney->setText(QStringLiteral("0"));
+    lockOwnFields(entriesLocked());
+    return resetForNewBill();
+}
+
+void TfrmFeeBillInput::AddRecord()
+{
+    addNew();
+}
+
+bool TfrmFeeBillInput::LoadRecord(const QString& ABillCode)
+{
+    lockOwnFields(entriesLocked());
+    const std::optional<Bill> bill = loadForWindow(ABillCode);
+    if (!bill)
+        return false;
+    const BillHeader& h = bill->header;
+    dDate->setDate(h.date);
+    edtCode->setText(h.code);
+    edtEmp->setText(h.man);
+    edtNote->setText(h.note);
+    edtRemark->setText(h.remark);
+    {
+        clearLines();
+        const QSignalBlocker quiet(strGrid);
+        for (const BillLine& l : bill->lines) {
+            if (l.sh < 1 || l.sh > kLines)
+                continue;
+            setCell(l.sh, colFee, l.item);
+            setCell(l.sh, colAmount, l.amount);
+            setCell(l.sh, colNote, l.note);
+        }
+    }
+    edtMoney->setText(h.total.format(QStringLiteral("0.00")));
+    strGrid->setCurrentCell(0, colFee);
+    return true;
+}
+
+void TfrmFeeBillInput::FillSpToGrid(const QString& AstrSpCode, const QString&)
+{
+    const QString name = AstrSpCode.trimmed();
+    const int line = currentLine();
+    if (name.isEmpty() || line < 1)
+        return;
+    try {
+        if (const std::optional<QString> fee = FeeItems::Load(name))
+            setCell(line, colFee, fee->trimmed());
+    } catch (const LxError& e) {
+        ShowError(e.message());
+    }
+}
+
+void TfrmFeeBillInput::btnSelectSPClick()
+{
+    if (entriesLocked())
+        return;
+    if (strGrid->currentRow() < 0)
+        strGrid->setCurrentCell(0, colFee);
+    QString name;
+    {
+        TfrmSelectFee dlg(this);
+        dlg.Execute();
+        name = dlg.FstrFeeName.trimmed();
+    }
+    if (name.isEmpty())
+        return;
+    FillSpToGrid(name, QString());
+    LinesChanged();
+}
+
+TfrmSRDJBill::TfrmSRDJBill(QWidget* parent)
+    : TfrmFeeBillInput(btSRDJ, QStringLiteral("edtSRNote"), QStringLiteral("收入说明"), QStringLiteral("摘要说明"), parent)
+{
+    setObjectName(QStringLiteral("frmSRDJBill"));
+}
+
+TfrmZCDJBill::TfrmZCDJBill(QWidget* parent)
+    : TfrmFeeBillInput(btZCDJ, QStringLiteral("edtZCNote"), QStringLiteral("支出说明"), QStringLiteral("备注信息"), parent)
+{
+    setObjectName(QStringLiteral("frmZCDJBill"));
 }

@@ -66,3 +66,52 @@ class TfrmJHFKBill : public TfrmSettlementBillInput {
 public:
     explicit TfrmJHFKBill(QWidget* parent = nullptr);
 };
+
+// The entry window of a daily income or expense bill: handler, description
+// and remark, and lines of fee item (picked), amount and note; the total is
+// the exact sum of the amounts.
+class TfrmFeeBillInput : public TfrmBaseBillInput {
+    Q_OBJECT
+public:
+    TfrmFeeBillInput(TBillType kind, const QString& noteName, const QString& noteLabel, const QString& remarkLabel,
+                     QWidget* parent = nullptr);
+
+    QLineEdit* edtNote = nullptr; // edtSRNote / edtZCNote
+    QLineEdit* edtMoney = nullptr;
+
+    enum { colFee = 1, colAmount, colNote };
+
+    Bill shownBill() const override;
+    bool AuditBill() override;
+    bool InsertBill() override;
+    bool UpdateBill() override;
+    void PrintBill() override;
+    void CheckBill() override;
+    bool NewBill() override;
+    void AddRecord() override;
+    bool LoadRecord(const QString& ABillCode) override;
+    // Puts the fee item of that name into the current line, if it exists.
+    void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType) override;
+
+public slots:
+    void btnSelectSPClick() override;
+
+protected:
+    void LinesChanged() override;
+    void lockOwnFields(bool locked) override;
+    QWidget* firstFocus() const override { return edtEmp; }
+    QList<QWidget*> headerTabOrder() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+class TfrmSRDJBill : public TfrmFeeBillInput {
+    Q_OBJECT
+public:
+    explicit TfrmSRDJBill(QWidget* parent = nullptr);
+};
+
+class TfrmZCDJBill : public TfrmFeeBillInput {
+    Q_OBJECT
+public:
+    explicit TfrmZCDJBill(QWidget* parent = nullptr);
+};
