@@ -57,19 +57,7 @@ TfrmSettlementBillInput::TfrmSettlementBillInput(TBillType kind, const QString& 
     for (QWidget* box : {unitBox, edtEmp->parentWidget()})
         fieldLabel(box)->setBuddy(box->focusProxy());
 
-    static const QList<int> widths = {44, 150, 96, 96, 96, 96, 96, 180};
-    strGrid->setHorizontalHeaderLabels(GridTitles(this->kind()));
-    int width = 2 * strGrid->frameWidth();
-    for (int c = 0; c < strGrid->columnCount(); ++c) {
-        strGrid->setColumnWidth(c, widths.value(c, 80));
-        width += strGrid->columnWidth(c);
-    }
-    strGrid->setFixedSize(width, strGrid->horizontalHeader()->sizeHint().height()
-                                     + kLines * strGrid->verticalHeader()->defaultSectionSize() + 2 * strGrid->frameWidth());
-    strGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (int r = 0; r < kLines; ++r)
-        for (int c : {int(colAmount), int(colSettled), int(colOpen), int(colThis)})
-            strGrid->item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layOutGrid({44, 150, 96, 96, 96, 96, 96, 180}, {colAmount, colSettled, colOpen, colThis});
     setEditableColumns({colThis, colNote}, {colThis}, -1);
     setSignedColumns({colThis});
     InitGrid();
@@ -333,18 +321,7 @@ TfrmFeeBillInput::TfrmFeeBillInput(TBillType kind, const QString& noteName, cons
     fieldLayout()->setColumnStretch(3, 2);
     fieldLayout()->setColumnStretch(5, 2);
 
-    static const QList<int> widths = {44, 220, 130, 300};
-    strGrid->setHorizontalHeaderLabels(GridTitles(this->kind()));
-    int width = 2 * strGrid->frameWidth();
-    for (int c = 0; c < strGrid->columnCount(); ++c) {
-        strGrid->setColumnWidth(c, widths.value(c, 80));
-        width += strGrid->columnWidth(c);
-    }
-    strGrid->setFixedSize(width, strGrid->horizontalHeader()->sizeHint().height()
-                                     + kLines * strGrid->verticalHeader()->defaultSectionSize() + 2 * strGrid->frameWidth());
-    strGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (int r = 0; r < kLines; ++r)
-        strGrid->item(r, colAmount)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layOutGrid({44, 220, 130, 300}, {colAmount});
     setEditableColumns({colAmount, colNote}, {colAmount}, -1);
     setSignedColumns({colAmount});
     InitGrid();

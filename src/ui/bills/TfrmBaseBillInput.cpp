@@ -677,3 +677,19 @@ std::optional<Bill> TfrmBaseBillInput::loadForWindow(const QString& ABillCode)
     }
     return bill;
 }
+
+void TfrmBaseBillInput::layOutGrid(const QList<int>& widths, const QList<int>& numberColumns)
+{
+    strGrid->setHorizontalHeaderLabels(GridTitles(kind()));
+    int width = 2 * strGrid->frameWidth();
+    for (int c = 0; c < strGrid->columnCount(); ++c) {
+        strGrid->setColumnWidth(c, widths.value(c, 80));
+        width += strGrid->columnWidth(c);
+    }
+    strGrid->setFixedSize(width, strGrid->horizontalHeader()->sizeHint().height() + kLines * strGrid->verticalHeader()->defaultSectionSize()
+                                     + 2 * strGrid->frameWidth());
+    strGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int r = 0; r < kLines; ++r)
+        for (int c : numberColumns)
+            strGrid->item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}

@@ -103,6 +103,9 @@ protected:
     // none).
     void setEditableColumns(const QSet<int>& editable, const QSet<int>& numeric, int codeColumn);
     bool isNumericColumn(int column) const { return m_numeric.contains(column); }
+    // Titles from the catalogue, column widths (80 beyond the list), the
+    // grid sized to show all 19 lines, numbers right-aligned.
+    void layOutGrid(const QList<int>& widths, const QList<int>& numberColumns);
     // Numeric columns that also take a leading "-" (amounts of returns).
     void setSignedColumns(const QSet<int>& columns) { m_signed = columns; }
     int codeColumn() const { return m_codeColumn; }

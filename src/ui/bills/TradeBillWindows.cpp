@@ -102,18 +102,7 @@ TfrmTradeBillInput::TfrmTradeBillInput(TBillType kind, const HeaderWalk& walk, Q
     for (QWidget* box : {m_unitBox, edtEmp->parentWidget()})
         fieldLabel(box)->setBuddy(box->focusProxy());
 
-    strGrid->setHorizontalHeaderLabels(GridTitles(this->kind()));
-    int width = 2 * strGrid->frameWidth();
-    for (int c = 0; c < strGrid->columnCount(); ++c) {
-        strGrid->setColumnWidth(c, kColumnWidths.value(c, 80));
-        width += strGrid->columnWidth(c);
-    }
-    strGrid->setFixedSize(width, strGrid->horizontalHeader()->sizeHint().height() + kLines * strGrid->verticalHeader()->defaultSectionSize()
-                                     + 2 * strGrid->frameWidth());
-    strGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (int r = 0; r < kLines; ++r)
-        for (int c : {int(colQty), int(colPrice), int(colAmount)})
-            strGrid->item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layOutGrid(kColumnWidths, {colQty, colPrice, colAmount});
     setEditableColumns({colCode, colQty, colPrice, colNote}, {colQty, colPrice}, colCode);
     InitGrid();
 

@@ -90,17 +90,7 @@ TfrmWarehouseBillInput::TfrmWarehouseBillInput(TBillType kind, const QString& no
     fieldLayout()->setColumnStretch(3, 2);
     fieldLayout()->setColumnStretch(5, 2);
 
-    strGrid->setHorizontalHeaderLabels(GridTitles(this->kind()));
-    int width = 2 * strGrid->frameWidth();
-    for (int c = 0; c < strGrid->columnCount(); ++c) {
-        strGrid->setColumnWidth(c, kColumnWidths.value(c, 80));
-        width += strGrid->columnWidth(c);
-    }
-    strGrid->setFixedSize(width, strGrid->horizontalHeader()->sizeHint().height()
-                                     + kLines * strGrid->verticalHeader()->defaultSectionSize() + 2 * strGrid->frameWidth());
-    strGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (int r = 0; r < kLines; ++r)
-        strGrid->item(r, colQty)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layOutGrid(kColumnWidths, {colQty});
     setEditableColumns({colQty, colNote}, {colQty}, -1);
     if (kind == btKCPD)
         strGrid->setItemDelegateForColumn(colQty, new SignedQuantityDelegate(this));
