@@ -210,6 +210,39 @@ private slots:
         QCOMPARE(env.balance("YsMoney", kCustomer), 0.0);
     }
 
+    // Another unit for a payment with lines drops them, once confirmed: they
+    // name bills of the old unit.
+    void changingTheUnitDropsTheLines()
+    {
+        Env env;
+        const QString receipt = storeDraft(btCKJH, kSupplier, {{1, QStringLiteral("P001"), QStringLiteral("2"), QStringLiteral("10")}});
+        QVERIFY(post(btCKJH, receipt).ok());
+        env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES('GY02','南方纸业','供应商','启用',0,0)");
+        ScriptedPrompt prompt;
+        TfrmJHFKBill w;
+        QStringList trail;
+        prompt.dialog([&](QDialog* d) {
+            d->show();
+            prompt.dialog(pickUnit(kSupplier));
+            w.btnSelectCustom->click();
+            w.gotoCell(4, 1, false);
+            prompt.dialog(pickRow(QStringLiteral("单据编号"), receipt));
+            enter(d);
+            trail << w.cell(4, 1) + QLatin1Char('|') + w.edtMoney->text();
+            prompt.dialog(pickUnit(QStringLiteral("GY02")));
+            prompt.yes();
+            w.btnSelectCustom->click();
+            trail << w.edtCustomName->text() + QLatin1Char('|') + w.cell(4, 1) + QLatin1Char('|') + w.cell(4, 6) + QLatin1Char('|')
+                         + w.edtMoney->text();
+            return 0;
+        });
+        w.AddRecord();
+        QCOMPARE(w.windowTitle(), QStringLiteral("新建付款单"));
+        QCOMPARE(trail, QStringList({receipt + "|20.00", "GY02)南方纸业|||0.00"}));
+        QCOMPARE(prompt.texts(), QStringList({"更换往来单位将清除已选业务单据，是否继续？"}));
+        QVERIFY(prompt.problems.isEmpty());
+    }
+
     // An income bill typed through the window: a fee item picked, an amount
     // with four decimals kept exactly in the store, shown to the cent.
     void keyboardWalkEntersAndPostsIncome()
