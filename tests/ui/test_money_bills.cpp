@@ -1,3 +1,4 @@
+#include "BillFixtures.h"
 #include "ScriptedPrompt.h"
 #include "TestEnv.h"
 #include "bills/BillListWindows.h"
@@ -29,6 +30,7 @@ struct Env : TestEnv {
              {kCustomer});
         exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
              "VALUES('P001','晨光中性笔','0.5mm','支',12.5,18,100,'启用')");
+        BillFixtures::installTemplates(*this);
     }
     // A posted trade bill of one line.
     // A stored collection of the customer settling `bus` by `amount`, dated today.
@@ -106,6 +108,10 @@ private slots:
         QCOMPARE(env.scalar("SELECT GetedMoney FROM SXCH").toDouble(), 60.5);
         QCOMPARE(env.scalar("SELECT YsMoney FROM ZlCustom WHERE CusCode=?", {kCustomer}).toDouble(), 39.5);
         maybeGrab(&list, "money-sxsk");
+        prompt.dialog([](QDialog* report) { return report->objectName() == "frmReport" ? 0 : -1; });
+        list.btnPrint->click(); // through the collection template
+        QVERIFY(prompt.dialogsRun.contains("frmReport"));
+        QCOMPARE(prompt.lastText(), kindText(BillKindOf(btSXSK).texts.posted));
 
         TfrmSXCH shipments;
         shipments.show();
