@@ -127,31 +127,6 @@ void TfrmSettlementBillInput::LinesChanged()
     edtMoney->setText(BillTotal(shownBill()).format(QStringLiteral("0.00")));
 }
 
-void TfrmSettlementBillInput::CheckBill()
-{
-    checkShown();
-}
-
-bool TfrmSettlementBillInput::InsertBill()
-{
-    return storeShown(&::InsertBill);
-}
-
-bool TfrmSettlementBillInput::UpdateBill()
-{
-    return storeShown(&::ReplaceDraft);
-}
-
-bool TfrmSettlementBillInput::AuditBill()
-{
-    return auditStored(QStringLiteral("审核失败，原因：正在保存本次修改的单据信息时发生异常错误。"));
-}
-
-void TfrmSettlementBillInput::PrintBill()
-{
-    printStored();
-}
-
 bool TfrmSettlementBillInput::NewBill()
 {
     edtEmp->clear();
@@ -160,11 +135,6 @@ bool TfrmSettlementBillInput::NewBill()
     edtMoney->setText(QStringLiteral("0"));
     lockOwnFields(entriesLocked());
     return resetForNewBill();
-}
-
-void TfrmSettlementBillInput::AddRecord()
-{
-    addNew();
 }
 
 bool TfrmSettlementBillInput::LoadRecord(const QString& ABillCode)
@@ -380,31 +350,6 @@ void TfrmFeeBillInput::LinesChanged()
     edtMoney->setText(BillTotal(shownBill()).format(QStringLiteral("0.00")));
 }
 
-void TfrmFeeBillInput::CheckBill()
-{
-    checkShown();
-}
-
-bool TfrmFeeBillInput::InsertBill()
-{
-    return storeShown(&::InsertBill);
-}
-
-bool TfrmFeeBillInput::UpdateBill()
-{
-    return storeShown(&::ReplaceDraft);
-}
-
-bool TfrmFeeBillInput::AuditBill()
-{
-    return auditStored(QStringLiteral("审核失败，原因：正在保存本次修改的单据信息时发生异常错误。"));
-}
-
-void TfrmFeeBillInput::PrintBill()
-{
-    printStored();
-}
-
 bool TfrmFeeBillInput::NewBill()
 {
     edtEmp->clear();
@@ -413,11 +358,6 @@ bool TfrmFeeBillInput::NewBill()
     edtMoney->setText(QStringLiteral("0"));
     lockOwnFields(entriesLocked());
     return resetForNewBill();
-}
-
-void TfrmFeeBillInput::AddRecord()
-{
-    addNew();
 }
 
 bool TfrmFeeBillInput::LoadRecord(const QString& ABillCode)

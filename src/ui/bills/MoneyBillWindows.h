@@ -22,13 +22,7 @@ public:
     QString unitCode() const { return m_unitCode; }
 
     Bill shownBill() const override;
-    bool AuditBill() override;
-    bool InsertBill() override;
-    bool UpdateBill() override;
-    void PrintBill() override;
-    void CheckBill() override;
     bool NewBill() override;
-    void AddRecord() override;
     bool LoadRecord(const QString& ABillCode) override;
 
 public slots:
@@ -82,13 +76,7 @@ public:
     enum { colFee = 1, colAmount, colNote };
 
     Bill shownBill() const override;
-    bool AuditBill() override;
-    bool InsertBill() override;
-    bool UpdateBill() override;
-    void PrintBill() override;
-    void CheckBill() override;
     bool NewBill() override;
-    void AddRecord() override;
     bool LoadRecord(const QString& ABillCode) override;
     // Puts the fee item of that name into the current line, if it exists.
     void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType) override;

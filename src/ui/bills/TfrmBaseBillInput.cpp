@@ -693,3 +693,33 @@ void TfrmBaseBillInput::layOutGrid(const QList<int>& widths, const QList<int>& n
         for (int c : numberColumns)
             strGrid->item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
+
+void TfrmBaseBillInput::CheckBill()
+{
+    checkShown();
+}
+
+bool TfrmBaseBillInput::InsertBill()
+{
+    return storeShown(&::InsertBill);
+}
+
+bool TfrmBaseBillInput::UpdateBill()
+{
+    return storeShown(&::ReplaceDraft);
+}
+
+bool TfrmBaseBillInput::AuditBill()
+{
+    return auditStored(m_auditStoreFailed);
+}
+
+void TfrmBaseBillInput::PrintBill()
+{
+    printStored();
+}
+
+void TfrmBaseBillInput::AddRecord()
+{
+    addNew();
+}

@@ -55,17 +55,18 @@ public:
     void gotoCell(int line, int column, bool editor);
 
     virtual void InitGrid();
-    // Posts the bill from the window; true on success.
-    virtual bool AuditBill() { return true; }
+    // Posts the bill from the window; true on success. By default the
+    // shared steps below on shownBill().
+    virtual bool AuditBill();
     // Store as a new draft / over the stored draft; false after a failure
     // (storeFailure() tells why).
-    virtual bool InsertBill() { return true; }
-    virtual bool UpdateBill() { return true; }
-    virtual void PrintBill() {}
+    virtual bool InsertBill();
+    virtual bool UpdateBill();
+    virtual void PrintBill();
     // Checks the entries; the first failure warns and aborts (EAbort).
-    virtual void CheckBill() {}
+    virtual void CheckBill();
     virtual bool NewBill() { return true; }
-    virtual void AddRecord() {}
+    virtual void AddRecord();
     virtual void EditRecord(const QString& ABillCode);
     virtual void ViewRecord(const QString& ABillCode);
     // Puts a product into the current line with the price `AstrBillType`
@@ -96,6 +97,8 @@ protected:
     [[noreturn]] void Refuse(const QString& text);
     // Why the last store or post failed, for the error the save flow shows.
     QString storeFailure() const { return m_failure; }
+    // The error when storing the changes before a post fails.
+    void setAuditStoreFailedText(const QString& text) { m_auditStoreFailed = text; }
     void setFailure(const QString& why) { m_failure = why; }
 
     // Grid columns the operator types into, those that take only digits and
@@ -178,6 +181,7 @@ private:
     QSet<int> m_signed;
     int m_codeColumn = -1;
     QString m_failure;
+    QString m_auditStoreFailed = QStringLiteral("审核失败，原因：正在保存本次修改的单据信息时发生异常错误。");
 };
 
 // The row of grid columns of a window's Enter walk: Enter in column 1 opens

@@ -222,31 +222,6 @@ void TfrmTradeBillInput::LinesChanged()
     m_recomputing = false;
 }
 
-void TfrmTradeBillInput::CheckBill()
-{
-    checkShown();
-}
-
-bool TfrmTradeBillInput::InsertBill()
-{
-    return storeShown(&::InsertBill);
-}
-
-bool TfrmTradeBillInput::UpdateBill()
-{
-    return storeShown(&::ReplaceDraft);
-}
-
-bool TfrmTradeBillInput::AuditBill()
-{
-    return auditStored(m_auditStoreFailed);
-}
-
-void TfrmTradeBillInput::PrintBill()
-{
-    printStored();
-}
-
 bool TfrmTradeBillInput::NewBill()
 {
     edtEmp->clear();
@@ -255,11 +230,6 @@ bool TfrmTradeBillInput::NewBill()
     edtRemark->clear();
     edtMoney->setText(QStringLiteral("0"));
     return resetForNewBill();
-}
-
-void TfrmTradeBillInput::AddRecord()
-{
-    addNew();
 }
 
 bool TfrmTradeBillInput::LoadRecord(const QString& ABillCode)

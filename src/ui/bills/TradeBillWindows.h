@@ -36,13 +36,7 @@ public:
     // What the window holds as a bill: the header and the lines that name a product.
     Bill shownBill() const override;
 
-    bool AuditBill() override;
-    bool InsertBill() override;
-    bool UpdateBill() override;
-    void PrintBill() override;
-    void CheckBill() override;
     bool NewBill() override;
-    void AddRecord() override;
     void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType) override;
     // Reads the stored bill into the controls; each stored line goes to the
     // grid line of its SH.
@@ -55,8 +49,6 @@ public slots:
 protected:
     // The label of the unit field ("供 应  商", "销售客户").
     void setUnitLabel(const QString& text) { setFieldLabel(m_unitBox, text); }
-    // The error when storing the changes before a post fails.
-    void setAuditStoreFailedText(const QString& text) { m_auditStoreFailed = text; }
 
     void CodeEntered(int line, const QString& text) override;
     void UnitPickRequested() override { btnSelectCustomClick(); }
@@ -75,7 +67,6 @@ private:
     QWidget* m_unitBox = nullptr;
     QString m_unitCode;
     QString m_unitName;
-    QString m_auditStoreFailed;
     bool m_recomputing = false;
 };
 

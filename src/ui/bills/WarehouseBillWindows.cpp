@@ -155,31 +155,6 @@ Bill TfrmWarehouseBillInput::shownBill() const
     return b;
 }
 
-void TfrmWarehouseBillInput::CheckBill()
-{
-    checkShown();
-}
-
-bool TfrmWarehouseBillInput::InsertBill()
-{
-    return storeShown(&::InsertBill);
-}
-
-bool TfrmWarehouseBillInput::UpdateBill()
-{
-    return storeShown(&::ReplaceDraft);
-}
-
-bool TfrmWarehouseBillInput::AuditBill()
-{
-    return auditStored(QStringLiteral("审核失败，原因：正在保存本次修改的单据信息时发生异常错误。"));
-}
-
-void TfrmWarehouseBillInput::PrintBill()
-{
-    printStored();
-}
-
 bool TfrmWarehouseBillInput::NewBill()
 {
     edtEmp->clear();
@@ -187,11 +162,6 @@ bool TfrmWarehouseBillInput::NewBill()
     edtRemark->clear();
     lockOwnFields(entriesLocked());
     return resetForNewBill();
-}
-
-void TfrmWarehouseBillInput::AddRecord()
-{
-    addNew();
 }
 
 bool TfrmWarehouseBillInput::LoadRecord(const QString& ABillCode)

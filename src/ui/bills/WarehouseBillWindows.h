@@ -22,13 +22,7 @@ public:
     // What the window holds as a bill: the header and the lines that name a product.
     Bill shownBill() const override;
 
-    bool AuditBill() override;
-    bool InsertBill() override;
-    bool UpdateBill() override;
-    void PrintBill() override;
-    void CheckBill() override;
     bool NewBill() override;
-    void AddRecord() override;
     void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType) override;
     bool LoadRecord(const QString& ABillCode) override;
     // Enter in a quantity or note cell editor walks on as Enter on the grid.
