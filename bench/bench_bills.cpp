@@ -10,6 +10,7 @@
 #include "bills/Posting.h"
 #include "common/Common.h"
 #include "common/LxError.h"
+#include "support/BenchBooks.h"
 #include "support/BenchSupport.h"
 #include "db/Sql.h"
 #include "db/Tdm.h"
@@ -78,49 +79,7 @@ QStringList shellScript(bool posting)
     return s;
 }
 
-void connectTo(const QString& set, QTemporaryDir& home)
-{
-    QDir(home.path()).mkpath(QStringLiteral("data"));
-    if (!QFile::copy(set, home.filePath(QStringLiteral("data/bench.MDB"))))
-        throw LxError(QStringLiteral("cannot copy ") + set);
-    QFile(home.filePath(QStringLiteral("data/bench.MDB"))).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    rt().AppPath = WithTrailingSeparator(home.path());
-    rt().CurAccountSet = QStringLiteral("bench");
-    rt().CurUserName = QStringLiteral("bench");
-    new Tdm(qApp);
-    dm()->DataModuleCreate();
-    rt().IfZeroStock = 0;
-}
 
-void storeBill()
-{
-    Bill b;
-    b.kind = btSXCH;
-    b.header.code = kCode;
-    b.header.date = QDate::currentDate();
-    b.header.man = QStringLiteral("bench");
-    QSqlQuery u = sql::run(QStringLiteral("SELECT CusCode, CusName FROM ZlCustom WHERE CusType='客户' ORDER BY CusCode LIMIT 1"));
-    if (!u.next())
-        throw LxError(QStringLiteral("the set has no customer"));
-    b.header.unitCode = u.value(0).toString();
-    b.header.unitName = u.value(1).toString();
-    QSqlQuery p = sql::run(QStringLiteral("SELECT SpCode, SpName, SpDw, SpOutPrice FROM ZlSpInfo ORDER BY SpCode LIMIT 19"));
-    while (p.next()) {
-        BillLine l;
-        l.sh = b.lines.size() + 1;
-        l.item = p.value(0).toString();
-        l.itemName = p.value(1).toString();
-        l.unit = p.value(2).toString();
-        l.quantity = QStringLiteral("1");
-        l.price = Money::fromVariant(p.value(3)).toString();
-        b.lines << l;
-    }
-    if (b.lines.size() != kMaxBillLines)
-        throw LxError(QStringLiteral("the set has fewer than 19 products"));
-    const BillResult r = InsertBill(b);
-    if (!r.ok())
-        throw LxError(r.message);
-}
 
 } // namespace
 
@@ -133,8 +92,9 @@ int main(int argc, char** argv)
         if (set.isEmpty())
             return 1;
         QTemporaryDir home;
-        connectTo(set, home);
-        storeBill();
+        bench::OpenCopyOf(set, home);
+        rt().IfZeroStock = 0; // the measured stock changes are not clamped
+        bench::StoreSalesDraft(kCode, QStringLiteral("1"));
         const QString file = dm()->dbFilePath();
 
         struct Figures {

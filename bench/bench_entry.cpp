@@ -14,6 +14,7 @@
 #include "db/Sql.h"
 #include "db/Tdm.h"
 #include "settings/RunTime.h"
+#include "support/BenchBooks.h"
 #include "support/BenchSupport.h"
 
 #include <QApplication>
@@ -50,51 +51,7 @@ public:
     }
 };
 
-void connectTo(const QString& set, const QTemporaryDir& home)
-{
-    QDir(home.path()).mkpath(QStringLiteral("data"));
-    const QString target = home.filePath(QStringLiteral("data/bench.MDB"));
-    if (!QFile::copy(set, target))
-        throw LxError(QStringLiteral("cannot copy ") + set);
-    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    rt().AppPath = WithTrailingSeparator(home.path());
-    rt().CurAccountSet = QStringLiteral("bench");
-    rt().CurUserName = QStringLiteral("bench");
-    new Tdm(qApp);
-    dm()->DataModuleCreate();
-}
 
-// A draft of 19 lines with the set's first customer and products.
-void storeBill()
-{
-    Bill b;
-    b.kind = btSXCH;
-    b.header.code = kCode;
-    b.header.date = QDate::currentDate();
-    b.header.man = QStringLiteral("bench");
-    QSqlQuery u = sql::run(QStringLiteral("SELECT CusCode, CusName FROM ZlCustom WHERE CusType='客户' ORDER BY CusCode LIMIT 1"));
-    if (!u.next())
-        throw LxError(QStringLiteral("the set has no customer"));
-    b.header.unitCode = u.value(0).toString();
-    b.header.unitName = u.value(1).toString();
-    QSqlQuery p = sql::run(QStringLiteral("SELECT SpCode, SpName, SpKg, SpDw, SpOutPrice FROM ZlSpInfo ORDER BY SpCode LIMIT 19"));
-    while (p.next()) {
-        BillLine l;
-        l.sh = int(b.lines.size()) + 1;
-        l.item = p.value(0).toString();
-        l.itemName = p.value(1).toString();
-        l.spec = p.value(2).toString();
-        l.unit = p.value(3).toString();
-        l.quantity = QStringLiteral("3");
-        l.price = Money::fromVariant(p.value(4)).toString();
-        b.lines << l;
-    }
-    if (b.lines.size() != kMaxBillLines)
-        throw LxError(QStringLiteral("the set has fewer than 19 products"));
-    const BillResult r = InsertBill(b);
-    if (!r.ok())
-        throw LxError(r.message);
-}
 
 void quiet(QtMsgType type, const QMessageLogContext&, const QString& msg)
 {
@@ -118,8 +75,8 @@ int main(int argc, char** argv)
         if (set.isEmpty())
             return 1;
         QTemporaryDir home;
-        connectTo(set, home);
-        storeBill();
+        bench::OpenCopyOf(set, home);
+        bench::StoreSalesDraft(kCode, QStringLiteral("3"));
         std::printf("set: %s (bill %s added to a copy)\n", qPrintable(set), qPrintable(kCode));
 
         const auto measure = [&](const std::function<void(TfrmSXCHBill&)>& open) {

@@ -221,6 +221,12 @@ QList<BillColumn> ProductColumns()
     return out;
 }
 
+QString BillListSelect(const BillKind& kind)
+{
+    return QStringLiteral("SELECT *, CASE WHEN IsSH <> 0 THEN '已审核' ELSE '未审核' END AS SHState FROM ")
+        + QString::fromLatin1(kind.table);
+}
+
 QString FormatBillCode(const QString& header, const QDate& day, int serial)
 {
     return header.trimmed() + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-')

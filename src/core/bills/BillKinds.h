@@ -122,5 +122,9 @@ QList<BillColumn> ProductColumns();
 // A bill number: header, the day stamp yyyyMMdd, "-" and a five-digit serial.
 QString FormatBillCode(const QString& header, const QDate& day, int serial);
 
+// The statement a kind's bill list is built on: every header column, and the
+// posted state as a word (SHState) beside the flag the list's conditions test.
+QString BillListSelect(const BillKind& kind);
+
 // Lines a bill holds at most: the entry grid has 19 line rows.
 inline constexpr int kMaxBillLines = 19;

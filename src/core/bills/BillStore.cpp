@@ -49,7 +49,7 @@ StoredLine storedLine(const BillKind& k, const QString& code, const BillLine& l)
         const Money price = strictNumber(l.price, QStringLiteral("单价"), l.sh);
         s.amount = LineAmount(qty, price);
         s.row << qMakePair(q("SpCode"), QVariant(l.item.trimmed())) << qMakePair(q("SpName"), QVariant(l.itemName.trimmed()))
-              << qMakePair(q("SpKg"), QVariant(l.spec.trimmed())) << qMakePair(q("SpDw"), QVariant(l.unit.trimmed()))
+              << qMakePair(q("SpKg"), QVariant(l.model.trimmed())) << qMakePair(q("SpDw"), QVariant(l.unit.trimmed()))
               << qMakePair(q("SpQty"), qty.toVariant()) << qMakePair(q("SpPrice"), price.toVariant())
               << qMakePair(q("SpMoney"), s.amount.toVariant()) << qMakePair(q("SpNote"), QVariant(l.note.trimmed()));
         break;
@@ -57,7 +57,7 @@ StoredLine storedLine(const BillKind& k, const QString& code, const BillLine& l)
     case LineShape::Warehouse: {
         const Money qty = strictNumber(l.quantity, QStringLiteral("数量"), l.sh);
         s.row << qMakePair(q("SpCode"), QVariant(l.item.trimmed())) << qMakePair(q("SpName"), QVariant(l.itemName.trimmed()))
-              << qMakePair(q("SpKg"), QVariant(l.spec.trimmed())) << qMakePair(q("SpDw"), QVariant(l.unit.trimmed()))
+              << qMakePair(q("SpKg"), QVariant(l.model.trimmed())) << qMakePair(q("SpDw"), QVariant(l.unit.trimmed()))
               << qMakePair(q("SpQty"), qty.toVariant()) << qMakePair(q("SpNote"), QVariant(l.note.trimmed()));
         break;
     }
@@ -337,7 +337,7 @@ std::optional<Bill> LoadBill(TBillType kind, const QString& code)
         case LineShape::Warehouse:
             l.item = text(lq, "SpCode");
             l.itemName = text(lq, "SpName");
-            l.spec = text(lq, "SpKg");
+            l.model = text(lq, "SpKg");
             l.unit = text(lq, "SpDw");
             l.quantity = number(lq, "SpQty").toString();
             l.note = text(lq, "SpNote");

@@ -76,7 +76,7 @@ void AddDemoBills(const QSqlDatabase& db)
                 line.sh = ++sh;
                 line.item = p.value(0).toString();
                 line.itemName = p.value(1).toString();
-                line.spec = p.value(2).toString();
+                line.model = p.value(2).toString();
                 line.unit = p.value(3).toString();
                 line.quantity = QString::fromLatin1(l.qty);
                 line.price = QString::fromLatin1(l.price);

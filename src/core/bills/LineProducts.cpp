@@ -14,7 +14,7 @@ std::optional<LineProduct> FindLineProduct(const BillKind& kind, const QString& 
     LineProduct p;
     p.code = q.value(0).toString().trimmed();
     p.name = q.value(1).toString().trimmed();
-    p.spec = q.value(2).toString().trimmed();
+    p.model = q.value(2).toString().trimmed();
     p.unit = q.value(3).toString().trimmed();
     bool ok = false;
     p.price = Money::fromVariant(q.value(4), &ok);

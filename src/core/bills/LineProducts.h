@@ -9,7 +9,7 @@
 // line shows, the price the bill's kind offers (purchase or sales price) and
 // what the pick rules look at.
 struct LineProduct {
-    QString code, name, spec, unit;
+    QString code, name, model, unit;
     Money price;        // the kind's price column; 0 for kinds without prices
     double stock = 0;   // SpCount
     bool inUse = false; // SpState is "启用"

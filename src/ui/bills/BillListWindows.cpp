@@ -19,7 +19,7 @@
 namespace {
 
 // What sets the lists of the kinds apart beyond the catalogue.
-struct ListSpec {
+struct ListColumns {
     TBillType kind;
     const char* window;       // object name, also the saved layout's name
     const char* unitTitle;    // trade: titles of UnitCode, DBillCode, GetedMoney, NotGetMoney
@@ -31,7 +31,7 @@ struct ListSpec {
     bool emptyCodeView;
 };
 
-const ListSpec kSpecs[] = {
+const ListColumns kListColumns[] = {
     {btCKJH, "frmCKJH", "往来单位编码", "订单号码", "已付金额", "未付金额", "采购说明", true, false},
     {btCKTH, "frmCKTH", "往来单位简码", "订货单号", "已收账款", "未收账款", "退货说明", true, true},
     {btSXCH, "frmSXCH", "往来单位简码", "订货单号", "已收金额", "未收金额", "销售说明", true, true},
@@ -45,9 +45,9 @@ const ListSpec kSpecs[] = {
     {btCKFK, "frmJHFK", "往来单位简码", nullptr, "付款金额", nullptr, "付款说明", false, false},
 };
 
-const ListSpec& specOf(TBillType kind)
+const ListColumns& columnsOf(TBillType kind)
 {
-    for (const ListSpec& s : kSpecs)
+    for (const ListColumns& s : kListColumns)
         if (s.kind == kind)
             return s;
     throw LxError(QStringLiteral("没有这种单据的列表。"));
@@ -84,50 +84,48 @@ TfrmBillList::TfrmBillList(TBillType kind, QWidget* parent)
     : TfrmBaseDataLeftManager(parent)
     , m_kind(BillKindOf(kind))
 {
-    const ListSpec& spec = specOf(kind);
-    const QString table = u(m_kind.table);
-    setObjectName(u(spec.window));
+    const ListColumns& cols = columnsOf(kind);
+    setObjectName(u(cols.window));
     setWindowTitle(u(m_kind.listCaption));
     setModuleKey(u(m_kind.moduleKey));
-    // The state as a word beside the flag the conditions test.
-    setBaseSql(QStringLiteral("SELECT *, CASE WHEN IsSH <> 0 THEN '已审核' ELSE '未审核' END AS SHState FROM ") + table);
+    setBaseSql(BillListSelect(m_kind));
     setKeyField(QStringLiteral("BillCode"));
 
     DBGrid->addColumn(QStringLiteral("BillCode"), QStringLiteral("单据编号"));
     DBGrid->addColumn(QStringLiteral("dDate"), QStringLiteral("业务日期"), ColumnFormat::Date);
     DBGrid->addColumn(u(m_kind.manColumn), QStringLiteral("经手人"));
     if (m_kind.isTrade()) {
-        DBGrid->addColumn(QStringLiteral("UnitCode"), u(spec.unitTitle));
+        DBGrid->addColumn(QStringLiteral("UnitCode"), u(cols.unitTitle));
         DBGrid->addColumn(QStringLiteral("TheUnit"), QStringLiteral("往来单位名称"));
         for (const char* hidden : {"UnitAddr", "UnitPhone", "UnitMan"})
             DBGrid->addHiddenColumn(u(hidden));
-        DBGrid->addColumn(QStringLiteral("DBillCode"), u(spec.orderTitle));
+        DBGrid->addColumn(QStringLiteral("DBillCode"), u(cols.orderTitle));
         DBGrid->addColumn(QStringLiteral("BillMoney"), QStringLiteral("单据金额"), ColumnFormat::Money);
-        DBGrid->addColumn(QStringLiteral("GetedMoney"), u(spec.settledTitle), ColumnFormat::Money);
+        DBGrid->addColumn(QStringLiteral("GetedMoney"), u(cols.settledTitle), ColumnFormat::Money);
         DBGrid->addHiddenColumn(QStringLiteral("NotGetMoney"));
-        DBGrid->addColumn(u(m_kind.noteColumn), u(spec.noteTitle));
+        DBGrid->addColumn(u(m_kind.noteColumn), u(cols.noteTitle));
         if (kind == btSXCH)
             DBGrid->addHiddenColumn(QStringLiteral("IsOver"));
         DBGrid->addColumn(QStringLiteral("SHState"), QStringLiteral("审核状态"));
         if (kind != btSXCH)
             DBGrid->addHiddenColumn(QStringLiteral("IsOver"));
         // Both money columns are summed in every trade list.
-        setBillSums(QStringLiteral("单据金额,") + u(spec.settledTitle));
+        setBillSums(QStringLiteral("单据金额,") + u(cols.settledTitle));
     } else if (m_kind.isSettlement()) {
-        DBGrid->addColumn(QStringLiteral("UnitCode"), u(spec.unitTitle));
+        DBGrid->addColumn(QStringLiteral("UnitCode"), u(cols.unitTitle));
         DBGrid->addColumn(QStringLiteral("TheUnit"), QStringLiteral("往来单位名称"));
-        DBGrid->addColumn(u(m_kind.noteColumn), u(spec.noteTitle));
-        DBGrid->addColumn(u(m_kind.totalColumn), u(spec.settledTitle), ColumnFormat::Money);
+        DBGrid->addColumn(u(m_kind.noteColumn), u(cols.noteTitle));
+        DBGrid->addColumn(u(m_kind.totalColumn), u(cols.settledTitle), ColumnFormat::Money);
         DBGrid->addColumn(QStringLiteral("SHState"), QStringLiteral("审核状态"));
-        setBillSums(u(spec.settledTitle));
+        setBillSums(u(cols.settledTitle));
     } else if (m_kind.shape == LineShape::Fee) {
         DBGrid->addColumn(QStringLiteral("BillMoney"), QStringLiteral("单据金额"), ColumnFormat::Money);
-        DBGrid->addColumn(u(m_kind.noteColumn), u(spec.noteTitle));
+        DBGrid->addColumn(u(m_kind.noteColumn), u(cols.noteTitle));
         DBGrid->addColumn(u(m_kind.remarkColumn), QStringLiteral("备注"));
         DBGrid->addColumn(QStringLiteral("SHState"), QStringLiteral("审核状态"));
         setBillSums(QStringLiteral("单据金额"));
     } else {
-        DBGrid->addColumn(u(m_kind.noteColumn), u(spec.noteTitle));
+        DBGrid->addColumn(u(m_kind.noteColumn), u(cols.noteTitle));
         DBGrid->addColumn(u(m_kind.remarkColumn), QStringLiteral("备注"));
         DBGrid->addColumn(QStringLiteral("SHState"), QStringLiteral("审核状态"));
     }
@@ -283,7 +281,7 @@ void TfrmBillList::EditRecord()
     }
     const QString code = CurrentText(QStringLiteral("BillCode"));
     if (code.isEmpty()) {
-        if (specOf(m_kind.type).emptyCodeEdit)
+        if (columnsOf(m_kind.type).emptyCodeEdit)
             ShowWarning(kCodeEmpty);
         return;
     }
@@ -296,7 +294,7 @@ void TfrmBillList::ViewRecord()
         return;
     const QString code = CurrentText(QStringLiteral("BillCode"));
     if (code.isEmpty()) {
-        if (specOf(m_kind.type).emptyCodeView)
+        if (columnsOf(m_kind.type).emptyCodeView)
             ShowWarning(kCodeEmpty);
         return;
     }

@@ -99,26 +99,11 @@ bool TfrmSettlementBillInput::eventFilter(QObject* watched, QEvent* event)
 
 Bill TfrmSettlementBillInput::shownBill() const
 {
-    Bill b;
-    b.kind = kind().type;
+    Bill b = billFromGrid({.item = colBill, .billType = colType, .amount = colThis, .note = colNote});
     BillHeader& h = b.header;
-    h.code = edtCode->text().trimmed();
-    h.date = dDate->date();
-    h.man = edtEmp->text().trimmed();
     h.unitCode = m_unitCode;
     h.unitName = m_unitName;
     h.note = edtRemark->text().trimmed();
-    for (int line = 1; line <= kLines; ++line) {
-        if (cell(line, colBill).isEmpty())
-            continue;
-        BillLine l;
-        l.sh = line;
-        l.item = cell(line, colBill);
-        l.billType = cell(line, colType);
-        l.amount = cell(line, colThis);
-        l.note = cell(line, colNote);
-        b.lines << l;
-    }
     return b;
 }
 
@@ -324,24 +309,10 @@ bool TfrmFeeBillInput::eventFilter(QObject* watched, QEvent* event)
 
 Bill TfrmFeeBillInput::shownBill() const
 {
-    Bill b;
-    b.kind = kind().type;
+    Bill b = billFromGrid({.item = colFee, .amount = colAmount, .note = colNote});
     BillHeader& h = b.header;
-    h.code = edtCode->text().trimmed();
-    h.date = dDate->date();
-    h.man = edtEmp->text().trimmed();
     h.note = edtNote->text().trimmed();
     h.remark = edtRemark->text().trimmed();
-    for (int line = 1; line <= kLines; ++line) {
-        if (cell(line, colFee).isEmpty())
-            continue;
-        BillLine l;
-        l.sh = line;
-        l.item = cell(line, colFee);
-        l.amount = cell(line, colAmount);
-        l.note = cell(line, colNote);
-        b.lines << l;
-    }
     return b;
 }
 

@@ -540,6 +540,33 @@ Bill TfrmBaseBillInput::shownBill() const
     return b;
 }
 
+Bill TfrmBaseBillInput::billFromGrid(const LineColumns& c) const
+{
+    Bill b;
+    b.kind = m_kind.type;
+    b.header.code = edtCode->text().trimmed();
+    b.header.date = dDate->date();
+    b.header.man = edtEmp->text().trimmed();
+    const auto at = [this](int line, int column) { return column < 0 ? QString() : cell(line, column); };
+    for (int line = 1; line <= kLines; ++line) {
+        if (at(line, c.item).isEmpty())
+            continue;
+        BillLine l;
+        l.sh = line;
+        l.item = at(line, c.item);
+        l.itemName = at(line, c.itemName);
+        l.model = at(line, c.model);
+        l.unit = at(line, c.unit);
+        l.billType = at(line, c.billType);
+        l.quantity = at(line, c.quantity);
+        l.price = at(line, c.price);
+        l.amount = at(line, c.amount);
+        l.note = at(line, c.note);
+        b.lines << l;
+    }
+    return b;
+}
+
 bool TfrmBaseBillInput::storeShown(BillResult (*step)(const Bill&))
 {
     const BillResult r = step(shownBill());

@@ -139,6 +139,16 @@ protected:
     // the controls; false (after telling the operator) when there is none.
     virtual bool LoadRecord(const QString& ABillCode) { Q_UNUSED(ABillCode) return false; }
 
+    // Which grid column holds each field of a line (-1: none); a line is a
+    // grid row whose `item` cell is filled.
+    struct LineColumns {
+        int item = -1, itemName = -1, model = -1, unit = -1, billType = -1, quantity = -1, price = -1,
+            amount = -1, note = -1;
+    };
+    // The bill of the window's kind: number, date and handler from the header
+    // fields every bill has, and its lines read from the grid.
+    Bill billFromGrid(const LineColumns& columns) const;
+
     // The steps the kinds' windows share; their overrides of the virtual
     // operations above call these with what is their own.
     // Stores shownBill() with the core's insert or replace.

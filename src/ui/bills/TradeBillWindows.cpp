@@ -158,12 +158,9 @@ void TfrmTradeBillInput::setUnit(const QString& code, const QString& name)
 
 Bill TfrmTradeBillInput::shownBill() const
 {
-    Bill b;
-    b.kind = kind().type;
+    Bill b = billFromGrid({.item = colCode, .itemName = colName, .model = colModel, .unit = colUnit, .quantity = colQty,
+                                  .price = colPrice, .amount = colAmount, .note = colNote});
     BillHeader& h = b.header;
-    h.code = edtCode->text().trimmed();
-    h.date = dDate->date();
-    h.man = edtEmp->text().trimmed();
     h.unitCode = m_unitCode;
     h.unitName = m_unitName;
     h.orderNo = edtDBillCode->text().trimmed();
@@ -173,21 +170,6 @@ Bill TfrmTradeBillInput::shownBill() const
             h.unitPhone = unit->phone.trimmed();
     } catch (const LxError&) {
         // The phone is a convenience copy; a bill is stored without it.
-    }
-    for (int line = 1; line <= kLines; ++line) {
-        if (cell(line, colCode).isEmpty())
-            continue;
-        BillLine l;
-        l.sh = line;
-        l.item = cell(line, colCode);
-        l.itemName = cell(line, colName);
-        l.spec = cell(line, colSpec);
-        l.unit = cell(line, colUnit);
-        l.quantity = cell(line, colQty);
-        l.price = cell(line, colPrice);
-        l.amount = cell(line, colAmount);
-        l.note = cell(line, colNote);
-        b.lines << l;
     }
     return b;
 }
@@ -252,7 +234,7 @@ bool TfrmTradeBillInput::LoadRecord(const QString& ABillCode)
                 continue;
             setCell(l.sh, colCode, l.item);
             setCell(l.sh, colName, l.itemName);
-            setCell(l.sh, colSpec, l.spec);
+            setCell(l.sh, colModel, l.model);
             setCell(l.sh, colUnit, l.unit);
             setCell(l.sh, colQty, l.quantity);
             setCell(l.sh, colPrice, l.price);
@@ -299,7 +281,7 @@ void TfrmTradeBillInput::FillSpToGrid(const QString& AstrSpCode, const QString& 
             return;
         setCell(line, colCode, p->code);
         setCell(line, colName, p->name);
-        setCell(line, colSpec, p->spec);
+        setCell(line, colModel, p->model);
         setCell(line, colUnit, p->unit);
         setCell(line, colPrice, p->price.toString());
     } catch (const LxError& e) {

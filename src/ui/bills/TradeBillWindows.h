@@ -27,7 +27,7 @@ public:
     QLineEdit* edtMoney = nullptr;
 
     // Grid columns.
-    enum { colCode = 1, colName, colSpec, colUnit, colQty, colPrice, colAmount, colNote };
+    enum { colCode = 1, colName, colModel, colUnit, colQty, colPrice, colAmount, colNote };
 
     // The unit picked or loaded: the field shows "code)name".
     QString unitCode() const { return m_unitCode; }

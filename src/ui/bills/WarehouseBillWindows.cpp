@@ -131,27 +131,11 @@ bool TfrmWarehouseBillInput::eventFilter(QObject* watched, QEvent* event)
 
 Bill TfrmWarehouseBillInput::shownBill() const
 {
-    Bill b;
-    b.kind = kind().type;
+    Bill b = billFromGrid({.item = colCode, .itemName = colName, .model = colModel, .unit = colUnit, .quantity = colQty,
+                                  .note = colNote});
     BillHeader& h = b.header;
-    h.code = edtCode->text().trimmed();
-    h.date = dDate->date();
-    h.man = edtEmp->text().trimmed();
     h.note = edtNote->text().trimmed();
     h.remark = edtRemark->text().trimmed();
-    for (int line = 1; line <= kLines; ++line) {
-        if (cell(line, colCode).isEmpty())
-            continue;
-        BillLine l;
-        l.sh = line;
-        l.item = cell(line, colCode);
-        l.itemName = cell(line, colName);
-        l.spec = cell(line, colSpec);
-        l.unit = cell(line, colUnit);
-        l.quantity = cell(line, colQty);
-        l.note = cell(line, colNote);
-        b.lines << l;
-    }
     return b;
 }
 
@@ -184,7 +168,7 @@ bool TfrmWarehouseBillInput::LoadRecord(const QString& ABillCode)
                 continue;
             setCell(l.sh, colCode, l.item);
             setCell(l.sh, colName, l.itemName);
-            setCell(l.sh, colSpec, l.spec);
+            setCell(l.sh, colModel, l.model);
             setCell(l.sh, colUnit, l.unit);
             setCell(l.sh, colQty, l.quantity);
             setCell(l.sh, colNote, l.note);
@@ -206,7 +190,7 @@ void TfrmWarehouseBillInput::FillSpToGrid(const QString& AstrSpCode, const QStri
             return;
         setCell(line, colCode, p->code);
         setCell(line, colName, p->name);
-        setCell(line, colSpec, p->spec);
+        setCell(line, colModel, p->model);
         setCell(line, colUnit, p->unit);
     } catch (const LxError& e) {
         ShowError(e.message());

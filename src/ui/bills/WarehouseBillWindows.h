@@ -17,7 +17,7 @@ public:
 
     QLineEdit* edtNote = nullptr;
 
-    enum { colCode = 1, colName, colSpec, colUnit, colQty, colNote };
+    enum { colCode = 1, colName, colModel, colUnit, colQty, colNote };
 
     // What the window holds as a bill: the header and the lines that name a product.
     Bill shownBill() const override;
