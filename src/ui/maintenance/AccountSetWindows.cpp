@@ -1,5 +1,7 @@
 #include "AccountSetWindows.h"
 
+#include "common/DialogParts.h"
+
 #include "accounts/AccountSets.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
@@ -275,13 +277,7 @@ TfrmAddDB::TfrmAddDB(AccountSetRegistry& registry, QWidget* parent)
     if (auto* label = qobject_cast<QLabel*>(form->labelForField(pwdRow)))
         label->setBuddy(edtPWD);
     form->addRow(QStringLiteral("账套说明："), mmNote);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {btnYes, btnClose}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(88);
-        buttons->addWidget(b);
-    }
+    QHBoxLayout* buttons = ButtonRow({btnYes, btnClose});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 14);
     layout->setSpacing(12);

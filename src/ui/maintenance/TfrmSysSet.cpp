@@ -1,5 +1,6 @@
 #include "TfrmSysSet.h"
 
+#include "common/DialogParts.h"
 #include "common/FixedComboBox.h"
 #include "common/LxError.h"
 #include "common/LxIcons.h"
@@ -140,13 +141,7 @@ TfrmSysSet::TfrmSysSet(QWidget* parent)
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnClose = new QPushButton(QStringLiteral("关闭(&C)"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {btnSave, btnClose}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(88);
-        buttons->addWidget(b);
-    }
+    QHBoxLayout* buttons = ButtonRow({btnSave, btnClose});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(MainPage);
     layout->addLayout(buttons);

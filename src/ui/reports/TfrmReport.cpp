@@ -1,5 +1,7 @@
 #include "TfrmReport.h"
 
+#include "common/DialogParts.h"
+
 #include "ReportPrinting.h"
 #include "TfrmPreview.h"
 #include "TfrmReportDesigner.h"
@@ -19,14 +21,6 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-namespace {
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-} // namespace
 
 TfrmReport::TfrmReport(QWidget* parent)
     : QDialog(parent)

@@ -1,5 +1,6 @@
 #include "OperatorWindows.h"
 
+#include "common/DialogParts.h"
 #include "common/FixedComboBox.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
@@ -64,23 +65,6 @@ bool usable(const QWidget* w)
     return w && w->isEnabled();
 }
 
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
-QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton* b : buttons) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(88);
-        row->addWidget(b);
-    }
-    return row;
-}
 } // namespace
 
 // ---------------------------------------------------------------- list
@@ -275,7 +259,7 @@ void TfrmUserManager::LoadRights()
         return;
     }
     stack->setCurrentWidget(TVQX);
-    WaitCursor wait;
+    BusyCursor wait;
     try {
         QHash<int, QTreeWidgetItem*> byKey;
         for (const RightNode& n : OperatorRights(dm()->db(), code)) {
@@ -375,7 +359,7 @@ void TfrmUserManager::btnSaveClick()
     for (QTreeWidgetItemIterator it(TVQX); *it; ++it)
         rights.append({(*it)->data(0, Qt::UserRole).toInt(), (*it)->checkState(0) == Qt::Checked});
     try {
-        WaitCursor wait;
+        BusyCursor wait;
         SaveOperatorRights(*dm(), code, rights);
     } catch (const std::exception& e) {
         fail(withReason(QStringLiteral("保存权限信息失败，请重试。"), e));
@@ -463,7 +447,7 @@ TfrmEditUser::TfrmEditUser(QWidget* parent)
     layout->setSpacing(10);
     layout->addLayout(form);
     layout->addWidget(note);
-    layout->addLayout(buttonRow({btnSave, btnExit}));
+    layout->addLayout(ButtonRow({btnSave, btnExit}));
     setFixedWidth(400);
 
     connect(btnSave, &QPushButton::clicked, this, &TfrmEditUser::btnSaveClick);
@@ -566,7 +550,7 @@ void TfrmEditUser::btnSaveClick()
     }
     if (m_adding) {
         try {
-            WaitCursor wait;
+            BusyCursor wait;
             AddOperator(*dm(), e);
         } catch (const std::exception& ex) {
             fail(withReason(QStringLiteral("添加用户失败，请关闭该窗口重试。"), ex));
@@ -623,7 +607,7 @@ TfrmModPWD::TfrmModPWD(QWidget* parent)
     layout->setContentsMargins(20, 16, 20, 14);
     layout->setSpacing(12);
     layout->addLayout(form);
-    layout->addLayout(buttonRow({btnSave, btnClose}));
+    layout->addLayout(ButtonRow({btnSave, btnClose}));
     setFixedWidth(360);
 
     edtCurUser->setText(rt().CurUserCode.trimmed());

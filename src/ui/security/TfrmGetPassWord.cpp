@@ -1,5 +1,6 @@
 #include "TfrmGetPassWord.h"
 
+#include "common/DialogParts.h"
 #include "common/LxError.h"
 #include "common/LxIcons.h"
 #include "common/Prompt.h"
@@ -12,20 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton* b : buttons) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(88);
-        row->addWidget(b);
-    }
-    return row;
-}
-} // namespace
 
 TfrmGetPassWord::TfrmGetPassWord(QWidget* parent)
     : QDialog(parent)
@@ -62,7 +49,7 @@ TfrmGetPassWord::TfrmGetPassWord(QWidget* parent)
     layout->setSpacing(12);
     layout->addWidget(note);
     layout->addLayout(form);
-    layout->addLayout(buttonRow({btnYes, btnClose}));
+    layout->addLayout(ButtonRow({btnYes, btnClose}));
     setFixedWidth(400);
 
     connect(edtUserCode, &QLineEdit::editingFinished, this, &TfrmGetPassWord::edtUserCodeExit);
@@ -148,7 +135,7 @@ TfrmNewPassWord::TfrmNewPassWord(QWidget* parent)
     layout->setContentsMargins(20, 16, 20, 14);
     layout->setSpacing(12);
     layout->addLayout(form);
-    layout->addLayout(buttonRow({btnOK, btnCancel}));
+    layout->addLayout(ButtonRow({btnOK, btnCancel}));
     setFixedWidth(340);
 
     connect(edtNewPwd, &QLineEdit::returnPressed, edtNewPwd2, qOverload<>(&QWidget::setFocus));
