@@ -129,23 +129,14 @@ bool TfrmSettlementBillInput::LoadRecord(const QString& ABillCode)
     if (!bill)
         return false;
     const BillHeader& h = bill->header;
-    dDate->setDate(h.date);
-    edtCode->setText(h.code);
-    edtEmp->setText(h.man);
     setUnit(h.unitCode, h.unitName);
     edtRemark->setText(h.note);
+    showBill(*bill, {.item = colBill, .billType = colType, .amount = colThis, .note = colNote});
     {
-        clearLines();
         const QSignalBlocker quiet(strGrid);
-        for (const BillLine& l : bill->lines) {
-            if (l.sh < 1 || l.sh > kLines)
-                continue;
-            setCell(l.sh, colBill, l.item);
-            setCell(l.sh, colType, l.billType);
-            fillBusinessBill(l.sh, l.item);
-            setCell(l.sh, colThis, l.amount);
-            setCell(l.sh, colNote, l.note);
-        }
+        for (const BillLine& l : bill->lines)
+            if (l.sh >= 1 && l.sh <= kLines)
+                fillBusinessBill(l.sh, l.item);
     }
     edtMoney->setText(h.total.format(QStringLiteral("0.00")));
     strGrid->setCurrentCell(0, colBill);
@@ -338,22 +329,9 @@ bool TfrmFeeBillInput::LoadRecord(const QString& ABillCode)
     if (!bill)
         return false;
     const BillHeader& h = bill->header;
-    dDate->setDate(h.date);
-    edtCode->setText(h.code);
-    edtEmp->setText(h.man);
     edtNote->setText(h.note);
     edtRemark->setText(h.remark);
-    {
-        clearLines();
-        const QSignalBlocker quiet(strGrid);
-        for (const BillLine& l : bill->lines) {
-            if (l.sh < 1 || l.sh > kLines)
-                continue;
-            setCell(l.sh, colFee, l.item);
-            setCell(l.sh, colAmount, l.amount);
-            setCell(l.sh, colNote, l.note);
-        }
-    }
+    showBill(*bill, {.item = colFee, .amount = colAmount, .note = colNote});
     edtMoney->setText(h.total.format(QStringLiteral("0.00")));
     strGrid->setCurrentCell(0, colFee);
     return true;

@@ -567,6 +567,32 @@ Bill TfrmBaseBillInput::billFromGrid(const LineColumns& c) const
     return b;
 }
 
+void TfrmBaseBillInput::showBill(const Bill& bill, const LineColumns& c)
+{
+    dDate->setDate(bill.header.date);
+    edtCode->setText(bill.header.code);
+    edtEmp->setText(bill.header.man);
+    clearLines();
+    const QSignalBlocker quiet(strGrid);
+    const auto put = [this](int line, int column, const QString& text) {
+        if (column >= 0)
+            setCell(line, column, text);
+    };
+    for (const BillLine& l : bill.lines) {
+        if (l.sh < 1 || l.sh > kLines)
+            continue;
+        put(l.sh, c.item, l.item);
+        put(l.sh, c.itemName, l.itemName);
+        put(l.sh, c.model, l.model);
+        put(l.sh, c.unit, l.unit);
+        put(l.sh, c.billType, l.billType);
+        put(l.sh, c.quantity, l.quantity);
+        put(l.sh, c.price, l.price);
+        put(l.sh, c.amount, l.amount);
+        put(l.sh, c.note, l.note);
+    }
+}
+
 bool TfrmBaseBillInput::storeShown(BillResult (*step)(const Bill&))
 {
     const BillResult r = step(shownBill());

@@ -148,6 +148,9 @@ protected:
     // The bill of the window's kind: number, date and handler from the header
     // fields every bill has, and its lines read from the grid.
     Bill billFromGrid(const LineColumns& columns) const;
+    // The other way: number, date and handler into their fields, every line
+    // emptied, then each stored line into the grid line of its SH.
+    void showBill(const Bill& bill, const LineColumns& columns);
 
     // The steps the kinds' windows share; their overrides of the virtual
     // operations above call these with what is their own.

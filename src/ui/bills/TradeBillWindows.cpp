@@ -220,27 +220,11 @@ bool TfrmTradeBillInput::LoadRecord(const QString& ABillCode)
     if (!bill)
         return false;
     const BillHeader& h = bill->header;
-    dDate->setDate(h.date);
-    edtCode->setText(h.code);
-    edtEmp->setText(h.man);
     edtDBillCode->setText(h.orderNo);
     setUnit(h.unitCode, h.unitName);
     edtRemark->setText(h.note);
-    {
-        clearLines();
-        const QSignalBlocker quiet(strGrid);
-        for (const BillLine& l : bill->lines) {
-            if (l.sh < 1 || l.sh > kLines)
-                continue;
-            setCell(l.sh, colCode, l.item);
-            setCell(l.sh, colName, l.itemName);
-            setCell(l.sh, colModel, l.model);
-            setCell(l.sh, colUnit, l.unit);
-            setCell(l.sh, colQty, l.quantity);
-            setCell(l.sh, colPrice, l.price);
-            setCell(l.sh, colNote, l.note);
-        }
-    }
+    showBill(*bill, {.item = colCode, .itemName = colName, .model = colModel, .unit = colUnit, .quantity = colQty,
+                     .price = colPrice, .note = colNote});
     LinesChanged();
     strGrid->setCurrentCell(0, colCode);
     return true;

@@ -155,25 +155,10 @@ bool TfrmWarehouseBillInput::LoadRecord(const QString& ABillCode)
     if (!bill)
         return false;
     const BillHeader& h = bill->header;
-    dDate->setDate(h.date);
-    edtCode->setText(h.code);
-    edtEmp->setText(h.man);
     edtNote->setText(h.note);
     edtRemark->setText(h.remark);
-    {
-        clearLines();
-        const QSignalBlocker quiet(strGrid);
-        for (const BillLine& l : bill->lines) {
-            if (l.sh < 1 || l.sh > kLines)
-                continue;
-            setCell(l.sh, colCode, l.item);
-            setCell(l.sh, colName, l.itemName);
-            setCell(l.sh, colModel, l.model);
-            setCell(l.sh, colUnit, l.unit);
-            setCell(l.sh, colQty, l.quantity);
-            setCell(l.sh, colNote, l.note);
-        }
-    }
+    showBill(*bill, {.item = colCode, .itemName = colName, .model = colModel, .unit = colUnit, .quantity = colQty,
+                     .note = colNote});
     strGrid->setCurrentCell(0, colCode);
     return true;
 }
