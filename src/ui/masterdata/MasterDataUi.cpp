@@ -5,6 +5,7 @@
 #include "common/Prompt.h"
 #include "forms/TfrmBaseBaseInfoManager.h"
 #include "forms/TfrmBaseInput.h"
+#include "masterdata/Products.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <QTreeWidget>
 
 void LimitTextFields(QWidget* window, std::span<const TextField> fields)
 {
@@ -32,6 +34,18 @@ QComboBox* FixedChoices(const QStringList& items, const QString& name, QWidget* 
 QIcon TreeIcon(bool root)
 {
     return QApplication::style()->standardIcon(root ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon);
+}
+
+QTreeWidgetItem* FillClassTree(QTreeWidget* tree, const QStringList& names)
+{
+    tree->clear();
+    auto* root = new QTreeWidgetItem(tree, {SpClasses::kRoot});
+    root->setIcon(0, TreeIcon(true));
+    for (const QString& name : names)
+        (new QTreeWidgetItem(root, {name}))->setIcon(0, TreeIcon(false));
+    root->setExpanded(true);
+    tree->setCurrentItem(root);
+    return root;
 }
 
 void RefuseInput(TfrmBaseBaseInfoInput* editor, const InputFailure& failure)

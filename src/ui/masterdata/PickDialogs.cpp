@@ -394,15 +394,11 @@ void TfrmSelectSp::BuildClassTree()
     } catch (const LxError& e) {
         ShowError(QStringLiteral("获取商品资料失败，请重试。") + e.message());
     }
-    QSignalBlocker block(trvClass);
-    trvClass->clear();
-    // The root stands for every product, also while there is no class yet.
-    auto* root = new QTreeWidgetItem(trvClass, {SpClasses::kRoot});
-    root->setIcon(0, TreeIcon(true));
-    for (const QString& name : names)
-        (new QTreeWidgetItem(root, {name}))->setIcon(0, TreeIcon(false));
-    root->setExpanded(true);
-    trvClass->setCurrentItem(root);
+    QTreeWidgetItem* root = nullptr;
+    {
+        QSignalBlocker block(trvClass);
+        root = FillClassTree(trvClass, names);
+    }
     trvClassChange(root);
 }
 

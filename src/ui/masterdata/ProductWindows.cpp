@@ -361,19 +361,13 @@ void TfrmZlSp::FormShow()
 
 void TfrmZlSp::BuildClassTree()
 {
-    tvSpClass->clear();
-    auto* root = new QTreeWidgetItem(tvSpClass, {SpClasses::kRoot});
-    root->setIcon(0, TreeIcon(true));
+    QStringList names;
     try {
-        for (const QString& name : SpClasses::Names()) {
-            auto* node = new QTreeWidgetItem(root, {name});
-            node->setIcon(0, TreeIcon(false));
-        }
+        names = SpClasses::Names();
     } catch (const LxError& e) {
         ShowError(e.message());
     }
-    root->setExpanded(true);
-    tvSpClass->setCurrentItem(root);
+    FillClassTree(tvSpClass, names);
 }
 
 void TfrmZlSp::tvSpClassChange(QTreeWidgetItem* node)

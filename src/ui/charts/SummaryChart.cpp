@@ -1,0 +1,244 @@
+#include "SummaryChart.h"
+
+#include "common/Prompt.h"
+#include "common/ToolIcons.h"
+#include "money/Money.h"
+#include "settings/RunTime.h"
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+
+namespace {
+
+QToolButton* chartButton(QWidget* parent, const QString& name, const QString& text, const QString& icon)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setIcon(ToolIcon(icon, 16));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    return b;
+}
+
+// Labels longer than this many bars can hold side by side stand upright.
+bool labelsUpright(const QStringList& labels)
+{
+    int longest = 0;
+    for (const QString& l : labels)
+        longest = std::max<int>(longest, l.size());
+    return labels.size() > 12 || (labels.size() > 6 && longest > 6);
+}
+
+} // namespace
+
+SummaryChart::SummaryChart(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pnlChart"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 2, 4, 0);
+    btnChartPrint = chartButton(this, QStringLiteral("btnChartPrint"), QStringLiteral("打印图表"), QStringLiteral("print"));
+    btnChartPng = chartButton(this, QStringLiteral("btnChartPng"), QStringLiteral("导出图片"), QStringLiteral("excel"));
+    bar->addWidget(btnChartPrint);
+    bar->addWidget(btnChartPng);
+    bar->addStretch();
+    layout->addLayout(bar);
+
+    m_chart = new QChart;
+    m_chart->legend()->hide();
+    m_chart->setAnimationOptions(QChart::NoAnimation);
+    m_chart->setMargins(QMargins(4, 4, 4, 4));
+    m_view = new QChartView(m_chart);
+    m_view->setObjectName(QStringLiteral("chartView"));
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setAccessibleName(QStringLiteral("图表"));
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("scrChart"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(m_view);
+    layout->addWidget(m_scroll, 1);
+
+    connect(btnChartPrint, &QToolButton::clicked, this, [this] { print(); });
+    connect(btnChartPng, &QToolButton::clicked, this, [this] { exportPng(); });
+}
+
+SummaryChart::~SummaryChart() = default;
+
+void SummaryChart::clear()
+{
+    m_chart->removeAllSeries();
+    for (QAbstractAxis* a : m_chart->axes())
+        m_chart->removeAxis(a), delete a;
+    m_set = nullptr;
+    m_labels.clear();
+    m_chart->setTitle(QString());
+}
+
+void SummaryChart::setBars(const QString& title, const QString& valueTitle, QList<Bar> bars, Order order)
+{
+    clear();
+    m_title = title;
+    if (order == Order::ByLabel) {
+        std::stable_sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.label < b.label; });
+    } else {
+        // Returns are negative: the largest amounts either way rank first.
+        std::stable_sort(bars.begin(), bars.end(),
+                         [](const Bar& a, const Bar& b) { return std::abs(a.value) > std::abs(b.value); });
+        if (bars.size() > kMaxRankedBars) {
+            Money rest;
+            for (int i = kMaxRankedBars - 1; i < bars.size(); ++i)
+                rest += Money::fromDouble(bars[i].value);
+            const int others = int(bars.size()) - (kMaxRankedBars - 1);
+            bars.resize(kMaxRankedBars - 1);
+            bars << Bar{QStringLiteral("其他%1家").arg(others), rest.toDouble()};
+        }
+    }
+
+    m_set = new QBarSet(valueTitle);
+    m_set->setColor(QColor(0x3a, 0x7b, 0xd5));
+    m_set->setBorderColor(QColor(0x2a, 0x5f, 0xa8));
+    for (const Bar& b : bars) {
+        m_labels << b.label;
+        m_set->append(b.value);
+    }
+    auto* series = new QBarSeries;
+    series->append(m_set);
+    series->setBarWidth(0.7);
+    m_chart->addSeries(series);
+
+    auto* x = new QBarCategoryAxis;
+    x->append(m_labels);
+    x->setLabelsAngle(labelsUpright(m_labels) ? -90 : 0);
+    m_chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto* y = new QValueAxis;
+    y->setTitleText(valueTitle);
+    y->setLabelFormat(QStringLiteral("%.2f"));
+    m_chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    y->applyNiceNumbers();
+    m_chart->setTitle(title);
+    fitWidth();
+}
+
+void SummaryChart::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitWidth();
+}
+
+// The chart fills the pane, and grows sideways (scrolling) when its bars
+// would get narrower than kMinBarWidth.
+void SummaryChart::fitWidth()
+{
+    const QSize room = m_scroll->viewport()->size();
+    const int wanted = int(m_labels.size()) * kMinBarWidth + 120;
+    const bool scrolls = wanted > room.width();
+    const int height = room.height() - (scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0);
+    m_scroll->setHorizontalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_view->resize(std::max(wanted, room.width()), std::max(height, 200));
+}
+
+QList<double> SummaryChart::values() const
+{
+    QList<double> out;
+    for (int i = 0; m_set && i < m_set->count(); ++i)
+        out << m_set->at(i);
+    return out;
+}
+
+int SummaryChart::contentWidth() const
+{
+    return m_view->width();
+}
+
+QImage SummaryChart::image() const
+{
+    return m_view->grab().toImage();
+}
+
+bool SummaryChart::exportPng()
+{
+    if (!m_set || m_labels.isEmpty()) {
+        ShowWarning(QStringLiteral("没有数据可导出。"));
+        return false;
+    }
+    const QString base = m_title.isEmpty() ? QStringLiteral("图表") : m_title;
+    QString path = Prompt::current().saveFileName(QStringLiteral("导出图片"), rt().AppPath + base + QStringLiteral(".png"),
+                                                  QStringLiteral("PNG图片|*.png"));
+    if (path.trimmed().isEmpty())
+        return false;
+    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        path += QStringLiteral(".png");
+    if (QFileInfo::exists(path)
+        && !AskQuestion(QStringLiteral("文件“%1”已存在，是否覆盖？").arg(QDir::toNativeSeparators(path))))
+        return false;
+    if (!image().save(path, "PNG")) {
+        ShowError(QStringLiteral("导出图片失败，无法写入文件：") + QDir::toNativeSeparators(path));
+        return false;
+    }
+    ShowInfo(QStringLiteral("已导出图片：") + QDir::toNativeSeparators(path));
+    return true;
+}
+
+void SummaryChart::paint(QPrinter& printer) const
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("打印机无法开始打印");
+    const QRect page = painter.viewport();
+    // Drawn as vectors at the page's size, keeping the chart's shape.
+    m_view->render(&painter, page, m_view->viewport()->rect(), Qt::KeepAspectRatio);
+    painter.end();
+}
+
+bool SummaryChart::print()
+{
+    if (!m_set || m_labels.isEmpty()) {
+        ShowWarning(QStringLiteral("没有数据可打印。"));
+        return false;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(m_title);
+    QPrintDialog dlg(&printer, this);
+    dlg.setObjectName(QStringLiteral("dlgPrint"));
+    dlg.setWindowTitle(QStringLiteral("打印"));
+    if (Prompt::current().exec(&dlg) != QDialog::Accepted)
+        return false;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        paint(printer);
+        QApplication::restoreOverrideCursor();
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        ShowError(QStringLiteral("打印失败，调用打印进程出错，错误信息：") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
