@@ -55,29 +55,14 @@ public:
     }
 };
 
-// The statement with its bound values written in, for the shell.
-QString literal(QString text, const QVariantMap& binds)
-{
-    QStringList names = binds.keys();
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    for (const QString& n : names) {
-        const QVariant v = binds.value(n);
-        QString lit = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong
-                          ? v.toString()
-                          : QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-        text.replace(n, lit);
-    }
-    return text;
-}
-
 // What the list ran: its first page and its footer sums.
 QStringList listStatements(TfrmBillList* w)
 {
     LxDataSet* ds = w->DBGridMain->dataSet();
     const QVariantMap binds = ds->binds();
-    QStringList out{literal(QStringLiteral("SELECT * FROM (%1) LIMIT %2;").arg(ds->selectText()).arg(LxDataSet::kChunk), binds)};
+    QStringList out{bench::Literal(QStringLiteral("SELECT * FROM (%1) LIMIT %2;").arg(ds->selectText()).arg(LxDataSet::kChunk), binds)};
     if (w->kind().isTrade())
-        out << literal(ds->aggregateText({QStringLiteral("BillMoney"), QStringLiteral("GetedMoney")}, LxDataSet::Aggregate::Sum), binds)
+        out << bench::Literal(ds->aggregateText({QStringLiteral("BillMoney"), QStringLiteral("GetedMoney")}, LxDataSet::Aggregate::Sum), binds)
                    + QLatin1Char(';');
     return out;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantMap>
 #include <algorithm>
 #include <cstdio>
 
@@ -46,6 +47,22 @@ inline double ShellMs(const QString& set, const QStringList& commands, int runs)
     for (int i = 0; i < runs; ++i)
         times << std::max(0.01, run(commands) - startup);
     return Median(times);
+}
+
+// The statement with its bound values written in, for the shell.
+inline QString Literal(QString text, const QVariantMap& binds)
+{
+    QStringList names = binds.keys();
+    // Longer names first, so ":from" does not eat into ":fromDay".
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& n : names) {
+        const QVariant v = binds.value(n);
+        QString lit = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong
+                          ? v.toString()
+                          : QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        text.replace(n, lit);
+    }
+    return text;
 }
 
 // The set named on the command line, or else a default-volume set made with

@@ -340,8 +340,8 @@ private slots:
         QVERIFY(panelsIntact());
     }
 
-    // Menu items: rights decide among the items that have a window; items
-    // without one stay off and say so.
+    // Menu items: every item has its window or command, and the rights
+    // decide which of them the operator may use.
     void menuRightsAndAvailability()
     {
         Shell s;
@@ -356,15 +356,18 @@ private slots:
         main.BindMenuItem(QStringLiteral("mmCKTH"), OpenModule<Module<2>>);
         QAction* ckjh = main.menuItem(QStringLiteral("mmCKJH"));
         QAction* ckth = main.menuItem(QStringLiteral("mmCKTH"));
-        QAction* later = main.menuItem(QStringLiteral("mmViewStock"));
+        QAction* stock = main.menuItem(QStringLiteral("mmViewStock"));
         QVERIFY(ckjh->isEnabled()); // rights come with the first showing
         main.ShowHomePage();
         main.show();
         QVERIFY(!ckjh->isEnabled());
         QVERIFY(ckth->isEnabled());
-        QVERIFY(!later->isEnabled());
-        QCOMPARE(later->toolTip(), QStringLiteral("该功能将在后续版本中提供"));
+        QVERIFY(stock->isEnabled());
         QVERIFY(main.menuItem(QStringLiteral("mmOut"))->isEnabled());
+        for (QAction* top : main.menuBar()->actions())
+            for (QAction* item : top->menu()->actions())
+                if (!item->isSeparator())
+                    QVERIFY2(TfrmMain::isAvailable(item), qPrintable(item->objectName()));
 
         ckth->trigger();
         ckth->trigger();

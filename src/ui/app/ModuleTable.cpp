@@ -11,6 +11,8 @@
 #include "masterdata/FeeItemWindows.h"
 #include "masterdata/ProductWindows.h"
 #include "masterdata/TradingUnitWindows.h"
+#include "reports/SalesSummaryWindows.h"
+#include "reports/StockViewWindows.h"
 #include "security/OperatorWindows.h"
 
 // Which window each main-menu item opens: one line per item, in menu order.
@@ -44,15 +46,15 @@ const QList<MenuCommand>& MenuCommands()
         {"mmRKDJ", OpenModule<TfrmSPRK>},
         {"mmCKDJ", OpenModule<TfrmSPCK>},
         {"mmKCPD", OpenModule<TfrmKCPD>},
-        // {"mmViewStock", OpenModule<TfrmViewStock>},
+        {"mmViewStock", OpenModule<TfrmViewStock>},
         {"mmSRDJ", OpenModule<TfrmSRDJ>},
         {"mmZCDJ", OpenModule<TfrmZCDJ>},
         {"mmSXSK", OpenModule<TfrmSXSK>},
         {"mmCKFK", OpenModule<TfrmJHFK>},
-        // {"mmDaySaleReport", OpenModule<TfrmDaySale>},
-        // {"mmMonthSaleReport", OpenModule<TfrmMonthSale>},
-        // {"mmYearSaleReport", OpenModule<TfrmYearSale>},
-        // {"mmCustomSaleReport", OpenModule<TfrmCustomSale>},
+        {"mmDaySaleReport", OpenModule<TfrmDaySale>},
+        {"mmMonthSaleReport", OpenModule<TfrmMonthSale>},
+        {"mmYearSaleReport", OpenModule<TfrmYearSale>},
+        {"mmCustomSaleReport", OpenModule<TfrmCustomSale>},
         // {"mmYSCount", OpenModule<TfrmYsGetCount>},
         // {"mmYfCount", OpenModule<TfrmYfPayCount>},
         // {"mmCKJHDetail", OpenModule<TfrmCKJHDetail>},
