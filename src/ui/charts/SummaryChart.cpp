@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -92,8 +93,10 @@ SummaryChart::~SummaryChart() = default;
 void SummaryChart::clear()
 {
     m_chart->removeAllSeries();
-    for (QAbstractAxis* a : m_chart->axes())
-        m_chart->removeAxis(a), delete a;
+    for (QAbstractAxis* a : m_chart->axes()) {
+        m_chart->removeAxis(a);
+        delete a;
+    }
     m_set = nullptr;
     m_labels.clear();
     m_chart->setTitle(QString());
