@@ -5,6 +5,7 @@
 #include "reports/SalesSummaryWindows.h"
 #include "reports/StockViewWindows.h"
 #include "charts/SummaryChart.h"
+#include "common/FixedComboBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
