@@ -10,6 +10,8 @@
 //   bench_summaries [SET.MDB]
 //
 // Without SET.MDB a default-volume set is made first with bench/gendata.
+// With LANXU_SCREENSHOTS=DIR each window is also saved there as a picture.
+#include "common/FixedComboBox.h"
 #include "common/LxDataSet.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
@@ -106,6 +108,13 @@ void measure(const QString& what, const QList<double>& window, const ReportQuery
     rows << Row{QStringLiteral("  its statement, data layer"), Median(data), shell, 0};
 }
 
+void grab(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("LANXU_SCREENSHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 template <class W>
 void summary(const QString& what, const QString& set, const QDate& from, const QDate& to, double limit, bool needsDateIndex)
 {
@@ -123,6 +132,7 @@ void summary(const QString& what, const QString& set, const QDate& from, const Q
     measure(what, timed([&] { w.btnCount->click(); }), q, set, limit);
     w.setChartVisible(true);
     rows << Row{QStringLiteral("  with the chart on"), Median(timed([&] { w.btnCount->click(); })), 0, limit};
+    grab(&w, w.objectName() + QString::number(from.daysTo(to)));
     w.close();
 }
 
@@ -170,6 +180,7 @@ int main(int argc, char** argv)
                         w->show();
                     }),
                     stockview::All(), copy, 150);
+            grab(w.get(), QStringLiteral("frmViewStock"));
             QTreeWidgetItem* root = w->tvSpClass->topLevelItem(0);
             QTreeWidgetItem* node = root;
             for (int i = 0; i < root->childCount(); ++i)

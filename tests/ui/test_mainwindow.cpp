@@ -10,6 +10,8 @@
 #include "settings/RunTime.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QSqlQuery>
