@@ -212,49 +212,63 @@ bool TfrmBaseQueryManager::fitAndSum(const QStringList& sumFields)
     for (int i = 0; i < n; ++i)
         units[i] = qMax(4, TextWidthUnits(DBGrid->columnTitle(i)));
 
+    auto account = [&](int i, const QVariant& v) {
+        if (v.isNull())
+            return;
+        const int type = v.typeId();
+        if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int) {
+            const double d = v.toDouble();
+            if (!anyNumber[i]) {
+                lo[i] = hi[i] = d;
+                anyNumber[i] = true;
+            } else {
+                lo[i] = qMin(lo[i], d);
+                hi[i] = qMax(hi[i], d);
+            }
+            if (summed[i])
+                totals[i] += Money::fromDouble(d);
+        } else {
+            const QString s = v.toString();
+            // A text no longer than half the widest cannot be wider.
+            if (s.size() * 2 > units[i])
+                units[i] = qMax(units[i], TextWidthUnits(s.trimmed()));
+            if (summed[i])
+                totals[i] += Money::fromVariant(v);
+        }
+    };
+
     bool complete = true;
-    QSqlQuery q;
-    if (!ds->execForward(q)) {
-        complete = false;
+    // A short result is read once, by the grid itself: a grouped statement
+    // (the summaries) does all its work before its first row, so a second
+    // pass would cost as much again.
+    while (ds->canFetchMore() && ds->rowCount() < LxDataSet::kChunk * (LxDataSet::kCachedPages / 2))
+        ds->fetchMore();
+    if (!ds->canFetchMore()) {
+        for (int row = 0; row < ds->rowCount(); ++row)
+            for (int i = 0; i < n; ++i)
+                account(i, ds->rawValue(row, i));
+        complete = !ds->incomplete();
     } else {
-        LxProgress progress(this, QStringLiteral("下载数据"), QStringLiteral("正在统计报表..."));
-        qint64 rows = 0;
-        const int cols = qMin(n, q.record().count());
-        while (q.next()) {
-            for (int i = 0; i < cols; ++i) {
-                const QVariant v = q.value(i);
-                if (v.isNull())
-                    continue;
-                const int type = v.typeId();
-                if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int) {
-                    const double d = v.toDouble();
-                    if (!anyNumber[i]) {
-                        lo[i] = hi[i] = d;
-                        anyNumber[i] = true;
-                    } else {
-                        lo[i] = qMin(lo[i], d);
-                        hi[i] = qMax(hi[i], d);
-                    }
-                    if (summed[i])
-                        totals[i] += Money::fromDouble(d);
-                } else {
-                    const QString s = v.toString();
-                    // A text no longer than half the widest cannot be wider.
-                    if (s.size() * 2 > units[i])
-                        units[i] = qMax(units[i], TextWidthUnits(s.trimmed()));
-                    if (summed[i])
-                        totals[i] += Money::fromVariant(v);
+        QSqlQuery q;
+        if (!ds->execForward(q)) {
+            complete = false;
+        } else {
+            LxProgress progress(this, QStringLiteral("下载数据"), QStringLiteral("正在统计报表..."));
+            qint64 rows = 0;
+            const int cols = qMin(n, q.record().count());
+            while (q.next()) {
+                for (int i = 0; i < cols; ++i)
+                    account(i, q.value(i));
+                if (++rows % kStepRows == 0 && !progress.step(rows)) {
+                    complete = false;
+                    break;
                 }
             }
-            if (++rows % kStepRows == 0 && !progress.step(rows)) {
+            if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
                 complete = false;
-                break;
-            }
         }
-        if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
-            complete = false;
+        q.finish();
     }
-    q.finish();
 
     QHeaderView* h = DBGrid->view()->horizontalHeader();
     for (int i = 0; i < n; ++i) {
