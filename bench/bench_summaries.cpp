@@ -115,6 +115,33 @@ void grab(QWidget* w, const QString& name)
         w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+// The stock view shows a list: the grid reads its first page, and the
+// database sums the stock column over the whole statement.
+void measureList(const QString& what, const QList<double>& window, const ReportQuery& q, const QString& set, double limit)
+{
+    QList<double> data;
+    int count = 0;
+    const QStringList sum{QStringLiteral("SpCount")};
+    for (int i = 0; i < kRuns; ++i) {
+        LxDataSet ds;
+        ds.setSql(q.sql, q.binds);
+        QElapsedTimer t;
+        t.start();
+        if (!ds.Open() || ds.aggregates(sum, LxDataSet::Aggregate::Sum).isEmpty())
+            throw LxError(ds.lastErrorText());
+        data << t.nsecsElapsed() / 1e6;
+        count = ds.aggregates(sum, LxDataSet::Aggregate::RowCount).value(0).toInt();
+    }
+    LxDataSet ds;
+    ds.setSql(q.sql, q.binds);
+    const QStringList statements{
+        bench::Literal(QStringLiteral("SELECT * FROM (%1) LIMIT %2;").arg(q.sql).arg(LxDataSet::kChunk), q.binds),
+        bench::Literal(ds.aggregateText(sum, LxDataSet::Aggregate::Sum), q.binds) + QLatin1Char(';')};
+    const double shell = bench::ShellMs(set, statements, kRuns);
+    rows << Row{QStringLiteral("%1 (%2 rows)").arg(what).arg(count), Median(window), shell, limit};
+    rows << Row{QStringLiteral("  its reads, data layer"), Median(data), shell, 0};
+}
+
 template <class W>
 void summary(const QString& what, const QString& set, const QDate& from, const QDate& to, double limit, bool needsDateIndex)
 {
@@ -173,7 +200,7 @@ int main(int argc, char** argv)
             const QString cls = sql::scalar(QStringLiteral("SELECT ClsName FROM ZlSpClass LIMIT 1")).toString();
             const QString name = sql::scalar(QStringLiteral("SELECT substr(SpName,1,2) FROM ZlSpInfo LIMIT 1")).toString();
             std::unique_ptr<TfrmViewStock> w;
-            measure(QStringLiteral("stock view, open"), timed([&] {
+            measureList(QStringLiteral("stock view, open"), timed([&] {
                         w.reset();
                         w = std::make_unique<TfrmViewStock>();
                         w->resize(1400, 800);
@@ -186,17 +213,17 @@ int main(int argc, char** argv)
             for (int i = 0; i < root->childCount(); ++i)
                 if (root->child(i)->text(0) == cls)
                     node = root->child(i);
-            measure(QStringLiteral("stock view, class ") + cls, timed([&] {
+            measureList(QStringLiteral("stock view, class ") + cls, timed([&] {
                         w->tvSpClass->setCurrentItem(root);
                         w->tvSpClass->setCurrentItem(node);
                     }),
                     stockview::OfClass(cls), copy, 150);
-            measure(QStringLiteral("stock view, zero stock"), timed([&] { w->btnZero->click(); }), stockview::ZeroStock(), copy, 150);
-            measure(QStringLiteral("stock view, stopped"), timed([&] { w->btnStop->click(); }), stockview::Stopped(), copy, 150);
-            measure(QStringLiteral("stock view, in use"), timed([&] { w->btnStart->click(); }), stockview::Started(), copy, 150);
+            measureList(QStringLiteral("stock view, zero stock"), timed([&] { w->btnZero->click(); }), stockview::ZeroStock(), copy, 150);
+            measureList(QStringLiteral("stock view, stopped"), timed([&] { w->btnStop->click(); }), stockview::Stopped(), copy, 150);
+            measureList(QStringLiteral("stock view, in use"), timed([&] { w->btnStart->click(); }), stockview::Started(), copy, 150);
             w->cbbField->setCurrentIndex(1);
             w->edtKey->setText(name);
-            measure(QStringLiteral("stock view, name contains ") + name, timed([&] { w->btnSearch->click(); }),
+            measureList(QStringLiteral("stock view, name contains ") + name, timed([&] { w->btnSearch->click(); }),
                     stockview::Search(w->cbbField->currentText(), name, false), copy, 150);
         }
         if (!prompt.shown.isEmpty())

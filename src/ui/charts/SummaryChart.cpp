@@ -71,6 +71,22 @@ SummaryChart::SummaryChart(QWidget* parent)
     m_chart->legend()->hide();
     m_chart->setAnimationOptions(QChart::NoAnimation);
     m_chart->setMargins(QMargins(4, 4, 4, 4));
+    // One series and its two axes for the chart's life; a new run only
+    // replaces the bars and the labels.
+    m_set = new QBarSet(QString());
+    m_set->setColor(QColor(0x3a, 0x7b, 0xd5));
+    m_set->setBorderColor(QColor(0x2a, 0x5f, 0xa8));
+    auto* series = new QBarSeries;
+    series->append(m_set);
+    series->setBarWidth(0.7);
+    m_chart->addSeries(series);
+    m_x = new QBarCategoryAxis;
+    m_x->setTruncateLabels(false);
+    m_chart->addAxis(m_x, Qt::AlignBottom);
+    series->attachAxis(m_x);
+    m_y = new QValueAxis;
+    m_chart->addAxis(m_y, Qt::AlignLeft);
+    series->attachAxis(m_y);
     m_view = new QChartView(m_chart);
     m_view->setObjectName(QStringLiteral("chartView"));
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -92,12 +108,8 @@ SummaryChart::~SummaryChart() = default;
 
 void SummaryChart::clear()
 {
-    m_chart->removeAllSeries();
-    for (QAbstractAxis* a : m_chart->axes()) {
-        m_chart->removeAxis(a);
-        delete a;
-    }
-    m_set = nullptr;
+    m_set->remove(0, m_set->count());
+    m_x->clear();
     m_labels.clear();
     m_chart->setTitle(QString());
 }
@@ -122,30 +134,24 @@ void SummaryChart::setBars(const QString& title, const QString& valueTitle, QLis
         }
     }
 
-    m_set = new QBarSet(valueTitle);
-    m_set->setColor(QColor(0x3a, 0x7b, 0xd5));
-    m_set->setBorderColor(QColor(0x2a, 0x5f, 0xa8));
+    QList<qreal> values;
+    double lo = 0, hi = 0;
     for (const Bar& b : bars) {
         m_labels << b.label;
-        m_set->append(b.value);
+        values << b.value;
+        lo = std::min(lo, b.value);
+        hi = std::max(hi, b.value);
     }
-    auto* series = new QBarSeries;
-    series->append(m_set);
-    series->setBarWidth(0.7);
-    m_chart->addSeries(series);
-
-    auto* x = new QBarCategoryAxis;
-    x->append(m_labels);
-    x->setLabelsAngle(labelsUpright(m_labels) ? -90 : 0);
-    m_chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto* y = new QValueAxis;
-    y->setTitleText(valueTitle);
-    y->setLabelFormat(QStringLiteral("%.2f"));
-    m_chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-    y->applyNiceNumbers();
-    m_chart->setTitle(title);
+    m_set->setLabel(valueTitle);
+    m_set->append(values);
+    m_x->append(m_labels);
+    m_x->setLabelsAngle(labelsUpright(m_labels) ? -90 : 0);
+    m_y->setRange(lo, hi > lo ? hi : lo + 1);
+    m_y->applyNiceNumbers();
+    // Whole numbers once the amounts run into hundreds: the cents would only
+    // widen the axis.
+    m_y->setLabelFormat(std::max(std::abs(lo), std::abs(hi)) >= 100 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
+    m_chart->setTitle(title + QStringLiteral(" · ") + valueTitle);
     fitWidth();
 }
 
@@ -170,7 +176,7 @@ void SummaryChart::fitWidth()
 QList<double> SummaryChart::values() const
 {
     QList<double> out;
-    for (int i = 0; m_set && i < m_set->count(); ++i)
+    for (int i = 0; i < m_set->count(); ++i)
         out << m_set->at(i);
     return out;
 }
@@ -187,7 +193,7 @@ QImage SummaryChart::image() const
 
 bool SummaryChart::exportPng()
 {
-    if (!m_set || m_labels.isEmpty()) {
+    if (m_labels.isEmpty()) {
         ShowWarning(QStringLiteral("没有数据可导出。"));
         return false;
     }
@@ -222,7 +228,7 @@ void SummaryChart::paint(QPrinter& printer) const
 
 bool SummaryChart::print()
 {
-    if (!m_set || m_labels.isEmpty()) {
+    if (m_labels.isEmpty()) {
         ShowWarning(QStringLiteral("没有数据可打印。"));
         return false;
     }

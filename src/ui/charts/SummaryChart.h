@@ -3,12 +3,14 @@
 #include <QString>
 #include <QWidget>
 
+class QBarCategoryAxis;
 class QBarSet;
 class QChart;
 class QChartView;
 class QPrinter;
 class QScrollArea;
 class QToolButton;
+class QValueAxis;
 
 // A bar chart of a summary report: one bar per row (a day, month, year or
 // customer), its height the row's amount. A chart with many bars keeps each
@@ -22,7 +24,7 @@ public:
         QString label;
         double value = 0;
     };
-    static constexpr int kMinBarWidth = 22;
+    static constexpr int kMinBarWidth = 18;
     static constexpr int kMaxRankedBars = 30;
 
     explicit SummaryChart(QWidget* parent = nullptr);
@@ -65,6 +67,8 @@ private:
     QChartView* m_view = nullptr;
     QScrollArea* m_scroll = nullptr;
     QBarSet* m_set = nullptr;
+    QBarCategoryAxis* m_x = nullptr;
+    QValueAxis* m_y = nullptr;
     QStringList m_labels;
     QString m_title;
 };

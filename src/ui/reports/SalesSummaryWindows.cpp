@@ -11,7 +11,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QHeaderView>
 #include <QSplitter>
+#include <QStyle>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -168,17 +171,20 @@ void TfrmSalesSummary::setChartVisible(bool on)
         return;
     chart->setVisible(on);
     if (on) {
-        // Half of the room beside the pane for each.
+        // The grid keeps the width its columns need (at most half); the
+        // chart takes the rest beside it.
         QList<int> sizes = BaseLeft->sizes();
-        const int paneIndex = BaseLeft->indexOf(pgLeft);
-        int rest = 0;
-        for (int i = 0; i < sizes.size(); ++i)
-            if (i != paneIndex)
-                rest += sizes[i];
-        for (int i = 0; i < sizes.size(); ++i)
-            if (i != paneIndex)
-                sizes[i] = rest / 2;
-        BaseLeft->setSizes(sizes);
+        const int grid = BaseLeft->indexOf(Panel1);
+        const int bars = BaseLeft->indexOf(chart);
+        if (grid >= 0 && bars >= 0) {
+            const int room = sizes[grid] + sizes[bars];
+            QTableView* v = DBGrid->view();
+            const int wanted = v->horizontalHeader()->length() + v->verticalHeader()->width()
+                             + v->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * v->frameWidth() + 8;
+            sizes[grid] = std::min(wanted, room / 2);
+            sizes[bars] = room - sizes[grid];
+            BaseLeft->setSizes(sizes);
+        }
         fillChart();
     }
 }
