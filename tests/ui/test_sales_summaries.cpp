@@ -149,8 +149,8 @@ private slots:
         QCOMPARE(prompt.texts().filter(QStringLiteral("失败")), QStringList());
     }
 
-    // A long history scrolls sideways; a ranking keeps its largest
-    // customers and sums up the rest in one bar.
+    // A long history scrolls sideways; a ranking shows its largest
+    // customers (returns are negative).
     void manyBars()
     {
         SummaryChart chart;
@@ -170,8 +170,8 @@ private slots:
         chart.setBars(QStringLiteral("客户销售排行榜"), QStringLiteral("销售额"), customers, SummaryChart::Order::Ranking);
         QCOMPARE(chart.values().size(), SummaryChart::kMaxRankedBars);
         QCOMPARE(chart.labels().first(), QStringLiteral("客户40"));
-        QCOMPARE(chart.labels().last(), QStringLiteral("其他11家"));
-        QCOMPARE(chart.values().last(), -66.0); // 1 + … + 11
+        QCOMPARE(chart.labels().last(), QStringLiteral("客户11"));
+        QCOMPARE(chart.values().last(), -11.0);
     }
 
     void stockView()

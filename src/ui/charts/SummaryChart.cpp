@@ -2,7 +2,6 @@
 
 #include "common/Prompt.h"
 #include "common/ToolIcons.h"
-#include "money/Money.h"
 #include "settings/RunTime.h"
 
 #include <QApplication>
@@ -124,14 +123,12 @@ void SummaryChart::setBars(const QString& title, const QString& valueTitle, QLis
         // Returns are negative: the largest amounts either way rank first.
         std::stable_sort(bars.begin(), bars.end(),
                          [](const Bar& a, const Bar& b) { return std::abs(a.value) > std::abs(b.value); });
-        if (bars.size() > kMaxRankedBars) {
-            Money rest;
-            for (int i = kMaxRankedBars - 1; i < bars.size(); ++i)
-                rest += Money::fromDouble(bars[i].value);
-            const int others = int(bars.size()) - (kMaxRankedBars - 1);
-            bars.resize(kMaxRankedBars - 1);
-            bars << Bar{QStringLiteral("其他%1家").arg(others), rest.toDouble()};
-        }
+    }
+    // A ranking shows its head: the rest summed into one bar would dwarf it.
+    QString shown = title;
+    if (order == Order::Ranking && bars.size() > kMaxRankedBars) {
+        shown += QStringLiteral("（前%1名，共%2家）").arg(kMaxRankedBars).arg(bars.size());
+        bars.resize(kMaxRankedBars);
     }
 
     QList<qreal> values;
@@ -151,7 +148,7 @@ void SummaryChart::setBars(const QString& title, const QString& valueTitle, QLis
     // Whole numbers once the amounts run into hundreds: the cents would only
     // widen the axis.
     m_y->setLabelFormat(std::max(std::abs(lo), std::abs(hi)) >= 100 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
-    m_chart->setTitle(title + QStringLiteral(" · ") + valueTitle);
+    m_chart->setTitle(shown + QStringLiteral(" · ") + valueTitle);
     fitWidth();
 }
 

@@ -180,7 +180,7 @@ void TfrmSalesSummary::setChartVisible(bool on)
             const int room = sizes[grid] + sizes[bars];
             QTableView* v = DBGrid->view();
             const int wanted = v->horizontalHeader()->length() + v->verticalHeader()->width()
-                             + v->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * v->frameWidth() + 8;
+                             + v->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * v->frameWidth() + 24;
             sizes[grid] = std::min(wanted, room / 2);
             sizes[bars] = room - sizes[grid];
             BaseLeft->setSizes(sizes);

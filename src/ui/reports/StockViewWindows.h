@@ -43,4 +43,6 @@ protected:
 private:
     void ShowProducts(const ReportQuery& query);
     void BuildClassTree();
+
+    bool m_fitted = false;
 };
