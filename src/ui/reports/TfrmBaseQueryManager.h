@@ -106,7 +106,9 @@ protected:
     QVBoxLayout* m_body = nullptr;
 
 private:
-    bool fitAndSum(const QStringList& sumFields);
+    // False when the pass was stopped (footer marked incomplete) or failed
+    // (the database's text in `failure`).
+    bool fitAndSum(const QStringList& sumFields, QString* failure);
 
     bool m_shown = false;
     bool m_footerComplete = true;
