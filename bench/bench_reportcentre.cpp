@@ -6,8 +6,9 @@
 // statements: the first page of rows and the footer sums, or the whole
 // statement where the report reads every row to fit its columns.
 //
-//   bench_reportcentre [SET.MDB] [--runs N]
+//   bench_reportcentre [SET.MDB] [--runs N] [--shots DIR]
 //
+// --shots saves a picture of each window after its first period.
 // Without SET.MDB a default-volume set is made first with bench/gendata.
 // The set is copied; nothing is written to it.
 #include "common/DBGridEh.h"
@@ -68,10 +69,32 @@ QStringList shellStatements(TfrmBaseQueryManager* w, bool fitted, const QString&
             literal(ds->aggregateText(fields, LxDataSet::Aggregate::Sum), binds) + QLatin1Char(';')};
 }
 
+// The report's reads again through the program's data layer alone, without
+// the window: the first page of rows and the footer sums. This is what the
+// shell's figure of a report without fitted columns compares with like for
+// like; a fitted report's own pass adds the widths to the sums.
+double dataReadMs(TfrmBaseQueryManager* w, const QString& sums)
+{
+    LxDataSet* shown = w->DBGrid->dataSet();
+    QStringList fields;
+    for (const QString& title : SplitCaptionList(sums))
+        if (const int c = w->DBGrid->columnByTitle(title); c >= 0)
+            fields << shown->fieldName(c);
+    LxDataSet ds;
+    ds.setSql(shown->sql(), shown->binds());
+    QElapsedTimer t;
+    t.start();
+    if (!ds.Open())
+        throw LxError(ds.lastErrorText());
+    if (!fields.isEmpty() && ds.aggregates(fields, LxDataSet::Aggregate::Sum).isEmpty())
+        throw LxError(QStringLiteral("footer sums failed"));
+    return t.nsecsElapsed() / 1e6;
+}
+
 struct Row {
     QString what;
     int rows;
-    double ms, shell, limit;
+    double ms, data, shell, limit;
 };
 
 } // namespace
@@ -85,6 +108,11 @@ int main(int argc, char** argv)
     int runs = 5;
     if (const int i = args.indexOf(QStringLiteral("--runs")); i >= 0 && i + 1 < args.size()) {
         runs = qMax(1, args[i + 1].toInt());
+        args.remove(i, 2);
+    }
+    QString shots;
+    if (const int i = args.indexOf(QStringLiteral("--shots")); i >= 0 && i + 1 < args.size()) {
+        shots = args[i + 1];
         args.remove(i, 2);
     }
     try {
@@ -117,19 +145,23 @@ int main(int argc, char** argv)
         auto measure = [&](const QString& name, const std::function<TfrmBaseQueryLeftManager*()>& make, bool fitted,
                            const QString& sums, const QList<Period>& periods) {
             std::unique_ptr<TfrmBaseQueryLeftManager> w(make());
+            w->resize(1366, 720);
             w->show(); // opens on the current month
             QApplication::processEvents();
             for (const Period& p : periods) {
                 w->dDate1->setDate(p.from);
                 w->dDate2->setDate(p.to);
-                QList<double> times;
+                QList<double> times, data;
                 for (int i = 0; i < runs + 1; ++i) {
                     QElapsedTimer t;
                     t.start();
                     w->btnCount->click();
                     QApplication::processEvents();
-                    if (i > 0) // the first run warms the page cache
+                    if (i > 0) { // the first run warms the page cache
                         times << t.nsecsElapsed() / 1e6;
+                        if (!fitted)
+                            data << dataReadMs(w.get(), sums);
+                    }
                 }
                 if (!prompt.shown.isEmpty())
                     throw LxError(name + QStringLiteral(": ") + prompt.shown.join(QStringLiteral(" | ")));
@@ -139,10 +171,13 @@ int main(int argc, char** argv)
                     rows = ds->aggregates({ds->fieldName(0)}, LxDataSet::Aggregate::RowCount).value(0).toInt();
                 }
                 const double shell = bench::ShellMs(copy, shellStatements(w.get(), fitted, sums), runs);
-                table << Row{name + QStringLiteral(", ") + QLatin1String(p.name), rows, Median(times), shell, p.limit};
-                std::printf("%-34s %8d rows %9.1f ms   shell %9.1f ms\n", qPrintable(table.last().what), rows,
-                            table.last().ms, shell);
+                table << Row{name + QStringLiteral(", ") + QLatin1String(p.name), rows, Median(times),
+                             fitted ? -1 : Median(data), shell, p.limit};
+                std::printf("%-34s %8d rows %9.1f ms   data %7.1f ms   shell %9.1f ms\n", qPrintable(table.last().what), rows,
+                            table.last().ms, table.last().data, shell);
                 std::fflush(stdout);
+                if (!shots.isEmpty() && &p == &periods.first())
+                    w->grab().save(shots + QLatin1Char('/') + w->objectName() + QStringLiteral(".png"));
             }
         };
 
@@ -155,14 +190,20 @@ int main(int argc, char** argv)
         measure(QStringLiteral("商品出入库明细报表"), [] { return new TfrmInOutDetail; }, true, {},
                 {{"month", monthFrom, monthTo, 300}, {"all history", QDate(2000, 1, 1), QDate(2100, 12, 31), 3000}});
 
-        std::printf("\n| report, period | rows | window | limit | shell | ratio |\n|---|---|---|---|---|---|\n");
+        std::printf("\n| report, period | rows | window | limit | data layer | shell | ratio |\n"
+                    "|---|---|---|---|---|---|---|\n");
         int failures = 0;
         for (const Row& r : table) {
-            const double ratio = r.ms / std::max(r.shell, 0.01);
+            // The window's fixed cost (building the grid, painting) does not
+            // depend on the data: the ratio compares the reads, and the whole
+            // window for a fitted report, which reads every row.
+            const double compared = r.data >= 0 ? r.data : r.ms;
+            const double ratio = compared / std::max(r.shell, 0.01);
             const bool ok = r.ms < r.limit && (ratio <= 1.3 || r.shell < 5);
             failures += ok ? 0 : 1;
-            std::printf("| %s | %d | %.1f ms | < %.0f ms | %.1f ms | %.2f %s|\n", qPrintable(r.what), r.rows, r.ms,
-                        r.limit, r.shell, ratio, ok ? "" : "(over) ");
+            std::printf("| %s | %d | %.1f ms | < %.0f ms | %s | %.1f ms | %.2f %s|\n", qPrintable(r.what), r.rows, r.ms,
+                        r.limit, r.data >= 0 ? qPrintable(QString::number(r.data, 'f', 1) + " ms") : "(window)",
+                        r.shell, ratio, ok ? "" : "(over) ");
         }
         std::printf("\n%d of %d over their limits (a ratio counts where the shell needs 5 ms or more)\n", failures,
                     int(table.size()));

@@ -21,6 +21,7 @@
 #include "common/LxError.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -61,9 +62,13 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget* parent)
     btnExcel = MakeToolButton(ttBar, QStringLiteral("btnExcel"), QStringLiteral("导出"), {}, QStringLiteral("excel"));
     btnPrint = MakeToolButton(ttBar, QStringLiteral("btnPrint"), QStringLiteral("打印"), {}, QStringLiteral("print"));
     btnClose = MakeToolButton(ttBar, QStringLiteral("btnClose"), QStringLiteral("退出"), {}, QStringLiteral("exit"));
-    // Equal buttons; the blanks around 查看 only centre it and may be cut.
+    // Equal buttons, as wide as the widest caption needs (the blanks around
+    // 查看 included, so it shows whole).
+    int w = 58;
+    for (QToolButton* b : {btnView, btnRefresh, btnExcel, btnPrint, btnClose})
+        w = qMax(w, b->sizeHint().width());
     for (QToolButton* b : {btnView, btnRefresh, btnExcel, btnPrint, btnClose}) {
-        b->setFixedWidth(58);
+        b->setFixedWidth(w);
         bar->addWidget(b);
     }
     bar->addStretch(1);
@@ -155,7 +160,9 @@ void TfrmBaseQueryManager::FormShow()
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("初始化失败。") + QString::fromUtf8(e.what()));
     }
-    GetDBGridCol(objectName(), DBGrid);
+    // A saved layout wins over the widths the first run gave.
+    if (QFileInfo::exists(GridLayoutFile(objectName())))
+        GetDBGridCol(objectName(), DBGrid);
 }
 
 void TfrmBaseQueryManager::FormClose()
@@ -183,6 +190,10 @@ bool TfrmBaseQueryManager::RunReport(const ReportQuery& query, const RunOptions&
     }
     if (!options.fitColumns) {
         DBGridEhSum(DBGrid, options.sumCaptions);
+        // Until the operator sizes them, columns suit the first rows.
+        if (!m_sized)
+            fitFirstRows();
+        m_sized = true;
         return true;
     }
     const QStringList captions = SplitCaptionList(options.sumCaptions);
@@ -295,6 +306,22 @@ bool TfrmBaseQueryManager::fitAndSum(const QStringList& sumFields, QString* fail
         DBGrid->setFooterText(summed[i], text);
     }
     return complete;
+}
+
+void TfrmBaseQueryManager::fitFirstRows()
+{
+    LxDataSet* ds = DBGrid->dataSet();
+    const int rows = qMin(ds->rowCount(), LxDataSet::kChunk);
+    QHeaderView* h = DBGrid->view()->horizontalHeader();
+    for (int c : DBGrid->visibleColumns()) {
+        int units = qMax(4, TextWidthUnits(DBGrid->columnTitle(c)));
+        for (int r = 0; r < rows; ++r) {
+            const QVariant v = ds->rawValue(r, c);
+            if (!v.isNull())
+                units = qMax(units, TextWidthUnits(ds->displayText(v, c).trimmed()));
+        }
+        h->resizeSection(c, qMin(kFittedWidthCap, DBGrid->pixelsForUnits(units + 2)));
+    }
 }
 
 ReportDataSet TfrmBaseQueryManager::GridData() const

@@ -110,7 +110,12 @@ private:
     // (the database's text in `failure`).
     bool fitAndSum(const QStringList& sumFields, QString* failure);
 
+    // Widths from the rows held (the first page), for reports that do not
+    // read every row.
+    void fitFirstRows();
+
     bool m_shown = false;
+    bool m_sized = false; // the columns got their first widths
     bool m_footerComplete = true;
 };
 
