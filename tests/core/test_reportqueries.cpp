@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 #include "bills/BillStore.h"
 #include "bills/Posting.h"
+#include "db/SqlProgress.h"
 #include "money/Money.h"
 #include "reports/ReportQueries.h"
 #include "settings/RunTime.h"
@@ -300,6 +301,27 @@ private slots:
             QCOMPARE(ys, Money::fromVariant(env.scalar("SELECT YsMoney FROM ZlCustom WHERE CusCode=?", {u})));
             QCOMPARE(yf, Money::fromVariant(env.scalar("SELECT YfMoney FROM ZlCustom WHERE CusCode=?", {u})));
         }
+    }
+
+    // A long read stops when its watcher says so, and runs on after the
+    // watch ends.
+    void longReadCanBeStopped()
+    {
+        TestEnv env;
+        const QString count = QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000000) SELECT COUNT(*) FROM n");
+        int ticks = 0;
+        {
+            SqlProgressGuard watch(env.db(), [&] { return ++ticks < 3; }, 1000);
+            QSqlQuery q(env.db());
+            QVERIFY(!q.exec(count));
+            QVERIFY(watch.stopped());
+            QCOMPARE(ticks, 3);
+        }
+        QSqlQuery q(env.db());
+        QVERIFY(q.exec(count) && q.next());
+        QCOMPARE(q.value(0).toInt(), 3000000);
+        QCOMPARE(ticks, 3);
     }
 
     // Each arm of each statement reads its header through the date index,

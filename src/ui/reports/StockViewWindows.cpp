@@ -143,9 +143,6 @@ void TfrmViewStock::ShowProducts(const ReportQuery& query)
     RunOptions options;
     options.sumCaptions = QStringLiteral("库存数量");
     options.keyColumns = {QStringLiteral("SpCode")};
-    // Widths fitted once, on opening; later the operator's own stay.
-    options.fitColumns = !m_fitted;
-    m_fitted = true;
     QString error;
     if (!RunReport(query, options, &error))
         ShowError(error);

@@ -43,6 +43,4 @@ protected:
 private:
     void ShowProducts(const ReportQuery& query);
     void BuildClassTree();
-
-    bool m_fitted = false;
 };

@@ -1,11 +1,14 @@
 #include "TfrmBaseQueryManager.h"
 
+#include "common/Common.h"
 #include "common/DialogParts.h"
 #include "common/LxDataSet.h"
 #include "common/ProgressDialog.h"
 #include "common/Prompt.h"
 #include "common/TextWidth.h"
 #include "common/ToolIcons.h"
+#include "db/SqlProgress.h"
+#include "db/Tdm.h"
 #include "masterdata/Employees.h"
 #include "masterdata/FeeItems.h"
 #include "masterdata/MasterData.h"
@@ -18,6 +21,7 @@
 #include "common/LxError.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,8 +43,6 @@
 
 namespace {
 const QString kIncomplete = QStringLiteral("合计未完成（已取消）");
-// Rows between two looks at the cancel button of a long pass.
-constexpr int kStepRows = 4096;
 } // namespace
 
 TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget* parent)
@@ -60,9 +62,13 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget* parent)
     btnExcel = MakeToolButton(ttBar, QStringLiteral("btnExcel"), QStringLiteral("导出"), {}, QStringLiteral("excel"));
     btnPrint = MakeToolButton(ttBar, QStringLiteral("btnPrint"), QStringLiteral("打印"), {}, QStringLiteral("print"));
     btnClose = MakeToolButton(ttBar, QStringLiteral("btnClose"), QStringLiteral("退出"), {}, QStringLiteral("exit"));
-    // Equal buttons; the blanks around 查看 only centre it and may be cut.
+    // Equal buttons, as wide as the widest caption needs (the blanks around
+    // 查看 included, so it shows whole).
+    int w = 58;
+    for (QToolButton* b : {btnView, btnRefresh, btnExcel, btnPrint, btnClose})
+        w = qMax(w, b->sizeHint().width());
     for (QToolButton* b : {btnView, btnRefresh, btnExcel, btnPrint, btnClose}) {
-        b->setFixedWidth(58);
+        b->setFixedWidth(w);
         bar->addWidget(b);
     }
     bar->addStretch(1);
@@ -154,7 +160,9 @@ void TfrmBaseQueryManager::FormShow()
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("初始化失败。") + QString::fromUtf8(e.what()));
     }
-    GetDBGridCol(objectName(), DBGrid);
+    // A saved layout wins over the widths the first run gave.
+    if (QFileInfo::exists(GridLayoutFile(objectName())))
+        GetDBGridCol(objectName(), DBGrid);
 }
 
 void TfrmBaseQueryManager::FormClose()
@@ -182,6 +190,10 @@ bool TfrmBaseQueryManager::RunReport(const ReportQuery& query, const RunOptions&
     }
     if (!options.fitColumns) {
         DBGridEhSum(DBGrid, options.sumCaptions);
+        // Until the operator sizes them, columns suit the first rows.
+        if (!m_sized)
+            fitFirstRows();
+        m_sized = true;
         return true;
     }
     const QStringList captions = SplitCaptionList(options.sumCaptions);
@@ -190,107 +202,161 @@ bool TfrmBaseQueryManager::RunReport(const ReportQuery& query, const RunOptions&
         for (const QString& c : captions)
             if (!c.isEmpty() && DBGrid->columnTitle(i).compare(c, Qt::CaseInsensitive) == 0)
                 sumFields << ds->fieldName(i);
-    if (!fitAndSum(sumFields) && error && !m_footerComplete && ds->lastErrorText().size())
-        *error = ds->lastErrorText();
+    QString failure;
+    if (!fitAndSum(sumFields, &failure) && !failure.isEmpty()) {
+        ds->Close();
+        if (error)
+            *error = failure;
+        return false;
+    }
     return true;
 }
 
-bool TfrmBaseQueryManager::fitAndSum(const QStringList& sumFields)
+bool TfrmBaseQueryManager::fitAndSum(const QStringList& sumFields, QString* failure)
 {
     LxDataSet* ds = DBGrid->dataSet();
-    const int n = ds->columnCount();
-    QVector<bool> summed(n, false);
-    for (const QString& f : sumFields)
-        if (const int i = ds->fieldIndex(f); i >= 0)
-            summed[i] = true;
-    QVector<Money> totals(n);
-    QVector<int> units(n);
-    // Numbers are measured once at the end: the widest shown text of a
-    // column of numbers is that of its smallest or its largest value.
-    QVector<double> lo(n, 0), hi(n, 0);
-    QVector<bool> anyNumber(n, false);
-    for (int i = 0; i < n; ++i)
-        units[i] = qMax(4, TextWidthUnits(DBGrid->columnTitle(i)));
-
-    auto account = [&](int i, const QVariant& v) {
-        if (v.isNull())
-            return;
-        const int type = v.typeId();
-        if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int) {
-            const double d = v.toDouble();
-            if (!anyNumber[i]) {
-                lo[i] = hi[i] = d;
-                anyNumber[i] = true;
-            } else {
-                lo[i] = qMin(lo[i], d);
-                hi[i] = qMax(hi[i], d);
-            }
-            if (summed[i])
-                totals[i] += Money::fromDouble(d);
-        } else {
-            const QString s = v.toString();
-            // A text no longer than half the widest cannot be wider.
-            if (s.size() * 2 > units[i])
-                units[i] = qMax(units[i], TextWidthUnits(s.trimmed()));
-            if (summed[i])
-                totals[i] += Money::fromVariant(v);
-        }
-    };
-
-    bool complete = true;
     // A short result is read once, by the grid itself: a grouped statement
-    // (the summaries) does all its work before its first row, so a second
-    // pass would cost as much again.
+    // (the sales summaries) does all its work before its first row, so a
+    // second statement over it would cost as much again.
     while (ds->canFetchMore() && ds->rowCount() < LxDataSet::kChunk * (LxDataSet::kCachedPages / 2))
         ds->fetchMore();
-    if (!ds->canFetchMore()) {
-        for (int row = 0; row < ds->rowCount(); ++row)
-            for (int i = 0; i < n; ++i)
-                account(i, ds->rawValue(row, i));
-        complete = !ds->incomplete();
-    } else {
-        QSqlQuery q;
-        if (!ds->execForward(q)) {
-            complete = false;
-        } else {
-            LxProgress progress(this, QStringLiteral("下载数据"), QStringLiteral("正在统计报表..."));
-            qint64 rows = 0;
-            const int cols = qMin(n, q.record().count());
-            while (q.next()) {
-                for (int i = 0; i < cols; ++i)
-                    account(i, q.value(i));
-                if (++rows % kStepRows == 0 && !progress.step(rows)) {
-                    complete = false;
-                    break;
-                }
+    if (!ds->canFetchMore() && !ds->incomplete()) {
+        fitRows(ds->rowCount());
+        QList<int> columns;
+        QList<Money> totals;
+        for (const QString& f : sumFields) {
+            if (const int c = ds->fieldIndex(f); c >= 0) {
+                Money total;
+                for (int r = 0; r < ds->rowCount(); ++r)
+                    total += Money::fromVariant(ds->rawValue(r, c));
+                columns << c;
+                totals << total;
             }
-            if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
-                complete = false;
         }
-        q.finish();
+        showTotals(columns, totals, true);
+        return true;
     }
 
-    QHeaderView* h = DBGrid->view()->horizontalHeader();
-    for (int i = 0; i < n; ++i) {
-        if (anyNumber[i])
-            units[i] = std::max({units[i], TextWidthUnits(ds->displayText(lo[i], i)), TextWidthUnits(ds->displayText(hi[i], i))});
-        h->resizeSection(i, qMin(kFittedWidthCap, DBGrid->pixelsForUnits(units[i] + 2)));
+    const QList<int> shown = DBGrid->visibleColumns();
+    // One pass of the database over every row gives the sums (exact, in
+    // ten-thousandths) and per shown column what its widest text needs: for
+    // numbers the smallest and largest value (the widest shown text is one
+    // of theirs under the column's mask), for texts the most characters, in
+    // width units (two for a Chinese character: (UTF-8 bytes + characters)
+    // / 2) where the first rows hold such characters; measuring bytes costs
+    // a copy of every value, so plain codes and dates count characters only.
+    enum Kind { Number, Plain, Wide };
+    QList<Kind> kinds;
+    const int firstRows = qMin(ds->rowCount(), LxDataSet::kChunk);
+    QStringList parts;
+    for (int c : shown) {
+        const QString q = QuotedIdent(ds->fieldName(c));
+        const ColumnFormat f = DBGrid->columnFormat(ds->fieldName(c));
+        Kind kind = f == ColumnFormat::Money || f == ColumnFormat::Price || f == ColumnFormat::Count ? Number : Plain;
+        for (int r = 0; r < firstRows && kind != Number; ++r) {
+            const QVariant v = ds->rawValue(r, c);
+            const int type = v.typeId();
+            if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int) {
+                kind = Number;
+            } else if (kind == Plain) {
+                const QString text = v.toString();
+                if (std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() > 0x7F; }))
+                    kind = Wide;
+            }
+        }
+        kinds << kind;
+        if (kind == Number)
+            parts << QStringLiteral("MIN(%1), MAX(%1)").arg(q);
+        else if (kind == Wide)
+            parts << QStringLiteral("MAX(LENGTH(CAST(%1 AS BLOB)) + LENGTH(%1))").arg(q);
+        else
+            parts << QStringLiteral("2 * MAX(LENGTH(%1))").arg(q);
     }
+    QList<int> summed;
+    for (const QString& f : sumFields) {
+        if (const int c = ds->fieldIndex(f); c >= 0) {
+            summed << c;
+            parts << QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS INTEGER))").arg(QuotedIdent(ds->fieldName(c)));
+        }
+    }
+    bool complete = false;
+    QSqlQuery q(dm()->db());
+    q.setForwardOnly(true);
+    {
+        LxProgress progress(this, QStringLiteral("下载数据"), QStringLiteral("正在统计报表..."));
+        SqlProgressGuard watch(dm()->db(), [&progress] { return progress.pulse(); });
+        if (!parts.isEmpty() && q.prepare(QStringLiteral("SELECT ") + parts.join(QStringLiteral(", "))
+                                          + QStringLiteral(" FROM (") + ds->sql() + QLatin1Char(')'))) {
+            const QVariantMap binds = ds->binds();
+            for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+                q.bindValue(it.key(), it.value());
+            complete = q.exec() && q.next() && !watch.stopped();
+        }
+        // Stopped by the operator it is no failure: the footer says so.
+        if (!complete && !watch.stopped())
+            *failure = q.lastError().text();
+    }
+
+    int next = 0; // the result column read next
+    if (complete) {
+        QHeaderView* h = DBGrid->view()->horizontalHeader();
+        for (int i = 0; i < shown.size(); ++i) {
+            const int c = shown[i];
+            int units = qMax(4, TextWidthUnits(DBGrid->columnTitle(c)));
+            if (kinds[i] == Number) {
+                const QVariant lo = q.value(next++), hi = q.value(next++);
+                if (!lo.isNull())
+                    units = std::max({units, TextWidthUnits(ds->displayText(lo, c).trimmed()),
+                                      TextWidthUnits(ds->displayText(hi, c).trimmed())});
+            } else {
+                units = qMax(units, (q.value(next++).toInt() + 1) / 2);
+            }
+            h->resizeSection(c, qMin(kFittedWidthCap, DBGrid->pixelsForUnits(units + 2)));
+        }
+    }
+    QList<Money> totals;
+    for (int i = 0; complete && i < summed.size(); ++i)
+        totals << Money::fromRaw(q.value(next++).toLongLong());
+    showTotals(summed, totals, complete);
+    return complete;
+}
+
+void TfrmBaseQueryManager::showTotals(const QList<int>& columns, const QList<Money>& totals, bool complete)
+{
+    LxDataSet* ds = DBGrid->dataSet();
     m_footerComplete = complete;
     // Part sums would read as totals: a pass that did not reach the end
     // shows none and says so.
     DBGrid->setLeadFooterText(complete ? QStringLiteral("合计") : kIncomplete);
-    for (int i = 0; i < n; ++i) {
-        if (!summed[i])
-            continue;
+    for (int i = 0; i < columns.size(); ++i) {
         QString text;
         if (complete) {
-            const QString mask = ds->displayFormat(ds->fieldName(i));
-            text = mask.isEmpty() ? totals[i].toString() : FormatFloat(mask, totals[i].toDouble());
+            const Money total = totals.value(i);
+            const QString mask = ds->displayFormat(ds->fieldName(columns[i]));
+            text = mask.isEmpty() ? total.toString() : FormatFloat(mask, total.toDouble());
         }
-        DBGrid->setFooterText(i, text);
+        DBGrid->setFooterText(columns[i], text);
     }
-    return complete;
+}
+
+void TfrmBaseQueryManager::fitFirstRows()
+{
+    fitRows(qMin(DBGrid->dataSet()->rowCount(), LxDataSet::kChunk));
+}
+
+void TfrmBaseQueryManager::fitRows(int rows)
+{
+    LxDataSet* ds = DBGrid->dataSet();
+    QHeaderView* h = DBGrid->view()->horizontalHeader();
+    for (int c : DBGrid->visibleColumns()) {
+        int units = qMax(4, TextWidthUnits(DBGrid->columnTitle(c)));
+        for (int r = 0; r < rows; ++r) {
+            const QVariant v = ds->rawValue(r, c);
+            if (!v.isNull())
+                units = qMax(units, TextWidthUnits(ds->displayText(v, c).trimmed()));
+        }
+        h->resizeSection(c, qMin(kFittedWidthCap, DBGrid->pixelsForUnits(units + 2)));
+    }
 }
 
 ReportDataSet TfrmBaseQueryManager::GridData() const

@@ -3,6 +3,7 @@
 
 #include "bills/BillKinds.h"
 #include "common/DBGridEh.h"
+#include "money/Money.h"
 #include "reports/ReportData.h"
 #include "reports/ReportQueries.h"
 
@@ -106,9 +107,21 @@ protected:
     QVBoxLayout* m_body = nullptr;
 
 private:
-    bool fitAndSum(const QStringList& sumFields);
+    // False when the pass was stopped (footer marked incomplete) or failed
+    // (the database's text in `failure`).
+    bool fitAndSum(const QStringList& sumFields, QString* failure);
+
+    // Widths from the rows held (the first page), for reports that do not
+    // read every row.
+    void fitFirstRows();
+    // Widths from the first `rows` rows of the grid.
+    void fitRows(int rows);
+    // The footer: "合计" and the totals of the summed columns, or the
+    // incomplete note and no totals.
+    void showTotals(const QList<int>& columns, const QList<Money>& totals, bool complete);
 
     bool m_shown = false;
+    bool m_sized = false; // the columns got their first widths
     bool m_footerComplete = true;
 };
 
