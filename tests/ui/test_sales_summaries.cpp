@@ -149,8 +149,8 @@ private slots:
         QCOMPARE(prompt.texts().filter(QStringLiteral("失败")), QStringList());
     }
 
-    // A long history scrolls sideways; a ranking shows its largest
-    // customers (returns are negative).
+    // A short history scrolls sideways, a long one keeps every bar in the
+    // pane; a ranking shows its largest customers (returns are negative).
     void manyBars()
     {
         SummaryChart chart;
@@ -161,8 +161,11 @@ private slots:
             days << SummaryChart::Bar{QDate(2025, 1, 1).addDays(364 - i).toString("yyyy-MM-dd"), double(i)};
         chart.setBars(QStringLiteral("日销售报表"), QStringLiteral("总销售金额"), days, SummaryChart::Order::ByLabel);
         QCOMPARE(chart.values().size(), 365);
+        QCOMPARE(chart.values().first(), 364.0);
         QCOMPARE(chart.labels().first(), QStringLiteral("2025-01-01"));
-        QVERIFY(chart.contentWidth() >= 365 * SummaryChart::kMinBarWidth);
+        QVERIFY(chart.contentWidth() <= 600);
+        chart.setBars(QStringLiteral("日销售报表"), QStringLiteral("总销售金额"), days.mid(0, 31), SummaryChart::Order::ByLabel);
+        QVERIFY(chart.contentWidth() >= 31 * SummaryChart::kMinBarWidth);
 
         QList<SummaryChart::Bar> customers;
         for (int i = 1; i <= 40; ++i)

@@ -8,6 +8,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
@@ -75,17 +76,22 @@ SummaryChart::SummaryChart(QWidget* parent)
     m_set = new QBarSet(QString());
     m_set->setColor(QColor(0x3a, 0x7b, 0xd5));
     m_set->setBorderColor(QColor(0x2a, 0x5f, 0xa8));
-    auto* series = new QBarSeries;
-    series->append(m_set);
-    series->setBarWidth(0.7);
-    m_chart->addSeries(series);
+    m_series = new QBarSeries;
+    m_series->append(m_set);
+    m_series->setBarWidth(0.7);
+    m_chart->addSeries(m_series);
     m_x = new QBarCategoryAxis;
     m_x->setTruncateLabels(false);
     m_chart->addAxis(m_x, Qt::AlignBottom);
-    series->attachAxis(m_x);
+    m_series->attachAxis(m_x);
+    // A long series names every few bars only: a label per bar would make
+    // hundreds of text items, slow to lay out and unreadable side by side.
+    m_xLong = new QCategoryAxis;
+    m_xLong->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_xLong->setTruncateLabels(false);
     m_y = new QValueAxis;
     m_chart->addAxis(m_y, Qt::AlignLeft);
-    series->attachAxis(m_y);
+    m_series->attachAxis(m_y);
     m_view = new QChartView(m_chart);
     m_view->setObjectName(QStringLiteral("chartView"));
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -103,12 +109,31 @@ SummaryChart::SummaryChart(QWidget* parent)
     connect(btnChartPng, &QToolButton::clicked, this, [this] { exportPng(); });
 }
 
-SummaryChart::~SummaryChart() = default;
+SummaryChart::~SummaryChart()
+{
+    // The axis not on the chart is not the chart's to delete.
+    delete (m_long ? static_cast<QAbstractAxis*>(m_x) : m_xLong);
+}
+
+void SummaryChart::useLongAxis(bool on)
+{
+    if (on == m_long)
+        return;
+    QAbstractAxis* off = on ? static_cast<QAbstractAxis*>(m_x) : m_xLong;
+    QAbstractAxis* in = on ? static_cast<QAbstractAxis*>(m_xLong) : m_x;
+    m_series->detachAxis(off);
+    m_chart->removeAxis(off);
+    m_chart->addAxis(in, Qt::AlignBottom);
+    m_series->attachAxis(in);
+    m_long = on;
+}
 
 void SummaryChart::clear()
 {
     m_set->remove(0, m_set->count());
     m_x->clear();
+    for (const QString& l : m_xLong->categoriesLabels())
+        m_xLong->remove(l);
     m_labels.clear();
     m_chart->setTitle(QString());
 }
@@ -141,8 +166,22 @@ void SummaryChart::setBars(const QString& title, const QString& valueTitle, QLis
     }
     m_set->setLabel(valueTitle);
     m_set->append(values);
-    m_x->append(m_labels);
-    m_x->setLabelsAngle(labelsUpright(m_labels) ? -90 : 0);
+    useLongAxis(m_labels.size() > kMaxLabelledBars);
+    if (m_long) {
+        // Bar i stands at i; about thirty labels, each on its bar.
+        const int step = int((m_labels.size() + 29) / 30);
+        m_xLong->setStartValue(-0.5);
+        m_xLong->setRange(-0.5, m_labels.size() - 0.5);
+        QStringList named;
+        for (int i = 0; i < m_labels.size(); i += step) {
+            m_xLong->append(m_labels[i], i);
+            named << m_labels[i];
+        }
+        m_xLong->setLabelsAngle(labelsUpright(named) ? -90 : 0);
+    } else {
+        m_x->append(m_labels);
+        m_x->setLabelsAngle(labelsUpright(m_labels) ? -90 : 0);
+    }
     m_y->setRange(lo, hi > lo ? hi : lo + 1);
     m_y->applyNiceNumbers();
     // Whole numbers once the amounts run into hundreds: the cents would only
@@ -163,7 +202,7 @@ void SummaryChart::resizeEvent(QResizeEvent* event)
 void SummaryChart::fitWidth()
 {
     const QSize room = m_scroll->viewport()->size();
-    const int wanted = int(m_labels.size()) * kMinBarWidth + 120;
+    const int wanted = m_long ? 0 : int(m_labels.size()) * kMinBarWidth + 120;
     const bool scrolls = wanted > room.width();
     const int height = room.height() - (scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0);
     m_scroll->setHorizontalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);

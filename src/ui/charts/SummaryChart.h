@@ -4,6 +4,8 @@
 #include <QWidget>
 
 class QBarCategoryAxis;
+class QBarSeries;
+class QCategoryAxis;
 class QBarSet;
 class QChart;
 class QChartView;
@@ -26,6 +28,7 @@ public:
     };
     static constexpr int kMinBarWidth = 18;
     static constexpr int kMaxRankedBars = 30;
+    static constexpr int kMaxLabelledBars = 40;
 
     explicit SummaryChart(QWidget* parent = nullptr);
     ~SummaryChart() override;
@@ -62,12 +65,16 @@ protected:
 
 private:
     void fitWidth();
+    void useLongAxis(bool on);
 
     QChart* m_chart = nullptr;
     QChartView* m_view = nullptr;
     QScrollArea* m_scroll = nullptr;
     QBarSet* m_set = nullptr;
+    QBarSeries* m_series = nullptr;
     QBarCategoryAxis* m_x = nullptr;
+    QCategoryAxis* m_xLong = nullptr;
+    bool m_long = false;
     QValueAxis* m_y = nullptr;
     QStringList m_labels;
     QString m_title;
