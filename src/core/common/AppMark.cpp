@@ -88,6 +88,7 @@ QByteArray GlyphMarkSvg(const QString& glyph, const QColor& color, int size)
     const QFontMetricsF fm(font);
     const QPointF baseline(r.center().x() - fm.horizontalAdvance(glyph) / 2,
                            r.center().y() - fm.height() / 2 + fm.ascent());
+    // Font outlines are drawn with the non-zero rule, whatever the path says.
     QPainterPath text;
     text.addText(baseline, font, glyph);
     const QString svg = QStringLiteral(
@@ -98,14 +99,13 @@ QByteArray GlyphMarkSvg(const QString& glyph, const QColor& color, int size)
         "      <stop offset=\"1\" stop-color=\"%3\"/>\n"
         "    </linearGradient>\n"
         "  </defs>\n"
-        "  <rect x=\"%4\" y=\"%4\" width=\"%5\" height=\"%5\" rx=\"%6\" ry=\"%6\" fill=\"url(#face)\""
+        "  <rect x=\"%4\" y=\"%4\" width=\"%5\" height=\"%5\" rx=\"%6\" ry=\"%6\" fill=\"url(#face) %2\""
         " stroke=\"%7\" stroke-width=\"%8\"/>\n"
-        "  <path fill=\"#ffffff\" fill-rule=\"%9\" d=\"%10\"/>\n"
+        "  <path fill=\"#ffffff\" fill-rule=\"nonzero\" d=\"%9\"/>\n"
         "</svg>\n")
         .arg(size)
         .arg(svgColor(color.lighter(125)), svgColor(color.darker(110)), svgNumber(r.x()), svgNumber(r.width()),
              svgNumber(size * 0.22), svgColor(color.darker(140)), svgNumber(penWidth(size)),
-             text.fillRule() == Qt::WindingFill ? QStringLiteral("nonzero") : QStringLiteral("evenodd"))
-        .arg(svgPathData(text));
+             svgPathData(text));
     return svg.toUtf8();
 }
