@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Printing through the system's print service: starts a private CUPS
-# scheduler (own port, own folders) with a PDF printer as its default,
-# runs the printing test program against it, and checks that each printed
-# bill arrived as a PDF holding the bill's text.
+# scheduler (own port, own folders) with a PDF printer (cups-pdf) as its
+# default and runs the printing test program against it, which checks that
+# each printed bill arrives at the printer as a PDF page of the bill's size
+# and that the job the program handed to CUPS holds the bill's text. (The
+# printer's own PDF cannot be read back as text: on its way through
+# PostScript the embedded CJK fonts lose their character map.)
 #
 #   test-cups-print.sh PRINT_TEST_PROGRAM
 #
@@ -72,6 +75,8 @@ LogLevel info
 Listen 127.0.0.1:$port
 Browsing No
 WebInterface No
+# The documents stay in the spool, as the program handed them over.
+PreserveJobFiles Yes
 DefaultAuthType None
 <Location />
   Order allow,deny
@@ -112,7 +117,7 @@ lpadmin -d LanxuPDF || fail "cannot make the PDF printer the default"
 # scheduler's default, no personal choice in the way.
 unset PRINTER LPDEST
 export HOME="$work/home"
-export LANXU_PRINT_OUT="$work/out"
+export LANXU_PRINT_OUT="$work/out" LANXU_PRINT_SPOOL="$work/spool"
 "$program" || fail "the printing test program failed"
 
 echo "test-cups-print: both print paths reached the PDF printer"
