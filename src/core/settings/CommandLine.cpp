@@ -26,8 +26,8 @@ const Option kOptions[] = {
               "否则用 $XDG_DATA_HOME/lanxu，即 ~/.local/share/lanxu）。",
      "DIR"},
     {{QStringLiteral("set")}, "打印任务使用的账套名（默认：默认账套）。", "NAME"},
-    {{QStringLiteral("report")}, "不开窗口，把一张单据按其报表模板输出为 PDF；KIND 为 btCKJH、btCKTH、btSXCH、"
-                                 "btSXTH、btSPRK、btSPCK、btKCPD、btSRDJ、btZCDJ、btSXSK 或 btCKFK。",
+    {{QStringLiteral("report")}, "不开窗口，把一张单据按其报表模板输出为 PDF。KIND: btCKJH, btCKTH, btSXCH, "
+                                 "btSXTH, btSPRK, btSPCK, btKCPD, btSRDJ, btZCDJ, btSXSK, btCKFK",
      "KIND"},
     {{QStringLiteral("bill")}, "要输出的单据编号（与 --report 同用）。", "CODE"},
     {{QStringLiteral("pdf")}, "输出的 PDF 文件（与 --report 同用）。", "FILE"},
