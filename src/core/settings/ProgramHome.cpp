@@ -40,13 +40,13 @@ bool copyFile(const QString& src, const QString& dst, QString* error)
     QFile::remove(part);
     QFile in(src);
     if (!in.copy(part))
-        return fail(error, QStringLiteral("无法复制 %1 到 %2：%3").arg(native(src), native(dst), in.errorString()));
+        return fail(error, QStringLiteral("无法复制 %1 到 %2：%3。").arg(native(src), native(dst), in.errorString()));
     QFile out(part);
     out.setPermissions(out.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!out.rename(dst)) {
         const QString why = out.errorString();
         QFile::remove(part);
-        return fail(error, QStringLiteral("无法复制 %1 到 %2：%3").arg(native(src), native(dst), why));
+        return fail(error, QStringLiteral("无法复制 %1 到 %2：%3。").arg(native(src), native(dst), why));
     }
     return true;
 }
@@ -67,7 +67,7 @@ bool copyMissing(const QString& from, const QString& to, const QString& skip, QS
             continue;
         const QString folder = QFileInfo(dst).absolutePath();
         if (!QDir().mkpath(folder))
-            return fail(error, QStringLiteral("无法创建目录 %1").arg(native(folder)));
+            return fail(error, QStringLiteral("无法创建目录 %1。").arg(native(folder)));
         if (!copyFile(src, dst, error))
             return false;
     }
@@ -104,7 +104,7 @@ bool PrepareProgramHome(const ProgramHome& home, QString* error)
     for (const char* sub : {"Reports", "GridDB", "Backup"}) {
         const QString folder = dir.filePath(QLatin1String(sub));
         if (!QDir().mkpath(folder))
-            return fail(error, QStringLiteral("无法创建目录 %1").arg(native(folder)));
+            return fail(error, QStringLiteral("无法创建目录 %1。").arg(native(folder)));
     }
     const QString data = dir.filePath(kData);
     if (!QFileInfo::exists(data)) {
@@ -112,7 +112,7 @@ bool PrepareProgramHome(const ProgramHome& home, QString* error)
         const QString part = data + QStringLiteral(".part");
         QDir(part).removeRecursively();
         if (!QDir().mkpath(part))
-            return fail(error, QStringLiteral("无法创建目录 %1").arg(native(part)));
+            return fail(error, QStringLiteral("无法创建目录 %1。").arg(native(part)));
         const QString seedData = QDir(home.seedFrom).filePath(kData);
         if (QFileInfo(seedData).isDir() && !copyMissing(seedData, part, QString(), error)) {
             QDir(part).removeRecursively();
@@ -120,7 +120,7 @@ bool PrepareProgramHome(const ProgramHome& home, QString* error)
         }
         if (!QDir().rename(part, data)) {
             QDir(part).removeRecursively();
-            return fail(error, QStringLiteral("无法创建目录 %1").arg(native(data)));
+            return fail(error, QStringLiteral("无法创建目录 %1。").arg(native(data)));
         }
     }
     return copyMissing(home.seedFrom, home.path, kData, error);
