@@ -1,6 +1,8 @@
 #include "TestEnv.h"
 #include "bills/BillStore.h"
 #include "bills/Posting.h"
+#include "common/TextWidth.h"
+#include "db/Sql.h"
 #include "db/SqlProgress.h"
 #include "money/Money.h"
 #include "reports/ReportQueries.h"
@@ -300,6 +302,17 @@ private slots:
             const Money yf = run(env, StatementQuery(btCKFK, all), {"应付余额"}).sums["应付余额"];
             QCOMPARE(ys, Money::fromVariant(env.scalar("SELECT YsMoney FROM ZlCustom WHERE CusCode=?", {u})));
             QCOMPARE(yf, Money::fromVariant(env.scalar("SELECT YfMoney FROM ZlCustom WHERE CusCode=?", {u})));
+        }
+    }
+
+    // The database measures a text as the grid does.
+    void textWidthInSql()
+    {
+        TestEnv env;
+        for (const QString& text : {QStringLiteral("SX.20261213-00001"), QStringLiteral("O'Brien 商行"),
+                                    QStringLiteral("齐心长尾夹 盒装 YZ-3975"), QString()}) {
+            const QVariant twice = env.scalar(QStringLiteral("SELECT %1 FROM (SELECT ? AS t)").arg(sql::textWidthTwiceExpr("t")), {text});
+            QCOMPARE(twice.toInt() / 2, TextWidthUnits(text));
         }
     }
 

@@ -136,6 +136,24 @@ private slots:
         QCOMPARE(w.DBGrid->footerText(count), QStringLiteral("1234567.00"));
     }
 
+    // The operator's column widths outlive the window.
+    void layoutKeptAcrossWindows()
+    {
+        TestEnv env;
+        env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpCount,SpState) VALUES('P1','笔',1,'启用')");
+        const int name = 1;
+        {
+            auto* w = new SampleReport;
+            w->show();
+            QCOMPARE(w->runs, 1);
+            w->DBGrid->view()->horizontalHeader()->resizeSection(name, 333);
+            w->close(); // saves the layout and frees the window
+        }
+        SampleReport again;
+        again.show();
+        QCOMPARE(again.DBGrid->view()->horizontalHeader()->sectionSize(name), 333);
+    }
+
     void failedStatementLeavesGridEmpty()
     {
         TestEnv env;

@@ -25,7 +25,7 @@ QVariantMap PeriodBinds(const ReportFilter& f, const QString& suffix = QString()
 // header's number, date, handler (and for trade kinds unit, order number),
 // the posted state as "已审核"/"未审核" (IsSH) and the line's columns; for
 // the money kinds (btSXSK, btCKFK) the settlement lines. The filter's unit,
-// handler, product (code, name, spec), fee item and posted state narrow it
+// handler, product (code, name, model), fee item and posted state narrow it
 // where the kind has them. Every row also carries its line number SH.
 ReportQuery BillDetailQuery(TBillType kind, const ReportFilter& f);
 // The result columns of BillDetailQuery in order (SH last).
@@ -47,7 +47,7 @@ QStringList StatementFields(TBillType moneyKind);
 // Every goods line of the period as a signed stock movement: purchase
 // receipts, purchase returns, sales shipments and returns, other stock-in
 // and stock-out, stocktaking (its quantity as stored). Narrowed by product
-// code, name, spec and the posted state. Columns: 单据编号, 业务日期, 单据类型,
+// code, name, model and the posted state. Columns: 单据编号, 业务日期, 单据类型,
 // 审核状态, 库存变动, 商品编码, 商品名称, 规格型号, 序号 (the line number).
 ReportQuery StockMovementQuery(const ReportFilter& f);
 QStringList StockMovementFields();

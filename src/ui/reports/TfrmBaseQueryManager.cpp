@@ -7,6 +7,7 @@
 #include "common/Prompt.h"
 #include "common/TextWidth.h"
 #include "common/ToolIcons.h"
+#include "db/Sql.h"
 #include "db/SqlProgress.h"
 #include "db/Tdm.h"
 #include "masterdata/Employees.h"
@@ -268,7 +269,7 @@ bool TfrmBaseQueryManager::fitAndSum(const QStringList& sumFields, QString* fail
         if (kind == Number)
             parts << QStringLiteral("MIN(%1), MAX(%1)").arg(q);
         else if (kind == Wide)
-            parts << QStringLiteral("MAX(LENGTH(CAST(%1 AS BLOB)) + LENGTH(%1))").arg(q);
+            parts << QStringLiteral("MAX(%1)").arg(sql::textWidthTwiceExpr(q));
         else
             parts << QStringLiteral("2 * MAX(LENGTH(%1))").arg(q);
     }

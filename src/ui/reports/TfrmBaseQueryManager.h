@@ -189,7 +189,7 @@ public:
     // Employee: the picker writes the employee's name.
     TQueryFilter* addManFilter(bool typing = true);
     // Product (pick list "JH"): the picker writes the product's code, name
-    // or specification as `role` says (SpCode, SpName, SpKg).
+    // or model as `role` says (SpCode, SpName, SpKg).
     TQueryFilter* addProductFilter(FilterRole role, const QString& checkName, const QString& caption,
                                    const QString& comboName);
     // Fee item: a plain list refilled with every fee item on drop-down.
