@@ -204,7 +204,7 @@ bool TfrmBaseQueryManager::RunReport(const ReportQuery& query, const RunOptions&
             if (!c.isEmpty() && DBGrid->columnTitle(i).compare(c, Qt::CaseInsensitive) == 0)
                 sumFields << ds->fieldName(i);
     QString failure;
-    if (!fitAndSum(sumFields, &failure) && !failure.isEmpty()) {
+    if (!fitAndSum(sumFields, options.grouped, &failure) && !failure.isEmpty()) {
         ds->Close();
         if (error)
             *error = failure;
@@ -213,15 +213,15 @@ bool TfrmBaseQueryManager::RunReport(const ReportQuery& query, const RunOptions&
     return true;
 }
 
-bool TfrmBaseQueryManager::fitAndSum(const QStringList& sumFields, QString* failure)
+bool TfrmBaseQueryManager::fitAndSum(const QStringList& sumFields, bool grouped, QString* failure)
 {
     LxDataSet* ds = DBGrid->dataSet();
-    // A short result is read once, by the grid itself: a grouped statement
-    // (the sales summaries) does all its work before its first row, so a
-    // second statement over it would cost as much again.
-    while (ds->canFetchMore() && ds->rowCount() < LxDataSet::kChunk * (LxDataSet::kCachedPages / 2))
+    // A grouped statement does all its work before its first row, so a
+    // second statement over it would cost as much again: a short result is
+    // read once, by the grid itself.
+    while (grouped && ds->canFetchMore() && ds->rowCount() < LxDataSet::kChunk * (LxDataSet::kCachedPages / 2))
         ds->fetchMore();
-    if (!ds->canFetchMore() && !ds->incomplete()) {
+    if (grouped && !ds->canFetchMore() && !ds->incomplete()) {
         fitRows(ds->rowCount());
         QList<int> columns;
         QList<Money> totals;

@@ -73,6 +73,10 @@ public:
         QString sumCaptions;     // titles of the columns summed in the footer, comma separated
         bool fitColumns = false; // widths fitted to every row's text
         QStringList keyColumns;  // result columns telling rows apart (sorting breaks ties by them)
+        // The statement groups, so it does all its work before its first
+        // row: a short result is then read once, by the grid, and fitted and
+        // summed from the rows it holds instead of by a second statement.
+        bool grouped = false;
     };
     // Reads `query` into the grid behind the wait window "下载数据". Footer
     // sums are exact (ten-thousandths). Without fitting, the grid reads its
@@ -109,7 +113,7 @@ protected:
 private:
     // False when the pass was stopped (footer marked incomplete) or failed
     // (the database's text in `failure`).
-    bool fitAndSum(const QStringList& sumFields, QString* failure);
+    bool fitAndSum(const QStringList& sumFields, bool grouped, QString* failure);
 
     // Widths from the rows held (the first page), for reports that do not
     // read every row.
