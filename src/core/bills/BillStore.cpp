@@ -29,8 +29,34 @@ Money strictNumber(const QString& text, const QString& what, int sh)
 {
     Money m;
     if (!ParseBillNumber(text, m))
-        throw LxError(QStringLiteral("%1的%2“%3”不是数字。").arg(lineText(sh), what, text.trimmed()));
+        throw LxError(QStringLiteral("%1的%2“%3”不是数字。").arg(lineText(sh), what, ShortenedText(text.trimmed())));
     return m;
+}
+
+// The first typed text of the bill that may not be stored, as the message
+// saying why; empty when all may. Picked values (handler, unit, product,
+// fee item) come from master data, which has checked them already.
+QString textRefusal(const Bill& bill)
+{
+    const BillHeader& h = bill.header;
+    const struct {
+        const char* caption;
+        const QString& text;
+        int width;
+    } header[] = {
+        {"单据编号", h.code, kBillCodeWidth},
+        {"订货单号", h.orderNo, kBillOrderNoWidth},
+        {"备注", h.note, kBillNoteWidth},
+        {"摘要说明", h.remark, kBillNoteWidth},
+    };
+    for (const auto& f : header)
+        if (QString why = TextRefusal(QString::fromUtf8(f.caption), f.text.trimmed(), f.width); !why.isEmpty())
+            return why;
+    for (const BillLine& l : bill.lines)
+        if (QString why = TextRefusal(lineText(l.sh) + QStringLiteral("的备注"), l.note.trimmed(), kBillNoteWidth);
+            !why.isEmpty())
+            return why;
+    return {};
 }
 
 // The values of one line as stored, with its amount.
@@ -167,18 +193,22 @@ bool ParseBillNumber(const QString& text, Money& out)
     return ok;
 }
 
-Money BillTotal(const Bill& bill)
+std::optional<Money> BillTotal(const Bill& bill)
 {
     const BillKind& k = BillKindOf(bill.kind);
     Money total;
-    for (const BillLine& l : bill.lines) {
-        Money a, b;
-        if (k.isTrade()) {
-            if (ParseBillNumber(l.quantity, a) && ParseBillNumber(l.price, b))
-                total += LineAmount(a, b);
-        } else if (ParseBillNumber(l.amount, a)) {
-            total += a;
+    try {
+        for (const BillLine& l : bill.lines) {
+            Money a, b;
+            if (k.isTrade()) {
+                if (ParseBillNumber(l.quantity, a) && ParseBillNumber(l.price, b))
+                    total += LineAmount(a, b);
+            } else if (ParseBillNumber(l.amount, a)) {
+                total += a;
+            }
         }
+    } catch (const std::range_error&) {
+        return std::nullopt;
     }
     return total;
 }
@@ -193,7 +223,12 @@ std::optional<BillCheck> CheckBill(const Bill& bill, bool isNew)
         return BillCheck{QStringLiteral("请选择经手人。"), BillField::Man};
     if (k.hasUnit() && h.unitCode.trimmed().isEmpty() && h.unitName.trimmed().isEmpty())
         return BillCheck{kindText(k.texts.noUnit), BillField::Unit};
-    if (k.texts.zeroTotal && !(BillTotal(bill) > Money()))
+    if (const QString why = textRefusal(bill); !why.isEmpty())
+        return BillCheck{why, BillField::Text};
+    const std::optional<Money> total = BillTotal(bill);
+    if (!total)
+        return BillCheck{QStringLiteral("金额或数量超出范围。"), BillField::Total};
+    if (k.texts.zeroTotal && !(*total > Money()))
         return BillCheck{kindText(k.texts.zeroTotal), BillField::Total};
     if (isNew && sql::exists(QStringLiteral("SELECT 1 FROM %1 WHERE BillCode=:c").arg(q(k.table)), {{QStringLiteral(":c"), h.code.trimmed()}}))
         return BillCheck{QStringLiteral("本单据已经保存，请新增另一张单据。"), BillField::Code};
@@ -228,6 +263,8 @@ void WriteBill(const QSqlDatabase& db, const Bill& bill, bool replace)
         throw LxError(QStringLiteral("单据编号不能为空。"));
     if (bill.lines.size() > kMaxBillLines)
         throw LxError(QStringLiteral("一张单据最多 %1 行。").arg(kMaxBillLines));
+    if (const QString why = textRefusal(bill); !why.isEmpty())
+        throw LxError(why);
     QSet<int> rows;
     QList<StoredLine> lines;
     Money total;
