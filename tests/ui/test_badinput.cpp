@@ -205,9 +205,10 @@ struct Books {
         return q.next() ? std::optional<QVariant>(q.value(0)) : std::nullopt;
     }
 
-    void restore()
+    // `seen`: the dump the case ended with, when it took one.
+    void restore(const QString& seen)
     {
-        if (DumpBooks(env.db()) == pristineDump)
+        if ((seen.isEmpty() ? DumpBooks(env.db()) : seen) == pristineDump)
             return;
         env.data().Disconnect();
         QFile::remove(env.setPath());
@@ -270,6 +271,7 @@ struct Outcome {
     bool numeric = false;
     bool lines = false;            // a memo: line breaks and tabs belong to the text
     bool lookup = false;           // a search or check: nothing is stored
+    bool secret = false;           // only a hash is kept, never shown
     QStringList mayChange;         // tables the case may change
 };
 
@@ -323,7 +325,7 @@ void judge(const Outcome& o, const ScriptedPrompt& prompt, const QString& before
     }
     QVERIFY2(*o.stored == o.held.trimmed(),
              qPrintable(QStringLiteral("stored %1 for %2").arg(shortText(*o.stored), shortText(o.held))));
-    QVERIFY2(!hasControl(*o.stored, o.lines), qPrintable(QStringLiteral("control character stored: ") + shortText(*o.stored)));
+    QVERIFY2(o.secret || !hasControl(*o.stored, o.lines), qPrintable(QStringLiteral("control character stored: ") + shortText(*o.stored)));
 }
 
 void put(QWidget* box, const QString& text)
@@ -564,7 +566,8 @@ class TestBadInput : public QObject {
     QString m_adminHash;
 
     Books& books() { return *m_books; }
-    QString dump() { return DumpBooks(m_books->env.db()); }
+    QString dump() { return m_after = DumpBooks(m_books->env.db()); }
+    QString m_after;
 
 private slots:
     void initTestCase()
@@ -582,7 +585,8 @@ private slots:
     void cleanup()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        books().restore();
+        books().restore(m_after);
+        m_after.clear();
     }
     void cleanupTestCase() { m_books.reset(); }
 
@@ -863,6 +867,7 @@ private slots:
         Outcome o;
         o.fed = value;
         o.lines = box == QStringLiteral("mmNote");
+        o.secret = ob->hashed;
         o.mayChange = {QStringLiteral("ZlUserInfo"), QStringLiteral("ZlUserModule")};
         TfrmEditUser ed;
         prompt.dialog([&](QDialog* d) {
@@ -920,6 +925,7 @@ private slots:
         if (newBox)
             put(dlg.edtNewPWD2, o.held);
         o.lookup = !newBox;
+        o.secret = true;
         dlg.btnSave->click();
         const QString after = dump();
         if (newBox && after != m_before) {
