@@ -22,6 +22,7 @@
 #include "masterdata/EmployeeWindows.h"
 #include "masterdata/FeeItemWindows.h"
 #include "masterdata/FeeItems.h"
+#include "masterdata/PickDialogs.h"
 #include "masterdata/ProductWindows.h"
 #include "masterdata/Products.h"
 #include "masterdata/TradingUnitWindows.h"
@@ -139,7 +140,7 @@ struct Books {
         for (int i = 0; i < kSearchSeeds.size(); ++i) {
             const QString s = kSearchSeeds[i];
             const QString n = QString::number(i + 1);
-            env.exec("INSERT INTO ZlEmployee(EmpCode,EmpName,EmpSex,EmpState) VALUES(?,?,'男性','离职')", {"S" + n, s});
+            env.exec("INSERT INTO ZlEmployee(EmpCode,EmpName,EmpSex,EmpState) VALUES(?,?,'男性','在职')", {"S" + n, s});
             env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES(?,?,'客户','启用',0,0)",
                      {"S" + n, s});
             env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
@@ -503,24 +504,63 @@ QLineEdit* openCell(TfrmBaseBillInput* w, int line, int column)
 
 // ---------------------------------------------------------------- search panes
 
+// A window with a search box: how to open it (a list is shown; a pick
+// dialog runs modally and is searched from inside), the field chosen, its
+// column in the grid and the button that searches.
+using Work = std::function<void(QWidget*)>;
 struct SearchList {
     const char* name;
-    std::function<std::unique_ptr<QWidget>()> make;
-    const char* caption; // the search field chosen
-    const char* field;   // its column in the list
+    std::function<void(ScriptedPrompt&, const Work&)> open;
+    const char* caption;
+    const char* field;
+    const char* button;
 };
+
+template <class List>
+std::function<void(ScriptedPrompt&, const Work&)> shownList()
+{
+    return [](ScriptedPrompt&, const Work& work) {
+        List w;
+        w.show();
+        work(&w);
+    };
+}
+
+template <class Pick>
+std::function<void(ScriptedPrompt&, const Work&)> runPick(const std::function<void(Pick&)>& run)
+{
+    return [run](ScriptedPrompt& prompt, const Work& work) {
+        Pick d;
+        prompt.dialog([&](QDialog* dialog) {
+            work(dialog);
+            return int(QDialog::Rejected);
+        });
+        run(d);
+    };
+}
 
 const QList<SearchList>& searchLists()
 {
     static QList<SearchList> lists;
     if (lists.isEmpty()) {
         lists = {
-            {"employees", [] { return std::make_unique<TfrmZlEmployee>(); }, "姓名", "EmpName"},
-            {"units", [] { return std::make_unique<TfrmZlCustom>(); }, "单位名称", "CusName"},
-            {"products", [] { return std::make_unique<TfrmZlSp>(); }, "商品名称", "SpName"},
+            {"employees", shownList<TfrmZlEmployee>(), "姓名", "EmpName", "btnSearch"},
+            {"units", shownList<TfrmZlCustom>(), "单位名称", "CusName", "btnSearch"},
+            {"products", shownList<TfrmZlSp>(), "商品名称", "SpName", "btnSearch"},
+            {"employee pick", runPick<TfrmSelectEmp>([](TfrmSelectEmp& d) { d.Execute(); }), "姓名", "EmpName", "btnFind"},
+            {"unit pick", runPick<TfrmSelectCustom>([](TfrmSelectCustom& d) { d.Execute(); }), "往来单位名称", "CusName",
+             "btnFind"},
+            {"product pick", runPick<TfrmSelectSp>([](TfrmSelectSp& d) { d.ShowSpInfo(QStringLiteral("SX")); }), "商品名称",
+             "商品名称", "btnFind"},
         };
         for (const BillKind& k : BillKinds())
-            lists.append({k.table, [t = k.type] { return std::make_unique<TfrmBillList>(t); }, "经手人", k.manColumn});
+            lists.append({k.table,
+                          [t = k.type](ScriptedPrompt&, const Work& work) {
+                              TfrmBillList w(t);
+                              w.show();
+                              work(&w);
+                          },
+                          "经手人", k.manColumn, "btnSearch"});
     }
     return lists;
 }
@@ -778,25 +818,29 @@ private slots:
                 l = &s;
         QVERIFY(l);
         ScriptedPrompt prompt;
-        auto w = l->make();
-        w->show();
-        auto* grid = w->findChild<DBGridEh*>();
-        QVERIFY(grid);
-        const QStringList all = columnOf(grid, QLatin1String(l->field));
-        QVERIFY2(all.size() >= kSearchSeeds.size(), "the seeds are not listed");
-
-        auto* field = child<QComboBox>(w.get(), QStringLiteral("cbbField"));
-        field->showPopup();
-        field->hidePopup();
-        field->setCurrentIndex(field->findText(QString::fromUtf8(l->caption)));
-        QVERIFY(field->currentIndex() >= 0);
-        auto* key = child<QLineEdit>(w.get(), QStringLiteral("edtKey"));
-        put(key, value);
         Outcome o;
         o.fed = value;
-        o.held = key->text();
         o.lookup = true;
-        child<QPushButton>(w.get(), QStringLiteral("btnSearch"))->click();
+        QStringList all, found;
+        bool ran = false;
+        l->open(prompt, [&](QWidget* w) {
+            ran = true;
+            auto* grid = w->findChild<DBGridEh*>();
+            QVERIFY(grid);
+            all = columnOf(grid, QString::fromUtf8(l->field));
+            auto* field = child<QComboBox>(w, QStringLiteral("cbbField"));
+            field->showPopup();
+            field->hidePopup();
+            field->setCurrentIndex(field->findText(QString::fromUtf8(l->caption)));
+            QVERIFY(field->currentIndex() >= 0);
+            auto* key = child<QLineEdit>(w, QStringLiteral("edtKey"));
+            put(key, value);
+            o.held = key->text();
+            child<QPushButton>(w, QLatin1String(l->button))->click();
+            found = columnOf(grid, QString::fromUtf8(l->field));
+        });
+        QVERIFY(ran);
+        QVERIFY2(all.size() >= kSearchSeeds.size(), "the seeds are not listed");
 
         // The key is plain text: a row is found when its field holds it.
         const QString k = o.held.trimmed();
@@ -804,7 +848,6 @@ private slots:
         for (const QString& s : all)
             if (k.isEmpty() || s.contains(k, Qt::CaseInsensitive))
                 expected << s;
-        QStringList found = columnOf(grid, QLatin1String(l->field));
         found.sort();
         expected.sort();
         QCOMPARE(found, expected);
