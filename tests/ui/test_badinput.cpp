@@ -17,7 +17,6 @@
 #include "common/DBGridEh.h"
 #include "common/LxDataSet.h"
 #include "db/Tdm.h"
-#include "forms/TfrmBaseBaseInfoManager.h"
 #include "maintenance/TfrmSysSet.h"
 #include "masterdata/EmployeeWindows.h"
 #include "masterdata/FeeItemWindows.h"
@@ -35,7 +34,6 @@
 #include "settings/RunTime.h"
 
 #include <QAbstractSpinBox>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
