@@ -802,9 +802,12 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("list");
-        for (const SearchList& l : searchLists())
+        for (const SearchList& l : searchLists()) {
             for (const Bad& v : textValues())
                 QTest::newRow(QByteArray(l.name) + " / " + v.tag) << v.text << l.name;
+            // Longer than the database takes as a LIKE pattern (50,000 bytes).
+            QTest::newRow(QByteArray(l.name) + " / 20000 wide chars") << QString(20000, QChar(0x957F)) << l.name;
+        }
     }
     void searches()
     {
