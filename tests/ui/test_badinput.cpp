@@ -115,6 +115,7 @@ struct Books {
 
     Books()
     {
+        env.exec(QStringLiteral("PRAGMA synchronous=OFF"));
         rt().CurUserCode = QStringLiteral("admin");
         rt().CurUserName = QStringLiteral("超级管理员");
         rt().NoOutStock = 0;
@@ -156,7 +157,15 @@ struct Books {
         env.data().Disconnect();
         if (!QFile::copy(env.setPath(), pristineFile))
             qFatal("cannot copy the books");
+        reconnect();
+    }
+
+    // The sweep needs no flush to disk after every save; it would be most of
+    // its time.
+    void reconnect()
+    {
         env.data().ConnToDB();
+        env.exec(QStringLiteral("PRAGMA synchronous=OFF"));
     }
 
     void postedBill(TBillType kind, const QString& unit)
@@ -213,7 +222,7 @@ struct Books {
         QFile::remove(env.setPath());
         if (!QFile::copy(pristineFile, env.setPath()))
             qFatal("cannot put the books back");
-        env.data().ConnToDB();
+        reconnect();
     }
 };
 
