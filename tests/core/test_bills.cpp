@@ -571,6 +571,9 @@ private slots:
         QTest::newRow("line break in a line note") << int(btSRDJ) << "line note" << "第1行的备注不能包含控制字符。" << int(BillField::Text);
         QTest::newRow("order number too long") << int(btCKJH) << "order" << "订货单号不能超过50个字符。" << int(BillField::Text);
         QTest::newRow("bill number too long") << int(btSPRK) << "long code" << "单据编号不能超过50个字符。" << int(BillField::Text);
+        // A number that is not one is named before the total it spoils.
+        QTest::newRow("quantity not a number") << int(btSXCH) << "quantity" << "第1行的数量“77777777777777777777…”不是数字。" << int(BillField::Lines);
+        QTest::newRow("amount not a number") << int(btZCDJ) << "amount text" << "第1行的金额“1e30”不是数字。" << int(BillField::Lines);
         // A line beyond what the books hold is refused, not thrown.
         QTest::newRow("amount beyond range") << int(btSXCH) << "huge" << "金额或数量超出范围。" << int(BillField::Total);
     }
@@ -609,6 +612,10 @@ private slots:
             b.header.orderNo = QString(51, QLatin1Char('9'));
         else if (spoil == "long code")
             b.header.code = QString(51, QLatin1Char('R'));
+        else if (spoil == "quantity")
+            b.lines[0].quantity = QString(10000, QLatin1Char('7'));
+        else if (spoil == "amount text")
+            b.lines[0].amount = "1e30";
         else if (spoil == "huge")
             b.lines[0].quantity = b.lines[0].price = "99999999999";
         const std::optional<BillCheck> c = CheckBill(b, true);

@@ -25,12 +25,38 @@ QString lineText(int sh)
     return QStringLiteral("第%1行").arg(sh);
 }
 
+QString notANumberText(const QString& text, const QString& what, int sh)
+{
+    return QStringLiteral("%1的%2“%3”不是数字。").arg(lineText(sh), what, ShortenedText(text.trimmed()));
+}
+
 Money strictNumber(const QString& text, const QString& what, int sh)
 {
     Money m;
     if (!ParseBillNumber(text, m))
-        throw LxError(QStringLiteral("%1的%2“%3”不是数字。").arg(lineText(sh), what, ShortenedText(text.trimmed())));
+        throw LxError(notANumberText(text, what, sh));
     return m;
+}
+
+// The first number typed into a line that is not one (a blank is left to
+// the check for complete lines), as the message saying so; empty when all are.
+QString numberRefusal(const BillKind& k, const Bill& bill)
+{
+    for (const BillLine& l : bill.lines) {
+        QList<QPair<const QString*, const char*>> numbers;
+        if (k.isGoods())
+            numbers.append({&l.quantity, "数量"});
+        if (k.isTrade())
+            numbers.append({&l.price, "单价"});
+        if (!k.isGoods())
+            numbers.append({&l.amount, "金额"});
+        for (const auto& [text, what] : numbers) {
+            Money m;
+            if (!text->trimmed().isEmpty() && !ParseBillNumber(*text, m))
+                return notANumberText(*text, QString::fromUtf8(what), l.sh);
+        }
+    }
+    return {};
 }
 
 // The first typed text of the bill that may not be stored, as the message
@@ -225,6 +251,8 @@ std::optional<BillCheck> CheckBill(const Bill& bill, bool isNew)
         return BillCheck{kindText(k.texts.noUnit), BillField::Unit};
     if (const QString why = textRefusal(bill); !why.isEmpty())
         return BillCheck{why, BillField::Text};
+    if (const QString why = numberRefusal(k, bill); !why.isEmpty())
+        return BillCheck{why, BillField::Lines};
     const std::optional<Money> total = BillTotal(bill);
     if (!total)
         return BillCheck{QStringLiteral("金额或数量超出范围。"), BillField::Total};
