@@ -33,7 +33,7 @@ struct BillLine {
     int sh = 0;       // grid row 1..19; gaps are allowed
     QString item;     // SpCode, FeeName or BusBillCode
     QString itemName; // goods: SpName
-    QString model;    // goods: SpKg (specification and model)
+    QString model;    // goods: SpKg (the product's model)
     QString unit;     // goods: SpDw
     QString billType; // settlement: the business bill's kind text
     QString quantity; // goods: SpQty
