@@ -105,6 +105,7 @@ private slots:
             const BooksCheckResult r = CheckBooks(env->db(), clamp);
             QVERIFY2(r.ok(), qPrintable(r.disagreements.mid(0, 10).join('\n')));
         }
+        env.reset(); // one data module at a time: they share the connection
         env = std::make_unique<TestEnv>(TestEnv::Data::Demo);
         const BooksCheckResult demo = CheckBooks(env->db(), 0);
         QVERIFY2(demo.ok(), qPrintable(demo.disagreements.join('\n')));

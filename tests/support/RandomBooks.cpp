@@ -287,11 +287,11 @@ public:
             (it->posted ? posted : drafts) << it.key();
         const int n = int(m.bills.size());
         const int weights[] = {
-            n < 30 ? 30 : n < 70 ? 14 : 3, // create
+            n < 15 ? 30 : n < 35 ? 14 : 3, // create
             8,                              // edit
-            n > 50 ? 16 : 6,                // delete
+            n > 25 ? 16 : 6,                // delete
             28,                             // post
-            n > 50 ? 22 : 12,               // unpost
+            n > 25 ? 22 : 12,               // unpost
             6,                              // master data
         };
         int roll = m_rng.below(std::accumulate(std::begin(weights), std::end(weights), 0));
@@ -360,23 +360,23 @@ private:
         BillLine l;
         l.sh = sh;
         const QList<const BillKind*> settles = SettledKinds(k);
-        QList<QString> ownPosted, drafts, any;
+        QList<QString> ownPosted, ownDrafts, any;
         for (auto it = m.bills.cbegin(); it != m.bills.cend(); ++it) {
             if (!settles.contains(&it->kind()))
                 continue;
             any << it.key();
-            if (!it->posted)
-                drafts << it.key();
-            else if (key(it->bill.header.unitCode) == key(unit))
-                ownPosted << it.key();
+            if (key(it->bill.header.unitCode) == key(unit))
+                (it->posted ? ownPosted : ownDrafts) << it.key();
         }
+        // Mostly lines the posting takes, so that money bills do post; now
+        // and then a draft, another unit's bill or one that is gone.
         const int mode = m_rng.below(100);
         QString target;
-        if (mode < 65 && !ownPosted.isEmpty())
+        if (mode < 75 && !ownPosted.isEmpty())
             target = m_rng.pick(ownPosted);
-        else if (mode < 75 && !drafts.isEmpty())
-            target = m_rng.pick(drafts);
-        else if (mode < 95 && !any.isEmpty())
+        else if (mode < 88 && !ownDrafts.isEmpty())
+            target = m_rng.pick(ownDrafts);
+        else if (mode < 96 && !any.isEmpty())
             target = m_rng.pick(any);
         if (target.isEmpty()) {
             const BillKind* bk = m_rng.pick(settles);
@@ -388,9 +388,9 @@ private:
         const MBill& b = m.bills[target];
         l.item = m_rng.chance(5) ? b.bill.header.code.toLower() : b.bill.header.code;
         l.billType = kindText(b.kind().businessText);
-        if (m_rng.chance(4))
+        if (m_rng.chance(3))
             l.billType = kOddKindText;
-        else if (m_rng.chance(4))
+        else if (m_rng.chance(3))
             l.billType = kindText((settles[0] == &b.kind() ? settles[1] : settles[0])->businessText);
         Money open = b.total - b.settled;
         if (b.kind().settleSign < 0)
@@ -419,7 +419,7 @@ private:
             b.header.unitCode = unitFor(m);
             b.header.unitName = QStringLiteral("单位") + b.header.unitCode;
         }
-        const int lines = m_rng.chance(4) ? 0 : 1 + m_rng.below(4);
+        const int lines = m_rng.chance(4) ? 0 : 1 + m_rng.below(k.isSettlement() ? 3 : 4);
         QList<int> rows;
         while (rows.size() < lines) {
             const int sh = 1 + m_rng.below(kMaxBillLines);
@@ -782,6 +782,7 @@ Runner::Runner(const QString& workDir, int ifZeroStock)
 
 Runner::~Runner()
 {
+    m_checker.reset();
     if (m_dm) {
         m_dm.reset();
     } else if (dm()) {
@@ -789,16 +790,25 @@ Runner::~Runner()
     }
 }
 
+QByteArray Runner::fileBytes() const
+{
+    QFile f(m_file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw LxError(QStringLiteral("cannot read ") + m_file);
+    return f.readAll();
+}
+
 void Runner::freshShop()
 {
+    m_checker.reset();
     if (dm())
         dm()->Disconnect();
-    const QString file = m_dir + QStringLiteral("run/data/books.MDB");
-    QFile::remove(file);
-    QFile::remove(file + QStringLiteral("-journal"));
-    if (!QFile::copy(m_start, file))
-        throw LxError(QStringLiteral("cannot copy the shop to ") + file);
-    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_file = m_dir + QStringLiteral("run/data/books.MDB");
+    QFile::remove(m_file);
+    QFile::remove(m_file + QStringLiteral("-journal"));
+    if (!QFile::copy(m_start, m_file))
+        throw LxError(QStringLiteral("cannot copy the shop to ") + m_file);
+    QFile(m_file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     rt().AppPath = m_dir + QStringLiteral("run/");
     rt().CurAccountSet = QStringLiteral("books");
     rt().CurUserName = QStringLiteral("随机测试");
@@ -806,22 +816,48 @@ void Runner::freshShop()
     if (!dm())
         m_dm = std::make_unique<Tdm>();
     dm()->ConnToDB();
+    m_checker = std::make_unique<BooksChecker>(dm()->db());
+}
+
+QString Runner::dumpOf(const QByteArray& file)
+{
+    const QString path = m_dir + QStringLiteral("before.MDB");
+    const QString name = QStringLiteral("randombooks_before");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(file) != file.size())
+        throw LxError(QStringLiteral("cannot write ") + path);
+    f.close();
+    QString dump;
+    {
+        QSqlDatabase db = OpenDatabaseFile(path, name);
+        dump = DumpBooks(db, booksTables());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return dump;
 }
 
 std::optional<QString> Runner::step(Model& model, const Op& op)
 {
     const bool expected = model.apply(op);
-    const QStringList tables = booksTables();
-    const QString before = expected ? QString() : DumpBooks(dm()->db(), tables);
+    // A refusal rolls back, which puts the file's pages back as they were:
+    // equal bytes prove equal books cheaply, and only where the bytes differ
+    // do the canonical dumps of the books decide.
+    const QByteArray before = expected ? QByteArray() : fileBytes();
     QString why;
     const bool done = execute(op, &why);
     if (done != expected)
         return expected ? QStringLiteral("expected it to be done, but: %1").arg(why) : QStringLiteral("expected a refusal, but it was done");
-    if (!done && DumpBooks(dm()->db(), tables) != before)
-        return QStringLiteral("refused (%1) but the books changed").arg(why);
+    if (!done) {
+        if (fileBytes() != before && dumpOf(before) != DumpBooks(dm()->db(), booksTables()))
+            return QStringLiteral("refused (%1) but the books changed").arg(why);
+        // Unchanged, so the figures and the books check read as they did
+        // after the operation before.
+        return std::nullopt;
+    }
     if (std::optional<QString> d = differences(model))
         return d;
-    const BooksCheckResult check = CheckBooks(dm()->db(), m_ifZeroStock);
+    const BooksCheckResult check = m_checker->check(m_ifZeroStock);
     if (!check.ok())
         return QStringLiteral("the books check disagrees: ") + check.disagreements.mid(0, 5).join(QStringLiteral(" / "));
     return std::nullopt;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class BooksChecker;
 class Tdm;
 
 namespace randombooks {
@@ -64,13 +65,17 @@ public:
 private:
     void freshShop();
     std::optional<QString> step(Model& model, const Op& op);
+    QByteArray fileBytes() const;
+    QString dumpOf(const QByteArray& file);
 
     QString m_dir;
     QString m_start; // the shop before any bill, copied for every run
+    QString m_file;  // the account set of the current run
     int m_ifZeroStock;
     int m_run = 0;
     int m_replays = 0;
     std::unique_ptr<Tdm> m_dm; // when no data module existed before
+    std::unique_ptr<BooksChecker> m_checker; // on the current file's connection
 };
 
 // Delta debugging (ddmin) over a list: removes chunks while `fails` still

@@ -6,7 +6,9 @@
 #include "db/Sql.h"
 #include "money/Money.h"
 
+#include <QHash>
 #include <QSqlQuery>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -94,9 +96,12 @@ QStringList headerNumberColumns(const BillKind& k)
     return out;
 }
 
+using StatementCache = QHash<QString, std::shared_ptr<sql::Statement>>;
+
 class Checker {
 public:
-    Checker(const QSqlDatabase& db, int ifZeroStock) : m_db(db), m_clamp(ifZeroStock == 1) {}
+    Checker(const QSqlDatabase& db, StatementCache& statements, int ifZeroStock)
+        : m_db(db), m_statements(statements), m_clamp(ifZeroStock == 1) {}
 
     BooksCheckResult run()
     {
@@ -112,7 +117,13 @@ public:
 
 private:
     void bad(const QString& line) { m_result.disagreements << line; }
-    QSqlQuery select(const QString& text, const sql::Binds& binds = {}) { return sql::run(m_db, text, binds); }
+    QSqlQuery select(const QString& text, const sql::Binds& binds = {})
+    {
+        std::shared_ptr<sql::Statement>& s = m_statements[text];
+        if (!s)
+            s = std::make_shared<sql::Statement>(m_db, text);
+        return s->bind(binds).exec();
+    }
 
     // Text in a REAL column (SQLite keeps what it is given) would read as 0
     // below and hide; the posting routine refuses it, so it is named here.
@@ -331,13 +342,27 @@ private:
     }
 
     QSqlDatabase m_db;
+    StatementCache& m_statements;
     bool m_clamp;
     BooksCheckResult m_result;
 };
 
 } // namespace
 
+struct BooksChecker::Statements {
+    StatementCache cache;
+};
+
+BooksChecker::BooksChecker(const QSqlDatabase& db) : m_db(db), m_statements(std::make_unique<Statements>()) {}
+
+BooksChecker::~BooksChecker() = default;
+
+BooksCheckResult BooksChecker::check(int ifZeroStock)
+{
+    return Checker(m_db, m_statements->cache, ifZeroStock).run();
+}
+
 BooksCheckResult CheckBooks(const QSqlDatabase& db, int ifZeroStock)
 {
-    return Checker(db, ifZeroStock).run();
+    return BooksChecker(db).check(ifZeroStock);
 }

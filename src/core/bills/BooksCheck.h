@@ -1,6 +1,7 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QStringList>
+#include <memory>
 
 // Whether the books agree with the bills that made them. Every stored
 // figure the posting routine keeps is recomputed from the bills alone:
@@ -32,3 +33,21 @@ struct BooksCheckResult {
 
 // Reads only. Throws LxError when the database cannot be read.
 BooksCheckResult CheckBooks(const QSqlDatabase& db, int ifZeroStock);
+
+// The same check run again and again on one open connection (a test that
+// checks after every operation): its statements are prepared once. Do not
+// keep it past closing the connection.
+class BooksChecker {
+public:
+    explicit BooksChecker(const QSqlDatabase& db);
+    ~BooksChecker();
+    BooksChecker(const BooksChecker&) = delete;
+    BooksChecker& operator=(const BooksChecker&) = delete;
+
+    BooksCheckResult check(int ifZeroStock);
+
+private:
+    struct Statements;
+    QSqlDatabase m_db;
+    std::unique_ptr<Statements> m_statements;
+};
