@@ -1,5 +1,6 @@
 #include "app/BooksCheckCommandLine.h"
 #include "app/TfrmMain.h"
+#include "buildinfo.h"
 #include "common/LxError.h"
 #include "common/LxIcons.h"
 #include "common/Prompt.h"
@@ -8,25 +9,18 @@
 #include "reports/ReportCommandLine.h"
 #include "reports/ReportPrinting.h"
 #include "security/TfrmLogin.h"
+#include "settings/CommandLine.h"
+#include "settings/ProgramHome.h"
 #include "settings/RunTime.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
 
-namespace {
-// The program folder, or the folder after --home (books kept elsewhere, tests).
-QString programFolder(const QStringList& args)
-{
-    const int h = args.indexOf(QStringLiteral("--home"));
-    if (h >= 0 && h + 1 < args.size())
-        return QDir(args[h + 1]).absolutePath();
-    return QCoreApplication::applicationDirPath();
-}
-} // namespace
-
 int main(int argc, char** argv)
 {
+    if (const int rc = RunInfoCommandLine(argc, argv); rc >= 0)
+        return rc;
     // A print job from the command line runs without windows.
     if (const int rc = RunReportCommandLine(argc, argv); rc >= 0)
         return rc;
@@ -37,11 +31,21 @@ int main(int argc, char** argv)
     // Without the translations Qt's own dialogs stay in English; nothing else is lost.
     InstallQtTranslations();
     QApplication::setWindowIcon(AppIcon());
+    // Lets the desktop match the windows with the installed entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(LANXU_APP_ID));
     // Dialogs before the main window must not end the program when they close.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // An installed program keeps the books in the user's data folder, filled
+    // from the installation on the first start.
+    const ProgramHome home = ChooseProgramHome(QApplication::arguments());
+    QString why;
+    if (!PrepareProgramHome(home, &why)) {
+        ShowError(QStringLiteral("无法准备数据目录 %1。%2").arg(QDir::toNativeSeparators(QDir::cleanPath(home.path)), why));
+        return 1;
+    }
     RunTime& r = rt();
-    r.AppPath = WithTrailingSeparator(programFolder(QApplication::arguments()));
+    r.AppPath = home.path;
 
     // The account-set mode, read without creating SysSet.ini; in
     // multi-account mode the operator picks the set first.

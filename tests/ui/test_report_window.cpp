@@ -58,19 +58,6 @@ void loadBill(const TestEnv& env, TBillType kind, const QString& code, ReportEng
     SetStandardReportVariables(e, detail.rowCount());
 }
 
-// Paper size of a PDF's first page in whole millimetres.
-QSize pdfPageMm(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
-    p.waitForFinished(30000);
-    const QRegularExpression re(QStringLiteral("Page size:\\s*([\\d.]+) x ([\\d.]+) pts"));
-    const auto m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
-    if (!m.hasMatch())
-        return {};
-    return {qRound(m.captured(1).toDouble() * 25.4 / 72), qRound(m.captured(2).toDouble() * 25.4 / 72)};
-}
-
 // What a page setup form (own dialog or printer properties) shows: its
 // paper size entry and the width and height beside it.
 QString shownPaper(const QDialog* d)
@@ -231,7 +218,7 @@ private slots:
         QCOMPARE(prompt.dialogsRun, (QStringList{"dlgPageSetup", "dlgPrint"}));
         QCOMPARE(handed, (QList<QSize>{QSize(241, 140), QSize(241, 140)}));
         QCOMPARE(shown, (QStringList{"custom: 241 x 140 mm", "custom: 241 x 140 mm"}));
-        QCOMPARE(pdfPageMm(pdf), QSize(241, 140));
+        QCOMPARE(BillFixtures::pdfPageMm(pdf), QSize(241, 140));
         QCOMPARE(BillFixtures::pdfPages(pdf), 1);
         QVERIFY(BillFixtures::pdfText(pdf).contains(kBill));
     }

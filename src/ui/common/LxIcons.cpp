@@ -1,9 +1,8 @@
 #include "LxIcons.h"
 
-#include <QFont>
-#include <QLinearGradient>
+#include "common/AppMark.h"
+
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 
 namespace {
@@ -12,23 +11,7 @@ QPixmap glyphPixmap(const QString& glyph, const QColor& color, int size)
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF r(0.5, 0.5, size - 1.0, size - 1.0);
-    QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, color.lighter(125));
-    g.setColorAt(1, color.darker(110));
-    QPainterPath path;
-    path.addRoundedRect(r, size * 0.22, size * 0.22);
-    p.fillPath(path, g);
-    p.setPen(QPen(color.darker(140), size >= 32 ? 1.5 : 1.0));
-    p.drawPath(path);
-    QFont f(QStringLiteral("Noto Sans CJK SC"));
-    f.setPixelSize(int(size * 0.6));
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(r, Qt::AlignCenter, glyph);
+    PaintGlyphMark(p, size, glyph, color);
     return pm;
 }
 } // namespace
@@ -43,7 +26,7 @@ QIcon GlyphIcon(const QString& glyph, const QColor& color)
 
 QIcon AppIcon()
 {
-    static const QIcon icon = GlyphIcon(QStringLiteral("岚"), QColor(0x2B, 0x6C, 0xC4));
+    static const QIcon icon = GlyphIcon(kAppMarkGlyph, kAppMarkColor);
     return icon;
 }
 

@@ -5,6 +5,7 @@
 #include "reports/ReportEngine.h"
 #include "reports/ReportKinds.h"
 #include "reports/ReportRender.h"
+#include "settings/ProgramHome.h"
 #include "settings/RunTime.h"
 
 #include <QDir>
@@ -36,7 +37,12 @@ int RunReportCommandLine(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    QString home = QCoreApplication::applicationDirPath();
+    const ProgramHome chosen = ChooseProgramHome(app.arguments());
+    if (QString why; !PrepareProgramHome(chosen, &why)) {
+        err(why);
+        return 1;
+    }
+    QString home = chosen.path;
     QString set = QStringLiteral("默认账套");
     QString kind, bill, pdf;
     const QStringList args = app.arguments();

@@ -1,5 +1,7 @@
 #include "ReportPrinting.h"
 
+#include "PrintJobCheck.h"
+
 #include "common/LxError.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportRender.h"
@@ -102,6 +104,8 @@ void PrintReport(ReportEngine& engine, QPrinter& printer, int from, int to)
     const int first = from > 0 ? from : 1;
     const int end = to > 0 ? std::min(to, last) : last;
     PaintReportOnDevice(engine, printer, first - 1, end - 1);
+    if (QString why; !PrintJobAccepted(printer, &why))
+        throw LxError(QStringLiteral("打印机“%1”没有接收打印任务：%2").arg(printer.printerName(), why));
 }
 
 void PrintReportToDefaultPrinter(ReportEngine& engine)

@@ -1,0 +1,68 @@
+# The installed program and its Debian package (scripts/package, or cpack -G
+# DEB in the build tree): the executable in bin/, the shared data under
+# share/lanxu (copied to each user's own data folder on the first start), the
+# desktop entry, the icon and the AppStream description.
+include(GNUInstallDirs)
+
+set(LANXU_RELEASE_DATE "2026-12-13" CACHE STRING "date of this version's release (AppStream)")
+set(LANXU_SHARE_DIR "${CMAKE_INSTALL_DATADIR}/lanxu")
+set(LANXU_DESKTOP_DIR ${CMAKE_BINARY_DIR}/desktop)
+
+# The program's mark, drawn by the program's own painting code.
+add_executable(lanxu_mkicon ${CMAKE_SOURCE_DIR}/src/tools/mkicon.cpp)
+target_link_libraries(lanxu_mkicon PRIVATE lanxu_core)
+set_target_properties(lanxu_mkicon PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_custom_command(
+  OUTPUT ${LANXU_DESKTOP_DIR}/${LANXU_APP_ID}.svg ${LANXU_DESKTOP_DIR}/${LANXU_APP_ID}.png
+  COMMAND lanxu_mkicon ${LANXU_DESKTOP_DIR}/${LANXU_APP_ID}.svg ${LANXU_DESKTOP_DIR}/${LANXU_APP_ID}.png 256
+  DEPENDS lanxu_mkicon
+  COMMENT "Drawing the desktop icon")
+add_custom_target(desktop_icon ALL DEPENDS ${LANXU_DESKTOP_DIR}/${LANXU_APP_ID}.svg)
+configure_file(${CMAKE_SOURCE_DIR}/resources/linux/lanxu.desktop.in
+               ${LANXU_DESKTOP_DIR}/${LANXU_APP_ID}.desktop @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/resources/linux/lanxu.metainfo.xml.in
+               ${LANXU_DESKTOP_DIR}/${LANXU_APP_ID}.metainfo.xml @ONLY)
+
+install(TARGETS lanxu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The shared data is built afresh: the stage's account sets are the
+# developer's, possibly worked on, and never shipped.
+install(CODE "
+  set(share \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${LANXU_SHARE_DIR}\")
+  file(REMOVE_RECURSE \"\${share}/data\")
+  execute_process(
+    COMMAND \"$<TARGET_FILE:lanxu_mkdata>\" --stage \"\${share}\"
+            --resources \"${CMAKE_SOURCE_DIR}/resources/stage\"
+            --set-password \"${LANXU_DEFAULT_SET_PASSWORD}\"
+    RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR \"building the shared data in \${share} failed\")
+  endif()
+")
+install(FILES ${LANXU_DESKTOP_DIR}/${LANXU_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${LANXU_DESKTOP_DIR}/${LANXU_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${LANXU_DESKTOP_DIR}/${LANXU_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${LANXU_DESKTOP_DIR}/${LANXU_APP_ID}.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME lanxu)
+set(CPACK_PACKAGE_VENDOR "岚序软件")
+set(CPACK_PACKAGE_CONTACT "岚序软件 <${LANXU_SUPPORT_MAIL}>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "岚序进销存精简版 - bookkeeping of purchases, sales and stock")
+set(CPACK_PACKAGE_DESCRIPTION "A desktop program for small shops and traders: purchase and sales bills, \
+stock-in and stock-out, stocktaking, collections, payments, income and expense, posted into stock counts \
+and receivable and payable balances, with printed bills and reports. Chinese user interface.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY lanxu)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${LANXU_SUPPORT_URL}")
+# Libraries come from dpkg-shlibdeps; these are loaded at run time, not linked:
+# the SQLite driver, the window system plugins, the Chinese fonts.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
+include(CPack)

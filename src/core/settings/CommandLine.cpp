@@ -1,0 +1,76 @@
+#include "CommandLine.h"
+
+#include "buildinfo.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+const QString kHelp = QStringLiteral("help");
+const QString kVersion = QStringLiteral("version");
+const QString kHome = QStringLiteral("home");
+
+struct Option {
+    QStringList names;
+    const char* description;
+    const char* valueName;
+};
+
+// The report job's options belong to its own parser as well; they are listed
+// here so that --help tells of every way to start the program.
+const Option kOptions[] = {
+    {{QStringLiteral("h"), kHelp}, "显示本帮助并退出。", nullptr},
+    {{QStringLiteral("v"), kVersion}, "显示版本并退出。", nullptr},
+    {{kHome}, "账套、设置、报表模板和备份所在的目录（默认：程序目录有可写的 data 目录时用程序目录，"
+              "否则用 $XDG_DATA_HOME/lanxu，即 ~/.local/share/lanxu）。",
+     "DIR"},
+    {{QStringLiteral("set")}, "打印任务使用的账套名（默认：默认账套）。", "NAME"},
+    {{QStringLiteral("report")}, "不开窗口，把一张单据按其报表模板输出为 PDF。KIND: btCKJH, btCKTH, btSXCH, "
+                                 "btSXTH, btSPRK, btSPCK, btKCPD, btSRDJ, btZCDJ, btSXSK, btCKFK",
+     "KIND"},
+    {{QStringLiteral("bill")}, "要输出的单据编号（与 --report 同用）。", "CODE"},
+    {{QStringLiteral("pdf")}, "输出的 PDF 文件（与 --report 同用）。", "FILE"},
+};
+} // namespace
+
+void AddProgramOptions(QCommandLineParser& parser)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QStringLiteral("岚序进销存精简版：小商店的进货、销售和库存账。"));
+    for (const Option& o : kOptions)
+        parser.addOption(o.valueName ? QCommandLineOption(o.names, QString::fromUtf8(o.description),
+                                                          QLatin1String(o.valueName))
+                                     : QCommandLineOption(o.names, QString::fromUtf8(o.description)));
+}
+
+int RunInfoCommandLine(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    AddProgramOptions(parser);
+    // Qt's own options (-platform, -stylesheet) stay whole words, not bundles
+    // of one-letter options. Other options are the program's or Qt's own business.
+    parser.parse(args);
+    if (parser.isSet(kHelp)) {
+        // The usage line names the program as it was called.
+        QCoreApplication app(argc, argv);
+        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(kVersion)) {
+        std::printf("%s %s\n", "岚序进销存精简版", LANXU_VERSION);
+        return 0;
+    }
+    return -1;
+}
+
+QString HomeOption(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    AddProgramOptions(parser);
+    parser.parse(arguments);
+    return parser.value(kHome);
+}
