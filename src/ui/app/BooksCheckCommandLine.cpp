@@ -3,6 +3,7 @@
 #include "bills/BooksCheck.h"
 #include "common/LxError.h"
 #include "db/Tdm.h"
+#include "settings/ProgramHome.h"
 #include "settings/RunTime.h"
 #include "settings/SysSettings.h"
 
@@ -39,7 +40,9 @@ int RunBooksCheckCommandLine(int argc, char** argv)
         return -1;
 
     QCoreApplication app(argc, argv);
-    QString home = QCoreApplication::applicationDirPath();
+    // The books the program would open; a check only reads, so the home is
+    // not made or filled here.
+    QString home = ChooseProgramHome(app.arguments()).path;
     QString set = QStringLiteral("默认账套");
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
