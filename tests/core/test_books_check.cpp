@@ -83,9 +83,15 @@ private slots:
     void bookedThroughTheProgramTheBooksAgree()
     {
         shop();
-        const BooksCheckResult r = CheckBooks(env->db(), 0);
+        BooksCheckResult r = CheckBooks(env->db(), 0);
         QVERIFY2(r.ok(), qPrintable(r.disagreements.join('\n')));
         QVERIFY(r.notes.isEmpty());
+        // Posting finds codes trimmed and in any letter case; so does the check.
+        env->exec("UPDATE SXSK_2 SET BusBillCode=' sx.1 ', BillType=' 销售出货单' WHERE SH=1");
+        env->exec("UPDATE CKJH_2 SET SpCode='p1 ' WHERE BillCode='JH.1' AND SH=1");
+        env->exec("UPDATE SXCH SET UnitCode=' c1' WHERE BillCode='SX.1'");
+        r = CheckBooks(env->db(), 0);
+        QVERIFY2(r.ok(), qPrintable(r.disagreements.join('\n')));
     }
 
     // Generated books must read as posting made them, whichever way the

@@ -234,10 +234,10 @@ private:
         for (const BillKind& k : BillKinds()) {
             if (k.stockSign == 0)
                 continue;
-            moves << QStringLiteral("SELECT l.SpCode AS sp, %3*%4 AS n FROM %2 l JOIN %1 h ON h.BillCode=l.BillCode WHERE h.IsSH=1")
+            moves << QStringLiteral("SELECT TRIM(l.SpCode) AS sp, %3*%4 AS n FROM %2 l JOIN %1 h ON h.BillCode=l.BillCode WHERE h.IsSH=1")
                          .arg(q(k.table), q(k.lineTable)).arg(k.stockSign).arg(tt(QStringLiteral("l.SpQty")));
             missing << QStringLiteral("SELECT '%1', h.BillCode, l.SH, l.SpCode FROM %2 l JOIN %1 h ON h.BillCode=l.BillCode "
-                                      "WHERE h.IsSH=1 AND NOT EXISTS (SELECT 1 FROM ZlSpInfo p WHERE p.SpCode=l.SpCode)")
+                                      "WHERE h.IsSH=1 AND NOT EXISTS (SELECT 1 FROM ZlSpInfo p WHERE p.SpCode=TRIM(l.SpCode))")
                            .arg(q(k.table), q(k.lineTable));
         }
         QSqlQuery r = select(missing.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3"));
@@ -273,10 +273,10 @@ private:
                     continue;
                 // Trade bills move their whole total: nothing settles a draft,
                 // so at posting time the open part is the total.
-                moves << QStringLiteral("SELECT UnitCode AS u, %2*%3 AS a FROM %1 WHERE IsSH=1")
+                moves << QStringLiteral("SELECT TRIM(UnitCode) AS u, %2*%3 AS a FROM %1 WHERE IsSH=1")
                              .arg(q(k.table)).arg(k.balanceSign).arg(tt(q(k.totalColumn)));
                 missing << QStringLiteral("SELECT '%1', BillCode, UnitCode FROM %1 h WHERE IsSH=1 AND NOT EXISTS "
-                                          "(SELECT 1 FROM ZlCustom c WHERE c.CusCode=h.UnitCode)").arg(q(k.table));
+                                          "(SELECT 1 FROM ZlCustom c WHERE c.CusCode=TRIM(h.UnitCode))").arg(q(k.table));
             }
             QSqlQuery r = select(QStringLiteral("SELECT c.CusCode, %1, COALESCE(m.t,0) FROM ZlCustom c LEFT JOIN "
                                                 "(SELECT u, SUM(a) AS t FROM (%2) GROUP BY u COLLATE NOCASE) m ON c.CusCode=m.u "
@@ -302,8 +302,8 @@ private:
             const BillKind& money = BillKindOf(k.settledBy);
             const sql::Binds byText{{QStringLiteral(":text"), kindText(k.businessText)}};
             QSqlQuery r = select(QStringLiteral("SELECT h.BillCode, h.IsSH, %3, COALESCE(m.t,0) FROM %1 h LEFT JOIN "
-                                                "(SELECT l.BusBillCode AS b, SUM(%4) AS t FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode "
-                                                "WHERE s.IsSH=1 AND l.BillType=:text GROUP BY l.BusBillCode COLLATE NOCASE) m "
+                                                "(SELECT TRIM(l.BusBillCode) AS b, SUM(%4) AS t FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode "
+                                                "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text GROUP BY b COLLATE NOCASE) m "
                                                 "ON h.BillCode=m.b WHERE %3<>%5*COALESCE(m.t,0) OR (h.IsSH<>1 AND %3<>0) "
                                                 "ORDER BY h.BillCode")
                                      .arg(q(k.table), q(money.table), tt(QStringLiteral("h.GetedMoney")),
@@ -322,8 +322,9 @@ private:
             }
 
             r = select(QStringLiteral("SELECT l.BillCode, l.SH, l.BusBillCode, b.BillCode IS NULL, b.IsSH, b.UnitCode, s.UnitCode "
-                                      "FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode LEFT JOIN %1 b ON b.BillCode=l.BusBillCode "
-                                      "WHERE s.IsSH=1 AND l.BillType=:text AND (b.BillCode IS NULL OR b.IsSH<>1 OR b.UnitCode<>s.UnitCode) "
+                                      "FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode LEFT JOIN %1 b ON b.BillCode=TRIM(l.BusBillCode) "
+                                      "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text AND (b.BillCode IS NULL OR b.IsSH<>1 "
+                                      "OR TRIM(b.UnitCode)<>TRIM(s.UnitCode) COLLATE NOCASE) "
                                       "ORDER BY l.BillCode, l.SH")
                            .arg(q(k.table), q(money.table)),
                        byText);

@@ -19,7 +19,9 @@
 // Settlement lines of another kind text settle no bill (their amount still
 // counts in the money bill's total), so they are no disagreement.
 //
-// Amounts are compared exactly, as whole ten-thousandths.
+// Amounts are compared exactly, as whole ten-thousandths. Codes and kind
+// texts are matched trimmed and without regard to letter case, as posting
+// matches them.
 //
 // With the negative-stock rule on (ifZeroStock 1) a stock depends on the
 // order bills were posted in, which the books do not record: stock is then
