@@ -580,6 +580,16 @@ private slots:
         QTest::newRow("line without name") << int(btSPRK) << "name" << "表格中的商品资料填写不完整。" << int(BillField::Lines);
         QTest::newRow("no lines") << int(btZCDJ) << "lines" << "本次发生的单据金额为0,请您认真填写好商品的单价或数量。" << int(BillField::Total);
         QTest::newRow("fee without amount") << int(btSRDJ) << "amount" << "表格中的费用项目资料填写不完整。" << int(BillField::Lines);
+        // Typed texts that would break a list or a printed bill, checked before the total.
+        QTest::newRow("control character in the remark") << int(btSPRK) << "remark" << "摘要说明不能包含控制字符。" << int(BillField::Text);
+        QTest::newRow("line break in a line note") << int(btSRDJ) << "line note" << "第1行的备注不能包含控制字符。" << int(BillField::Text);
+        QTest::newRow("order number too long") << int(btCKJH) << "order" << "订货单号不能超过50个字符。" << int(BillField::Text);
+        QTest::newRow("bill number too long") << int(btSPRK) << "long code" << "单据编号不能超过50个字符。" << int(BillField::Text);
+        // A number that is not one is named before the total it spoils.
+        QTest::newRow("quantity not a number") << int(btSXCH) << "quantity" << "第1行的数量“77777777777777777777…”不是数字。" << int(BillField::Lines);
+        QTest::newRow("amount not a number") << int(btZCDJ) << "amount text" << "第1行的金额“1e30”不是数字。" << int(BillField::Lines);
+        // A line beyond what the books hold is refused, not thrown.
+        QTest::newRow("amount beyond range") << int(btSXCH) << "huge" << "金额或数量超出范围。" << int(BillField::Total);
     }
     void checkBillInOrder()
     {
@@ -608,10 +618,29 @@ private slots:
             b.lines.clear();
         else if (spoil == "amount")
             b.lines[0].amount.clear(), b.lines << money(2, "水电费", "3");
+        else if (spoil == "remark")
+            b.header.remark = "月底\x01盘点";
+        else if (spoil == "line note")
+            b.lines[0].note = "第一行\n第二行";
+        else if (spoil == "order")
+            b.header.orderNo = QString(51, QLatin1Char('9'));
+        else if (spoil == "long code")
+            b.header.code = QString(51, QLatin1Char('R'));
+        else if (spoil == "quantity")
+            b.lines[0].quantity = QString(10000, QLatin1Char('7'));
+        else if (spoil == "amount text")
+            b.lines[0].amount = "1e30";
+        else if (spoil == "huge")
+            b.lines[0].quantity = b.lines[0].price = "99999999999";
         const std::optional<BillCheck> c = CheckBill(b, true);
         QVERIFY(c);
         QCOMPARE(c->message, message);
-        QCOMPARE(int(c->field), field);
+        QCOMPARE(int(c->field), field);        // The store runs the same text checks: no caller stores what a window refuses.
+        if (field == int(BillField::Text)) {
+            const BillResult r = InsertBill(b);
+            QCOMPARE(r.status, BillResult::Failed);
+            QCOMPARE(r.message, message);
+        }
     }
 
     // The demo shop opens with real books: drafts and posted bills of every

@@ -238,12 +238,15 @@ private slots:
         }
     }
 
-    // What the designer saves reads back the same, for every shipped template.
+    // Every report kind ships its template (and the generic list one); what
+    // the designer saves reads back the same, for every shipped template.
     void templateRoundTrip()
     {
         const QString dir = BillFixtures::sourceDir() + QStringLiteral("/resources/stage/Reports/");
         const QStringList files = QDir(dir).entryList({QStringLiteral("*.fr3")});
-        QCOMPARE(files.size(), 12);
+        for (int kind = 0; kind < kBillTypeCount; ++kind)
+            QVERIFY2(files.contains(QFileInfo(ReportFileName(TBillType(kind))).fileName()), qPrintable(ReportFileName(TBillType(kind))));
+        QCOMPARE(files.size(), kBillTypeCount + 1);
         for (const QString& f : files) {
             const ReportTemplate t = ReportTemplate::load(dir + f);
             const ReportTemplate again = ReportTemplate::fromXml(t.toXml(), f);

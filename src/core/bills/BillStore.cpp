@@ -25,12 +25,64 @@ QString lineText(int sh)
     return QStringLiteral("第%1行").arg(sh);
 }
 
+QString notANumberText(const QString& text, const QString& what, int sh)
+{
+    return QStringLiteral("%1的%2“%3”不是数字。").arg(lineText(sh), what, ShortenedText(text.trimmed()));
+}
+
 Money strictNumber(const QString& text, const QString& what, int sh)
 {
     Money m;
     if (!ParseBillNumber(text, m))
-        throw LxError(QStringLiteral("%1的%2“%3”不是数字。").arg(lineText(sh), what, text.trimmed()));
+        throw LxError(notANumberText(text, what, sh));
     return m;
+}
+
+// The first number typed into a line that is not one (a blank is left to
+// the check for complete lines), as the message saying so; empty when all are.
+QString numberRefusal(const BillKind& k, const Bill& bill)
+{
+    for (const BillLine& l : bill.lines) {
+        QList<QPair<const QString*, const char*>> numbers;
+        if (k.isGoods())
+            numbers.append({&l.quantity, "数量"});
+        if (k.isTrade())
+            numbers.append({&l.price, "单价"});
+        if (!k.isGoods())
+            numbers.append({&l.amount, "金额"});
+        for (const auto& [text, what] : numbers) {
+            Money m;
+            if (!text->trimmed().isEmpty() && !ParseBillNumber(*text, m))
+                return notANumberText(*text, QString::fromUtf8(what), l.sh);
+        }
+    }
+    return {};
+}
+
+// The first typed text of the bill that may not be stored, as the message
+// saying why; empty when all may. Picked values (handler, unit, product,
+// fee item) come from master data, which has checked them already.
+QString textRefusal(const Bill& bill)
+{
+    const BillHeader& h = bill.header;
+    const struct {
+        const char* caption;
+        const QString& text;
+        int width;
+    } header[] = {
+        {"单据编号", h.code, kBillCodeWidth},
+        {"订货单号", h.orderNo, kBillOrderNoWidth},
+        {"备注", h.note, kBillNoteWidth},
+        {"摘要说明", h.remark, kBillNoteWidth},
+    };
+    for (const auto& f : header)
+        if (QString why = TextRefusal(QString::fromUtf8(f.caption), f.text.trimmed(), f.width); !why.isEmpty())
+            return why;
+    for (const BillLine& l : bill.lines)
+        if (QString why = TextRefusal(lineText(l.sh) + QStringLiteral("的备注"), l.note.trimmed(), kBillNoteWidth);
+            !why.isEmpty())
+            return why;
+    return {};
 }
 
 // The values of one line as stored, with its amount.
@@ -167,18 +219,22 @@ bool ParseBillNumber(const QString& text, Money& out)
     return ok;
 }
 
-Money BillTotal(const Bill& bill)
+std::optional<Money> BillTotal(const Bill& bill)
 {
     const BillKind& k = BillKindOf(bill.kind);
     Money total;
-    for (const BillLine& l : bill.lines) {
-        Money a, b;
-        if (k.isTrade()) {
-            if (ParseBillNumber(l.quantity, a) && ParseBillNumber(l.price, b))
-                total += LineAmount(a, b);
-        } else if (ParseBillNumber(l.amount, a)) {
-            total += a;
+    try {
+        for (const BillLine& l : bill.lines) {
+            Money a, b;
+            if (k.isTrade()) {
+                if (ParseBillNumber(l.quantity, a) && ParseBillNumber(l.price, b))
+                    total += LineAmount(a, b);
+            } else if (ParseBillNumber(l.amount, a)) {
+                total += a;
+            }
         }
+    } catch (const std::range_error&) {
+        return std::nullopt;
     }
     return total;
 }
@@ -193,7 +249,14 @@ std::optional<BillCheck> CheckBill(const Bill& bill, bool isNew)
         return BillCheck{QStringLiteral("请选择经手人。"), BillField::Man};
     if (k.hasUnit() && h.unitCode.trimmed().isEmpty() && h.unitName.trimmed().isEmpty())
         return BillCheck{kindText(k.texts.noUnit), BillField::Unit};
-    if (k.texts.zeroTotal && !(BillTotal(bill) > Money()))
+    if (const QString why = textRefusal(bill); !why.isEmpty())
+        return BillCheck{why, BillField::Text};
+    if (const QString why = numberRefusal(k, bill); !why.isEmpty())
+        return BillCheck{why, BillField::Lines};
+    const std::optional<Money> total = BillTotal(bill);
+    if (!total)
+        return BillCheck{QStringLiteral("金额或数量超出范围。"), BillField::Total};
+    if (k.texts.zeroTotal && !(*total > Money()))
         return BillCheck{kindText(k.texts.zeroTotal), BillField::Total};
     if (isNew && sql::exists(QStringLiteral("SELECT 1 FROM %1 WHERE BillCode=:c").arg(q(k.table)), {{QStringLiteral(":c"), h.code.trimmed()}}))
         return BillCheck{QStringLiteral("本单据已经保存，请新增另一张单据。"), BillField::Code};
@@ -228,6 +291,8 @@ void WriteBill(const QSqlDatabase& db, const Bill& bill, bool replace)
         throw LxError(QStringLiteral("单据编号不能为空。"));
     if (bill.lines.size() > kMaxBillLines)
         throw LxError(QStringLiteral("一张单据最多 %1 行。").arg(kMaxBillLines));
+    if (const QString why = textRefusal(bill); !why.isEmpty())
+        throw LxError(why);
     QSet<int> rows;
     QList<StoredLine> lines;
     Money total;

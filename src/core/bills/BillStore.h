@@ -33,7 +33,7 @@ struct BillLine {
     int sh = 0;       // grid row 1..19; gaps are allowed
     QString item;     // SpCode, FeeName or BusBillCode
     QString itemName; // goods: SpName
-    QString model;    // goods: SpKg (specification and model)
+    QString model;    // goods: SpKg (the product's model)
     QString unit;     // goods: SpDw
     QString billType; // settlement: the business bill's kind text
     QString quantity; // goods: SpQty
@@ -61,7 +61,13 @@ struct BillResult {
 
 // What CheckBill found first: the warning and the field the window takes the
 // operator to (the employee or unit pick opens for Man and Unit).
-enum class BillField { Code, Man, Unit, Total, Lines };
+enum class BillField { Code, Man, Unit, Total, Lines, Text };
+
+// Widths of the texts typed into a bill, in characters: the number (typed
+// for other stock-in), the order number, and the header and line notes.
+inline constexpr int kBillCodeWidth = 50;
+inline constexpr int kBillOrderNoWidth = 50;
+inline constexpr int kBillNoteWidth = 255;
 struct BillCheck {
     QString message;
     BillField field;
@@ -71,8 +77,9 @@ struct BillCheck {
 // from zero, computed exactly.
 Money LineAmount(Money quantity, Money price);
 // The header total as the entry window shows it: the lines' amounts (trade:
-// LineAmount) summed exactly; a text that is not a number counts 0.
-Money BillTotal(const Bill& bill);
+// LineAmount) summed exactly; a text that is not a number counts 0. Nothing
+// when a line or the sum leaves the range the books hold.
+std::optional<Money> BillTotal(const Bill& bill);
 // Parses a number typed into a bill as Money reads cell text (plain decimal,
 // optional sign, within Money's range). False for "", "-", ".", "1.2.3", "1e3".
 bool ParseBillNumber(const QString& text, Money& out);

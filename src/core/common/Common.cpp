@@ -75,6 +75,24 @@ QString LikeEscape(const QString& text)
     return out;
 }
 
+QString TextRefusal(const QString& caption, const QString& text, int width, bool lines)
+{
+    if (text.size() > width)
+        return QStringLiteral("%1不能超过%2个字符。").arg(caption).arg(width);
+    for (QChar c : text) {
+        if (lines && (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t')))
+            continue;
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("%1不能包含控制字符。").arg(caption);
+    }
+    return {};
+}
+
+QString ShortenedText(const QString& text, int length)
+{
+    return text.size() <= length ? text : text.left(length) + QStringLiteral("…");
+}
+
 bool IsNumberType(const QVariant& v)
 {
     switch (v.typeId()) {

@@ -42,3 +42,13 @@ bool IsNumberType(const QVariant& v);
 
 // Escapes % _ and \ so the text matches itself in a LIKE ... ESCAPE '\'.
 QString LikeEscape(const QString& text);
+
+// Why a typed text may not be stored in a column `width` characters wide:
+// "<caption>不能超过N个字符。", or "<caption>不能包含控制字符。" for a
+// character that prints as nothing and makes equal-looking texts differ
+// (line breaks and tabs belong to a memo, `lines`). Empty when it may.
+QString TextRefusal(const QString& caption, const QString& text, int width, bool lines = false);
+
+// A typed text for a message: at most `length` characters, the rest shown
+// as "…", so a pasted page never fills a message box.
+QString ShortenedText(const QString& text, int length = 20);

@@ -93,4 +93,9 @@ void updateOne(const QString& text, const Binds& binds, const QString& whenNotOn
     updateOne(open(), text, binds, whenNotOne);
 }
 
+QString textWidthTwiceExpr(const QString& column)
+{
+    return QStringLiteral("(LENGTH(CAST(%1 AS BLOB)) + LENGTH(%1))").arg(column);
+}
+
 } // namespace sql

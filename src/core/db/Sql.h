@@ -49,4 +49,11 @@ QVariant scalar(const QString& text, const Binds& binds = {});
 int update(const QString& text, const Binds& binds = {});
 void updateOne(const QString& text, const Binds& binds = {}, const QString& whenNotOne = {});
 
+// An SQL expression giving twice the width of a text value in the units
+// list columns are measured in (one for a Latin letter, two for a Chinese
+// character): UTF-8 bytes plus characters. `column` is a quoted identifier.
+// How a value's bytes are counted differs between databases; this is the
+// SQLite form.
+QString textWidthTwiceExpr(const QString& column);
+
 } // namespace sql

@@ -44,28 +44,13 @@ bool exists(const QString& sql, const QVariantMap& binds)
     return q.next();
 }
 
-static bool hasControlCharacter(const QString& text, bool lines)
-{
-    for (QChar c : text) {
-        if (lines && (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t')))
-            continue;
-        if (c.category() == QChar::Other_Control)
-            return true;
-    }
-    return false;
-}
-
 CheckResult checkTexts(std::span<const TextField> fields, const QVariantMap& values)
 {
     for (const TextField& f : fields) {
-        const QString v = values.value(QLatin1String(f.control)).toString();
-        const QString caption = QString::fromUtf8(f.caption);
-        if (v.size() > f.width)
-            return InputFailure{QStringLiteral("%1不能超过%2个字符。").arg(caption).arg(f.width),
-                                QLatin1String(f.control), false, true};
-        if (hasControlCharacter(v, f.lines))
-            return InputFailure{QStringLiteral("%1不能包含控制字符。").arg(caption), QLatin1String(f.control), false,
-                                true};
+        const QString why = TextRefusal(QString::fromUtf8(f.caption), values.value(QLatin1String(f.control)).toString(),
+                                        f.width, f.lines);
+        if (!why.isEmpty())
+            return InputFailure{why, QLatin1String(f.control), false, true};
     }
     return std::nullopt;
 }

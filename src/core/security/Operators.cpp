@@ -1,5 +1,6 @@
 #include "Operators.h"
 
+#include "common/Common.h"
 #include "common/LxError.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
@@ -7,6 +8,7 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <limits>
 
 namespace {
 const QString kInUse = QStringLiteral("使用");
@@ -66,6 +68,15 @@ EntryCheck CheckOperatorEntry(const QSqlDatabase& db, const OperatorEntry& e, bo
         return refuse(EntryCheck::Code, QStringLiteral("用户编码不能为空。"));
     if (e.name.trimmed().isEmpty())
         return refuse(EntryCheck::Name, QStringLiteral("用户名称不能为空。"));
+    // The name stands in the status bar and on every row the operator saves;
+    // the question is shown again when the password is recovered.
+    if (QString why = TextRefusal(QStringLiteral("用户名称"), e.name.trimmed(), 20); !why.isEmpty())
+        return refuse(EntryCheck::Name, why);
+    if (QString why = TextRefusal(QStringLiteral("提示问题"), e.question.trimmed(), std::numeric_limits<int>::max());
+        !why.isEmpty())
+        return refuse(EntryCheck::Question, why);
+    if (QString why = TextRefusal(QStringLiteral("备注说明"), e.note.trimmed(), 255, true); !why.isEmpty())
+        return refuse(EntryCheck::None, why);
     if (adding && e.question.trimmed().isEmpty())
         return refuse(EntryCheck::Question, QStringLiteral("请输入密码提示问题，用于找回密码。"));
     if (adding && e.answer.trimmed().isEmpty())

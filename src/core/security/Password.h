@@ -6,6 +6,10 @@
 // always been let in without regard to letter case or surrounding blanks,
 // so what is hashed and checked is the normalised form below.
 
+// The most characters a password box takes, at login as where a password
+// is set: a longer one could be stored but never typed in again.
+inline constexpr int kPasswordWidth = 20;
+
 // Trimmed, then case-folded ("PassWord " -> "password").
 QString NormalizedPassword(const QString& password);
 // Hash of the normalised password. Throws LxError when the hashing library

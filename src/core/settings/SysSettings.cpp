@@ -1,11 +1,13 @@
 #include "SysSettings.h"
 
+#include "common/Common.h"
 #include "common/LxError.h"
 #include "db/Sql.h"
 #include "settings/RunTime.h"
 
 #include <QDir>
 #include <algorithm>
+#include <limits>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlQuery>
@@ -15,15 +17,28 @@ namespace {
 struct CompanyColumn {
     const char* column;
     QString CompanyInfo::*member;
+    const char* caption; // as the settings dialog labels it
 };
 const CompanyColumn kColumns[] = {
-    {"CompanyName", &CompanyInfo::CompanyName}, {"CompanyAddr", &CompanyInfo::CompanyAddr},
-    {"CompanyMan", &CompanyInfo::CompanyMan},   {"CompanyPhone", &CompanyInfo::CompanyPhone},
-    {"CompanyFax", &CompanyInfo::CompanyFax},   {"CompanyEMail", &CompanyInfo::CompanyEMail},
-    {"CompanyYB", &CompanyInfo::CompanyYB},     {"CompanyURL", &CompanyInfo::CompanyURL},
-    {"CompanyNote", &CompanyInfo::CompanyNote},
+    {"CompanyName", &CompanyInfo::CompanyName, "企业名称"},   {"CompanyAddr", &CompanyInfo::CompanyAddr, "联系地址"},
+    {"CompanyMan", &CompanyInfo::CompanyMan, "联系人"},       {"CompanyPhone", &CompanyInfo::CompanyPhone, "联系电话"},
+    {"CompanyFax", &CompanyInfo::CompanyFax, "传真"},         {"CompanyEMail", &CompanyInfo::CompanyEMail, "电子邮箱"},
+    {"CompanyYB", &CompanyInfo::CompanyYB, "邮政编码"},       {"CompanyURL", &CompanyInfo::CompanyURL, "企业网址"},
+    {"CompanyNote", &CompanyInfo::CompanyNote, "企业描述"},
 };
 } // namespace
+
+QString CompanyRefusal(const CompanyInfo& company)
+{
+    // The texts head every printed report; a control character there
+    // prints as nothing or breaks the line. Their length is the owner's.
+    for (const CompanyColumn& c : kColumns)
+        if (QString why = TextRefusal(QString::fromUtf8(c.caption), (company.*c.member).trimmed(),
+                                      std::numeric_limits<int>::max());
+            !why.isEmpty())
+            return why;
+    return {};
+}
 
 CompanyInfo LoadCompany(const QSqlDatabase& db)
 {
@@ -37,6 +52,8 @@ CompanyInfo LoadCompany(const QSqlDatabase& db)
 
 void SaveCompany(const QSqlDatabase& db, const CompanyInfo& company)
 {
+    if (const QString why = CompanyRefusal(company); !why.isEmpty())
+        throw LxError(why);
     sql::Binds binds;
     QStringList names, params, sets;
     for (const CompanyColumn& c : kColumns) {

@@ -16,8 +16,11 @@ struct CompanyInfo {
 
 // The first row, each value trimmed; all empty when there is none. Throws LxError.
 CompanyInfo LoadCompany(const QSqlDatabase& db);
+// Why the company texts may not be saved (a control character), as the
+// warning to show; empty when they may.
+QString CompanyRefusal(const CompanyInfo& company);
 // Edits the single row, or makes it when the table is empty, values
-// trimmed. Throws LxError.
+// trimmed. Refuses what CompanyRefusal refuses. Throws LxError.
 void SaveCompany(const QSqlDatabase& db, const CompanyInfo& company);
 
 // Most decimals a display mask may have.

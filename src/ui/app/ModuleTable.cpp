@@ -11,6 +11,7 @@
 #include "masterdata/FeeItemWindows.h"
 #include "masterdata/ProductWindows.h"
 #include "masterdata/TradingUnitWindows.h"
+#include "reports/QueryReportWindows.h"
 #include "security/OperatorWindows.h"
 
 // Which window each main-menu item opens: one line per item, in menu order.
@@ -53,22 +54,22 @@ const QList<MenuCommand>& MenuCommands()
         // {"mmMonthSaleReport", OpenModule<TfrmMonthSale>},
         // {"mmYearSaleReport", OpenModule<TfrmYearSale>},
         // {"mmCustomSaleReport", OpenModule<TfrmCustomSale>},
-        // {"mmYSCount", OpenModule<TfrmYsGetCount>},
-        // {"mmYfCount", OpenModule<TfrmYfPayCount>},
-        // {"mmCKJHDetail", OpenModule<TfrmCKJHDetail>},
-        // {"mmCKTHDetail", OpenModule<TfrmCKTHDetail>},
-        // {"mmSXCHDetail", OpenModule<TfrmSXCHDetail>},
-        // {"mmSXTHDetail", OpenModule<TfrmSXTHDetail>},
-        // {"mmSPRKDetail", OpenModule<TfrmSpRKDetail>},
-        // {"mmSPCKDetail", OpenModule<TfrmSPCKDetail>},
-        // {"mmKCPDDetail", OpenModule<TfrmKCPDDetail>},
-        // {"mmSRDJDetail", OpenModule<TfrmSRDJDetail>},
-        // {"mmZCDJDetail", OpenModule<TfrmZCDJDetail>},
-        // {"mmSKDetail", OpenModule<TfrmSXSKDetail>},
-        // {"mmFKDetail", OpenModule<TfrmJHFKDetail>},
-        // {"mmSKDJCount", OpenModule<TfrmSKDJDetail>},
-        // {"mmFKDJCount", OpenModule<TfrmFKDJDetail>},
-        // {"mmInOutDetail", OpenModule<TfrmInOutDetail>},
+        {"mmYSCount", OpenModule<TfrmYsGetCount>},
+        {"mmYfCount", OpenModule<TfrmYfPayCount>},
+        {"mmCKJHDetail", OpenModule<TfrmCKJHDetail>},
+        {"mmCKTHDetail", OpenModule<TfrmCKTHDetail>},
+        {"mmSXCHDetail", OpenModule<TfrmSXCHDetail>},
+        {"mmSXTHDetail", OpenModule<TfrmSXTHDetail>},
+        {"mmSPRKDetail", OpenModule<TfrmSpRKDetail>},
+        {"mmSPCKDetail", OpenModule<TfrmSPCKDetail>},
+        {"mmKCPDDetail", OpenModule<TfrmKCPDDetail>},
+        {"mmSRDJDetail", OpenModule<TfrmSRDJDetail>},
+        {"mmZCDJDetail", OpenModule<TfrmZCDJDetail>},
+        {"mmSKDetail", OpenModule<TfrmSXSKDetail>},
+        {"mmFKDetail", OpenModule<TfrmJHFKDetail>},
+        {"mmSKDJCount", OpenModule<TfrmSKDJDetail>},
+        {"mmFKDJCount", OpenModule<TfrmFKDJDetail>},
+        {"mmInOutDetail", OpenModule<TfrmInOutDetail>},
     };
     return table;
 }

@@ -109,7 +109,8 @@ Bill TfrmSettlementBillInput::shownBill() const
 
 void TfrmSettlementBillInput::LinesChanged()
 {
-    edtMoney->setText(BillTotal(shownBill()).format(QStringLiteral("0.00")));
+    const std::optional<Money> total = BillTotal(shownBill());
+    edtMoney->setText(total ? total->format(QStringLiteral("0.00")) : QString());
 }
 
 bool TfrmSettlementBillInput::NewBill()
@@ -253,7 +254,7 @@ TfrmFeeBillInput::TfrmFeeBillInput(TBillType kind, const QString& noteName, cons
 {
     edtNote = new QLineEdit(this);
     edtNote->setObjectName(noteName);
-    edtNote->setMaxLength(255);
+    edtNote->setMaxLength(kBillNoteWidth);
     addField(noteLabel, edtNote, 1, 1);
     edtMoney = new QLineEdit(QStringLiteral("0"), this);
     edtMoney->setObjectName(QStringLiteral("edtMoney"));
@@ -309,7 +310,8 @@ Bill TfrmFeeBillInput::shownBill() const
 
 void TfrmFeeBillInput::LinesChanged()
 {
-    edtMoney->setText(BillTotal(shownBill()).format(QStringLiteral("0.00")));
+    const std::optional<Money> total = BillTotal(shownBill());
+    edtMoney->setText(total ? total->format(QStringLiteral("0.00")) : QString());
 }
 
 bool TfrmFeeBillInput::NewBill()

@@ -57,13 +57,16 @@ public:
     {
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
-        e->setMaxLength(255);
         if (m_window->isNumericColumn(index.column())) {
+            // No length limit: a pasted number is taken whole, so the store
+            // refuses one too long for the books instead of the box cutting
+            // digits off unseen.
             static const QRegularExpression digits(QStringLiteral("\\d*\\.?\\d*"));
             static const QRegularExpression signedDigits(QStringLiteral("-?\\d*\\.?\\d*"));
             e->setValidator(new QRegularExpressionValidator(m_window->m_signed.contains(index.column()) ? signedDigits : digits, e));
-            e->setMaxLength(16);
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        } else {
+            e->setMaxLength(kBillNoteWidth);
         }
         return e;
     }
@@ -149,7 +152,7 @@ TfrmBaseBillInput::TfrmBaseBillInput(TBillType kind, QWidget* parent)
 
     edtRemark = new QLineEdit(this);
     edtRemark->setObjectName(QStringLiteral("edtRemark"));
-    edtRemark->setMaxLength(255);
+    edtRemark->setMaxLength(kBillNoteWidth);
     addField(QStringLiteral("摘要说明"), edtRemark, 2, 0, 3);
 
     const QStringList titles = GridTitles(m_kind);

@@ -83,7 +83,7 @@ TfrmTradeBillInput::TfrmTradeBillInput(TBillType kind, const HeaderWalk& walk, Q
 
     edtDBillCode = new QLineEdit(this);
     edtDBillCode->setObjectName(QStringLiteral("edtDBillCode"));
-    edtDBillCode->setMaxLength(50);
+    edtDBillCode->setMaxLength(kBillOrderNoWidth);
     addField(QStringLiteral("订货单号"), edtDBillCode, 1, 1);
 
     edtMoney = new QLineEdit(QStringLiteral("0"), this);

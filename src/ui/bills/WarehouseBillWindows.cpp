@@ -45,7 +45,6 @@ public:
     {
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
-        e->setMaxLength(17);
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         static const QRegularExpression number(QStringLiteral("-?\\d*\\.?\\d*"));
         e->setValidator(new QRegularExpressionValidator(number, e));
@@ -82,7 +81,7 @@ TfrmWarehouseBillInput::TfrmWarehouseBillInput(TBillType kind, const QString& no
 {
     edtNote = new QLineEdit(this);
     edtNote->setObjectName(QStringLiteral("edtNote"));
-    edtNote->setMaxLength(255);
+    edtNote->setMaxLength(kBillNoteWidth);
     addField(noteLabel, edtNote, 1, 1, 2);
     setFieldLabel(edtRemark, remarkLabel);
     fieldLabel(edtEmp->parentWidget())->setBuddy(edtEmp);

@@ -23,22 +23,42 @@ LxProgress::~LxProgress()
     QApplication::restoreOverrideCursor();
 }
 
+void LxProgress::showDialog(int maximum)
+{
+    m_dialog = new QProgressDialog(m_label, QStringLiteral("取消"), 0, maximum, m_parent);
+    m_dialog->setWindowTitle(m_title);
+    m_dialog->setWindowModality(Qt::WindowModal);
+    m_dialog->setMinimumDuration(0);
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    m_dialog->setMinimumWidth(360);
+    m_dialog->show();
+}
+
 bool LxProgress::step(qint64 done)
 {
-    if (!m_dialog && m_clock.elapsed() > kShowAfterMs) {
-        m_dialog = new QProgressDialog(m_label, QStringLiteral("取消"), 0, 1000, m_parent);
-        m_dialog->setWindowTitle(m_title);
-        m_dialog->setWindowModality(Qt::WindowModal);
-        m_dialog->setMinimumDuration(0);
-        m_dialog->setAutoClose(false);
-        m_dialog->setAutoReset(false);
-        m_dialog->setMinimumWidth(360);
-        m_dialog->show();
-    }
+    if (!m_dialog && m_clock.elapsed() > kShowAfterMs)
+        showDialog(1000);
     if (m_dialog) {
         if (m_total > 0)
             m_dialog->setValue(int(qMin<qint64>(1000, done * 1000 / m_total)));
         m_dialog->setLabelText(m_label + QStringLiteral("  已完成 %1 行").arg(done));
+        QApplication::processEvents();
+        if (m_dialog->wasCanceled())
+            m_cancelled = true;
+    }
+    return !m_cancelled;
+}
+
+bool LxProgress::pulse()
+{
+    const qint64 now = m_clock.elapsed();
+    if (now - m_lastPulse < 40)
+        return !m_cancelled;
+    m_lastPulse = now;
+    if (!m_dialog && now > kShowAfterMs)
+        showDialog(0); // no end known: the bar runs to and fro
+    if (m_dialog) {
         QApplication::processEvents();
         if (m_dialog->wasCanceled())
             m_cancelled = true;

@@ -21,13 +21,20 @@ public:
     // Reports the work done so far and lets the window repaint; false once
     // the operator has cancelled.
     bool step(qint64 done);
+    // The same for work that cannot count its rows (one long statement): the
+    // window shows that work goes on; cheap to call often, it looks at the
+    // window only every few dozen milliseconds.
+    bool pulse();
     bool cancelled() const { return m_cancelled; }
 
 private:
+    void showDialog(int maximum);
+
     QWidget* m_parent;
     QString m_title, m_label;
     qint64 m_total;
     QElapsedTimer m_clock;
+    qint64 m_lastPulse = -1000;
     QPointer<QProgressDialog> m_dialog;
     bool m_cancelled = false;
 };

@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QFrame>
 #include <QPixmap>
+#include <QToolButton>
 
 namespace {
 
@@ -173,4 +175,37 @@ QIcon ToolIcon(const QString& name, int size)
     }
     cache.insert(key, icon);
     return icon;
+}
+
+QFrame* MakeToolBar(QWidget* parent)
+{
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(QStringLiteral("ttBar"));
+    bar->setStyleSheet(QStringLiteral(
+        "#ttBar { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #FBFCFE, stop:1 #E9EEF5);"
+        " border-bottom: 1px solid #C9D2DE; }"
+        "#ttBar QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 2px 1px; color: #1E2B3C; }"
+        "#ttBar QToolButton:hover { background: #DCE8F7; border-color: #9DB9DE; }"
+        "#ttBar QToolButton:pressed { background: #C7DAF2; }"
+        "#ttBar QToolButton:disabled { color: #9AA4B1; }"));
+    return bar;
+}
+
+QToolButton* MakeToolButton(QFrame* bar, const QString& name, const QString& caption, const QString& hint,
+                            const QString& icon)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(caption);
+    if (!hint.isEmpty()) {
+        b->setToolTip(hint);
+        b->setStatusTip(hint);
+    }
+    b->setIcon(ToolIcon(icon));
+    b->setIconSize(QSize(24, 24));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumHeight(44);
+    return b;
 }

@@ -39,15 +39,7 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    ttBar = new QFrame(this);
-    ttBar->setObjectName(QStringLiteral("ttBar"));
-    ttBar->setStyleSheet(QStringLiteral(
-        "#ttBar { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #FBFCFE, stop:1 #E9EEF5);"
-        " border-bottom: 1px solid #C9D2DE; }"
-        "#ttBar QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 2px 1px; color: #1E2B3C; }"
-        "#ttBar QToolButton:hover { background: #DCE8F7; border-color: #9DB9DE; }"
-        "#ttBar QToolButton:pressed { background: #C7DAF2; }"
-        "#ttBar QToolButton:disabled { color: #9AA4B1; }"));
+    ttBar = MakeToolBar(this);
     auto* bar = new QHBoxLayout(ttBar);
     bar->setContentsMargins(6, 3, 6, 3);
     bar->setSpacing(1);
@@ -180,18 +172,7 @@ TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager()
 QToolButton* TfrmBaseBaseInfoManager::makeButton(const QString& name, const QString& caption, const QString& hint,
                                                  const QString& icon)
 {
-    auto* b = new QToolButton(ttBar);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setStatusTip(hint);
-    b->setIcon(ToolIcon(icon));
-    b->setIconSize(QSize(24, 24));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setMinimumHeight(44);
-    return b;
+    return MakeToolButton(ttBar, name, caption, hint, icon);
 }
 
 bool TfrmBaseBaseInfoManager::usable(QToolButton* b) const

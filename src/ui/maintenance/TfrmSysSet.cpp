@@ -204,6 +204,10 @@ void TfrmSysSet::btnSaveClick()
         c.CompanyYB = edtYB->text();
         c.CompanyURL = edtURL->text();
         c.CompanyNote = edtNote->text();
+        if (const QString why = CompanyRefusal(c); !why.isEmpty()) {
+            ShowWarning(why);
+            return;
+        }
         try {
             SaveCompany(dm()->db(), c);
         } catch (const LxError& e) {

@@ -8,6 +8,7 @@
 #include "db/Tdm.h"
 #include "db/Transaction.h"
 #include "security/Operators.h"
+#include "security/Password.h"
 #include "security/WindowRights.h"
 #include "settings/RunTime.h"
 
@@ -387,7 +388,7 @@ TfrmEditUser::TfrmEditUser(QWidget* parent)
     edtPwd2 = new QLineEdit(this);
     edtPwd2->setObjectName(QStringLiteral("edtPwd2"));
     for (QLineEdit* e : {edtPwd1, edtPwd2}) {
-        e->setMaxLength(20);
+        e->setMaxLength(kPasswordWidth);
         e->setEchoMode(QLineEdit::Password);
     }
     cbbState = new TFixedComboBox(this);
@@ -579,9 +580,10 @@ TfrmModPWD::TfrmModPWD(QWidget* parent)
     auto edit = [this](const char* name, bool masked) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        if (masked)
+        if (masked) {
             e->setEchoMode(QLineEdit::Password);
-        else
+            e->setMaxLength(kPasswordWidth); // what the login box takes
+        } else
             e->setReadOnly(true);
         return e;
     };

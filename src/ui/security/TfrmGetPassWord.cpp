@@ -6,6 +6,7 @@
 #include "common/Prompt.h"
 #include "db/Tdm.h"
 #include "security/Login.h"
+#include "security/Password.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -118,7 +119,7 @@ TfrmNewPassWord::TfrmNewPassWord(QWidget* parent)
     edtNewPwd2->setObjectName(QStringLiteral("edtNewPwd2"));
     for (QLineEdit* e : {edtNewPwd, edtNewPwd2}) {
         e->setEchoMode(QLineEdit::Password);
-        e->setMaxLength(20);
+        e->setMaxLength(kPasswordWidth);
     }
     btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));

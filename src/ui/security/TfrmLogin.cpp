@@ -6,6 +6,7 @@
 #include "common/Prompt.h"
 #include "db/Tdm.h"
 #include "security/Login.h"
+#include "security/Password.h"
 #include "settings/RunTime.h"
 
 #include <QApplication>
@@ -103,7 +104,7 @@ TfrmLogin::TfrmLogin(QWidget* parent)
 
     edtPassWord = new QLineEdit(this);
     edtPassWord->setObjectName(QStringLiteral("edtPassWord"));
-    edtPassWord->setMaxLength(20);
+    edtPassWord->setMaxLength(kPasswordWidth);
     edtPassWord->setEchoMode(QLineEdit::Password);
     edtPassWord->setToolTip(QStringLiteral("请正确键入您的验证密码"));
 

@@ -1,0 +1,215 @@
+// Measures the report centre on large books: each bill detail report and
+// both statements for one month and one year, and the stock movements for
+// one month and for all history, from a click on 生成报表 to rows, footer
+// and (where the report fits them) column widths on screen. Each time is the
+// median of several runs, printed beside the sqlite3 shell running the same
+// statements: the first page of rows and the footer sums, or the whole
+// statement where the report reads every row to fit its columns.
+//
+//   bench_reportcentre [SET.MDB] [--runs N] [--shots DIR]
+//
+// --shots saves a picture of each window after its first period.
+// Without SET.MDB a default-volume set is made first with bench/gendata.
+// The set is copied; nothing is written to it.
+#include "common/DBGridEh.h"
+#include "common/LxDataSet.h"
+#include "common/LxError.h"
+#include "common/Prompt.h"
+#include "reports/QueryReportWindows.h"
+#include "settings/RunTime.h"
+#include "support/BenchBooks.h"
+#include "support/BenchSupport.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <memory>
+
+namespace {
+
+using bench::Median;
+
+class BenchPrompt : public QtPrompt {
+public:
+    QStringList shown;
+    void message(Icon, const QString&, const QString& text) override { shown << text; }
+    bool question(const QString&, const QString& text) override
+    {
+        shown << text;
+        return false;
+    }
+};
+
+// The statement with its bound values written in, for the shell.
+QString literal(QString text, const QVariantMap& binds)
+{
+    QStringList names = binds.keys();
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& n : names)
+        text.replace(n, QLatin1Char('\'') + binds.value(n).toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
+    return text;
+}
+
+// What the report ran, for the shell: the first page and the database's
+// footer sums, or the whole statement when every row was read.
+QStringList shellStatements(TfrmBaseQueryManager* w, bool fitted, const QString& sums)
+{
+    LxDataSet* ds = w->DBGrid->dataSet();
+    const QVariantMap binds = ds->binds();
+    if (fitted)
+        return {literal(ds->selectText(), binds) + QLatin1Char(';')};
+    QStringList fields;
+    for (const QString& title : SplitCaptionList(sums))
+        if (const int c = w->DBGrid->columnByTitle(title); c >= 0)
+            fields << ds->fieldName(c);
+    return {literal(QStringLiteral("SELECT * FROM (%1) LIMIT %2;").arg(ds->selectText()).arg(LxDataSet::kChunk), binds),
+            literal(ds->aggregateText(fields, LxDataSet::Aggregate::Sum), binds) + QLatin1Char(';')};
+}
+
+// The report's reads again through the program's data layer alone, without
+// the window: the first page of rows and the footer sums. This is what the
+// shell's figure of a report without fitted columns compares with like for
+// like; a fitted report's own pass adds the widths to the sums.
+double dataReadMs(TfrmBaseQueryManager* w, const QString& sums)
+{
+    LxDataSet* shown = w->DBGrid->dataSet();
+    QStringList fields;
+    for (const QString& title : SplitCaptionList(sums))
+        if (const int c = w->DBGrid->columnByTitle(title); c >= 0)
+            fields << shown->fieldName(c);
+    LxDataSet ds;
+    ds.setSql(shown->sql(), shown->binds());
+    QElapsedTimer t;
+    t.start();
+    if (!ds.Open())
+        throw LxError(ds.lastErrorText());
+    if (!fields.isEmpty() && ds.aggregates(fields, LxDataSet::Aggregate::Sum).isEmpty())
+        throw LxError(QStringLiteral("footer sums failed"));
+    return t.nsecsElapsed() / 1e6;
+}
+
+struct Row {
+    QString what;
+    int rows;
+    double ms, data, shell, limit;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    int runs = 5;
+    if (const int i = args.indexOf(QStringLiteral("--runs")); i >= 0 && i + 1 < args.size()) {
+        runs = qMax(1, args[i + 1].toInt());
+        args.remove(i, 2);
+    }
+    QString shots;
+    if (const int i = args.indexOf(QStringLiteral("--shots")); i >= 0 && i + 1 < args.size()) {
+        shots = args[i + 1];
+        args.remove(i, 2);
+    }
+    try {
+        QTemporaryDir work;
+        const QString set = bench::SetOrGenerated(args.value(0), work);
+        if (set.isEmpty())
+            return 1;
+        if (!QFileInfo::exists(set)) {
+            std::fprintf(stderr, "no such set: %s\n", qPrintable(set));
+            return 1;
+        }
+        QTemporaryDir home;
+        bench::OpenCopyOf(set, home);
+        rt().CurUserCode = QStringLiteral("admin");
+        BenchPrompt prompt;
+        Prompt::install(&prompt);
+        const QString copy = home.filePath(QStringLiteral("data/bench.MDB"));
+
+        const QDate today = QDate::currentDate();
+        const QDate monthFrom(today.year(), today.month(), 1);
+        const QDate monthTo = monthFrom.addMonths(1).addDays(-1);
+        const QDate yearFrom(today.year() - 1, 1, 1), yearTo(today.year() - 1, 12, 31);
+        struct Period {
+            const char* name;
+            QDate from, to;
+            double limit;
+        };
+
+        QList<Row> table;
+        auto measure = [&](const QString& name, const std::function<TfrmBaseQueryLeftManager*()>& make, bool fitted,
+                           const QString& sums, const QList<Period>& periods) {
+            std::unique_ptr<TfrmBaseQueryLeftManager> w(make());
+            w->resize(1366, 720);
+            w->show(); // opens on the current month
+            QApplication::processEvents();
+            for (const Period& p : periods) {
+                w->dDate1->setDate(p.from);
+                w->dDate2->setDate(p.to);
+                QList<double> times, data;
+                for (int i = 0; i < runs + 1; ++i) {
+                    QElapsedTimer t;
+                    t.start();
+                    w->btnCount->click();
+                    QApplication::processEvents();
+                    if (i > 0) { // the first run warms the page cache
+                        times << t.nsecsElapsed() / 1e6;
+                        if (!fitted)
+                            data << dataReadMs(w.get(), sums);
+                    }
+                }
+                if (!prompt.shown.isEmpty())
+                    throw LxError(name + QStringLiteral(": ") + prompt.shown.join(QStringLiteral(" | ")));
+                int rows = 0;
+                {
+                    LxDataSet* ds = w->DBGrid->dataSet();
+                    rows = ds->aggregates({ds->fieldName(0)}, LxDataSet::Aggregate::RowCount).value(0).toInt();
+                }
+                const double shell = bench::ShellMs(copy, shellStatements(w.get(), fitted, sums), runs);
+                table << Row{name + QStringLiteral(", ") + QLatin1String(p.name), rows, Median(times),
+                             fitted ? -1 : Median(data), shell, p.limit};
+                std::printf("%-34s %8d rows %9.1f ms   data %7.1f ms   shell %9.1f ms\n", qPrintable(table.last().what), rows,
+                            table.last().ms, table.last().data, shell);
+                std::fflush(stdout);
+                if (!shots.isEmpty() && &p == &periods.first())
+                    w->grab().save(shots + QLatin1Char('/') + w->objectName() + QStringLiteral(".png"));
+            }
+        };
+
+        const QList<Period> reportPeriods = {{"month", monthFrom, monthTo, 150}, {"year", yearFrom, yearTo, 600}};
+        for (const DetailMember& m : DetailMembers())
+            measure(QString::fromUtf8(m.caption), [&m] { return new TfrmBillDetailReport(m); }, false,
+                    QString::fromUtf8(m.sums), reportPeriods);
+        measure(QStringLiteral("应收往来账款对账单"), [] { return new TfrmYsGetCount; }, true, {}, reportPeriods);
+        measure(QStringLiteral("应付往来账款对账单"), [] { return new TfrmYfPayCount; }, true, {}, reportPeriods);
+        measure(QStringLiteral("商品出入库明细报表"), [] { return new TfrmInOutDetail; }, true, {},
+                {{"month", monthFrom, monthTo, 300}, {"all history", QDate(2000, 1, 1), QDate(2100, 12, 31), 3000}});
+
+        std::printf("\n| report, period | rows | window | limit | data layer | shell | ratio |\n"
+                    "|---|---|---|---|---|---|---|\n");
+        int failures = 0;
+        for (const Row& r : table) {
+            // The window's fixed cost (building the grid, painting) does not
+            // depend on the data: the ratio compares the reads, and the whole
+            // window for a fitted report, which reads every row.
+            const double compared = r.data >= 0 ? r.data : r.ms;
+            const double ratio = compared / std::max(r.shell, 0.01);
+            const bool ok = r.ms < r.limit && (ratio <= 1.3 || r.shell < 5);
+            failures += ok ? 0 : 1;
+            std::printf("| %s | %d | %.1f ms | < %.0f ms | %s | %.1f ms | %.2f %s|\n", qPrintable(r.what), r.rows, r.ms,
+                        r.limit, r.data >= 0 ? qPrintable(QString::number(r.data, 'f', 1) + " ms") : "(window)",
+                        r.shell, ratio, ok ? "" : "(over) ");
+        }
+        std::printf("\n%d of %d over their limits (a ratio counts where the shell needs 5 ms or more)\n", failures,
+                    int(table.size()));
+        return 0;
+    } catch (const LxError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+}
