@@ -1,3 +1,4 @@
+#include "app/BooksCheckCommandLine.h"
 #include "app/TfrmMain.h"
 #include "buildinfo.h"
 #include "common/LxError.h"
@@ -22,6 +23,9 @@ int main(int argc, char** argv)
         return rc;
     // A print job from the command line runs without windows.
     if (const int rc = RunReportCommandLine(argc, argv); rc >= 0)
+        return rc;
+    // So does the check of the books.
+    if (const int rc = RunBooksCheckCommandLine(argc, argv); rc >= 0)
         return rc;
     QApplication app(argc, argv);
     // Without the translations Qt's own dialogs stay in English; nothing else is lost.

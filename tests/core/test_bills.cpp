@@ -309,8 +309,8 @@ private slots:
         QCOMPARE(balance(k.balanceColumn), start);
     }
 
-    // A settlement line naming a bill of another unit, or a bill that is
-    // gone, stops the posting with nothing changed.
+    // A settlement line naming a bill of another unit, a draft, or a bill
+    // that is gone, stops the posting with nothing changed.
     void settlementOfAnotherUnitIsRefused()
     {
         shop(100);
@@ -322,6 +322,20 @@ private slots:
         QCOMPARE(r.status, BillResult::Refused);
         QVERIFY2(r.message.startsWith(QStringLiteral("单据审核失败。")) && r.message.contains(ship), qPrintable(r.message));
         QCOMPARE(DumpBooks(env->db()), books);
+
+        // A draft has moved no balance yet; settling it would take the
+        // amount off twice once the draft is posted.
+        const QString draft = stored(bill(btSXCH, "F-2", {goods(1, "P1", "1", "100")}, "U1"));
+        const QString early = stored(bill(btSXSK, "M-3", {money(2, draft, "40", "销售出货单")}, "U1"));
+        books = DumpBooks(env->db());
+        r = post(btSXSK, early);
+        QCOMPARE(r.status, BillResult::Refused);
+        QVERIFY2(r.message.startsWith(QStringLiteral("单据审核失败。")) && r.message.contains(draft), qPrintable(r.message));
+        QCOMPARE(DumpBooks(env->db()), books);
+        const double before = balance("YsMoney");
+        QVERIFY(post(btSXCH, draft).ok());
+        QVERIFY(post(btSXSK, early).ok());
+        QCOMPARE(balance("YsMoney"), before + 100 - 40);
 
         const QString lost = stored(bill(btSXSK, "M-2", {money(1, "SX.gone", "10", "销售出货单")}, "U1"));
         books = DumpBooks(env->db());

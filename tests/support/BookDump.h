@@ -8,14 +8,18 @@
 // Every row of every table of an account set as text, tables by name and
 // rows in a fixed order, numbers with all their digits: two sets with the
 // same books give the same dump, and a change anywhere shows.
-inline QString DumpBooks(const QSqlDatabase& db)
+// With `only`, just those tables (in that order): cheap enough to run after
+// every operation of a long random test.
+inline QString DumpBooks(const QSqlDatabase& db, const QStringList& only = {})
 {
-    QSqlQuery t(db);
-    if (!t.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name")))
-        qFatal("cannot list tables");
-    QStringList tables;
-    while (t.next())
-        tables << t.value(0).toString();
+    QStringList tables = only;
+    if (tables.isEmpty()) {
+        QSqlQuery t(db);
+        if (!t.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name")))
+            qFatal("cannot list tables");
+        while (t.next())
+            tables << t.value(0).toString();
+    }
     QString out;
     for (const QString& table : tables) {
         QSqlQuery q(db);

@@ -69,9 +69,17 @@ void settle(const QSqlDatabase& db, const BillKind& k, const QString& code, cons
             continue; // a line of another kind text settles nothing
         const Money thisGet = stored(lines.value(3), QStringLiteral("第%1行的金额").arg(sh));
         const sql::Binds byBus{{QStringLiteral(":b"), bus}};
-        const QVariant busUnit = sql::scalar(db, QStringLiteral("SELECT UnitCode FROM %1 WHERE BillCode=:b").arg(q(b->table)), byBus);
-        if (!busUnit.isValid())
+        QSqlQuery busRow = sql::run(db, QStringLiteral("SELECT UnitCode, IsSH FROM %1 WHERE BillCode=:b").arg(q(b->table)), byBus);
+        if (!busRow.next())
             throw LxError(QStringLiteral("第%1行的业务单据“%2”不存在。").arg(sh, bus));
+        const QVariant busUnit = busRow.value(0);
+        const bool busPosted = busRow.value(1).toInt() != 0;
+        busRow.finish();
+        // A draft has no balance yet: settling it would take the amount off
+        // the balance now and again when the draft is posted (its open part
+        // would have shrunk), so only posted bills can be settled.
+        if (sign > 0 && !busPosted)
+            throw PostRefused(QStringLiteral("单据审核失败。第%1行的业务单据“%2”尚未审核，不能结算。").arg(sh, bus));
         if (sign > 0 && busUnit.toString().trimmed().compare(unit, Qt::CaseInsensitive) != 0)
             throw PostRefused(QStringLiteral("单据审核失败。第%1行的业务单据“%2”属于其它往来单位（%3），不能在本单据中结算。")
                                   .arg(sh, bus, busUnit.toString().trimmed()));

@@ -14,8 +14,10 @@
 //                     not above 0 is written as 0 — so un-posting after a
 //                     clamp does not restore the old stock);
 //   trade bills       the unit's balance by BillMoney - GetedMoney;
-//   money bills       each line's business bill GetedMoney by its kind text,
-//                     then the unit's balance by the header total;
+//   money bills       each line's business bill GetedMoney by its kind text
+//                     (a posted bill of the money bill's unit; a draft or
+//                     another unit's bill refuses the posting), then the
+//                     unit's balance by the header total;
 //   fee bills         the posted flag only.
 // The flag flips only from the expected state (one row), so a bill is never
 // posted twice. Un-posting a trade bill named by a settlement line (draft or

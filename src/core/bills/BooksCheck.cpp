@@ -1,0 +1,369 @@
+#include "BooksCheck.h"
+
+#include "bills/BillKinds.h"
+#include "bills/BillStore.h"
+#include "common/LxError.h"
+#include "db/Sql.h"
+#include "money/Money.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QString q(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+// A stored number as whole ten-thousandths, exact in SQL's integers: the
+// books are written rounded to 4 decimals, so nothing is lost and sums
+// carry no binary fractions.
+QString tt(const QString& expr)
+{
+    return QStringLiteral("CAST(ROUND(COALESCE(%1,0)*10000) AS INTEGER)").arg(expr);
+}
+
+QString amountText(qint64 raw)
+{
+    if (raw >= -Money::kMaxRaw && raw <= Money::kMaxRaw)
+        return Money::fromRaw(raw).toString();
+    return QString::number(double(raw) / Money::kScale, 'f', 4);
+}
+
+// How a disagreement names a bill: its kind as the operator knows it.
+QString kindLabel(const BillKind& k)
+{
+    if (k.businessText)
+        return kindText(k.businessText);
+    const QString s = kindText(k.reportFile);
+    return s.endsWith(QStringLiteral("单")) ? s : s + QStringLiteral("单");
+}
+
+QString billText(const BillKind& k, const QString& code)
+{
+    return QStringLiteral("%1“%2”").arg(kindLabel(k), code);
+}
+
+const BillKind& kindByTable(const QString& table)
+{
+    const BillKind* k = BillKindByTable(table);
+    if (!k)
+        throw LxError(QStringLiteral("未知的单据表 %1。").arg(table));
+    return *k;
+}
+
+// The column of a line that holds its amount; none for warehouse lines.
+const char* lineAmountColumn(LineShape shape)
+{
+    switch (shape) {
+    case LineShape::Trade:
+        return "SpMoney";
+    case LineShape::Fee:
+        return "FeeMoney";
+    case LineShape::Settlement:
+        return "ThisGet";
+    case LineShape::Warehouse:
+        break;
+    }
+    return nullptr;
+}
+
+QStringList lineNumberColumns(LineShape shape)
+{
+    switch (shape) {
+    case LineShape::Trade:
+        return {QStringLiteral("SpQty"), QStringLiteral("SpPrice"), QStringLiteral("SpMoney")};
+    case LineShape::Warehouse:
+        return {QStringLiteral("SpQty")};
+    case LineShape::Fee:
+        return {QStringLiteral("FeeMoney")};
+    case LineShape::Settlement:
+        return {QStringLiteral("ThisGet")};
+    }
+    return {};
+}
+
+QStringList headerNumberColumns(const BillKind& k)
+{
+    QStringList out;
+    if (k.totalColumn)
+        out << q(k.totalColumn);
+    if (k.isTrade())
+        out << QStringLiteral("GetedMoney");
+    return out;
+}
+
+using StatementCache = QHash<QString, std::shared_ptr<sql::Statement>>;
+
+class Checker {
+public:
+    Checker(const QSqlDatabase& db, StatementCache& statements, int ifZeroStock)
+        : m_db(db), m_statements(statements), m_clamp(ifZeroStock == 1) {}
+
+    BooksCheckResult run()
+    {
+        numbers();
+        flagsAndLines();
+        totals();
+        lineAmounts();
+        stock();
+        balances();
+        settlements();
+        return m_result;
+    }
+
+private:
+    void bad(const QString& line) { m_result.disagreements << line; }
+    QSqlQuery select(const QString& text, const sql::Binds& binds = {})
+    {
+        std::shared_ptr<sql::Statement>& s = m_statements[text];
+        if (!s)
+            s = std::make_shared<sql::Statement>(m_db, text);
+        return s->bind(binds).exec();
+    }
+
+    // Text in a REAL column (SQLite keeps what it is given) would read as 0
+    // below and hide; the posting routine refuses it, so it is named here.
+    void numbers()
+    {
+        QStringList arms;
+        const auto arm = [&](const QString& table, const QString& key, const QString& sh, const QString& column) {
+            arms << QStringLiteral("SELECT '%1', %2, %3, '%4', %4 FROM %1 WHERE typeof(%4) NOT IN ('integer','real','null')")
+                        .arg(table, key, sh, column);
+        };
+        for (const BillKind& k : BillKinds()) {
+            for (const QString& c : headerNumberColumns(k))
+                arm(q(k.table), QStringLiteral("BillCode"), QStringLiteral("NULL"), c);
+            for (const QString& c : lineNumberColumns(k.shape))
+                arm(q(k.lineTable), QStringLiteral("BillCode"), QStringLiteral("SH"), c);
+        }
+        arm(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("NULL"), QStringLiteral("SpCount"));
+        arm(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), QStringLiteral("NULL"), QStringLiteral("YsMoney"));
+        arm(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), QStringLiteral("NULL"), QStringLiteral("YfMoney"));
+        QSqlQuery r = select(arms.join(QStringLiteral(" UNION ALL ")));
+        while (r.next()) {
+            const QString where = r.value(2).isNull() ? QString() : QStringLiteral("第%1行").arg(r.value(2).toString());
+            bad(QStringLiteral("表 %1 的“%2”%3的 %4“%5”不是数字。")
+                    .arg(r.value(0).toString(), r.value(1).toString(), where, r.value(3).toString(), r.value(4).toString()));
+        }
+    }
+
+    void flagsAndLines()
+    {
+        QStringList flags, orphans, numbers;
+        for (const BillKind& k : BillKinds()) {
+            flags << QStringLiteral("SELECT '%1', BillCode, IsSH FROM %1 WHERE IsSH IS NULL OR IsSH NOT IN (0,1)").arg(q(k.table));
+            orphans << QStringLiteral("SELECT '%1', l.BillCode, l.SH FROM %2 l WHERE NOT EXISTS (SELECT 1 FROM %1 h WHERE h.BillCode=l.BillCode)")
+                           .arg(q(k.table), q(k.lineTable));
+            // (BillCode, SH) is the key of every line table, so a number in
+            // range is also unique within its bill.
+            numbers << QStringLiteral("SELECT '%1', BillCode, SH FROM %2 WHERE SH IS NULL OR typeof(SH)<>'integer' OR SH<1 OR SH>%3")
+                           .arg(q(k.table), q(k.lineTable)).arg(kMaxBillLines);
+        }
+        QSqlQuery r = select(flags.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2"));
+        while (r.next())
+            bad(QStringLiteral("%1的审核标志为“%2”，应为 0 或 1。")
+                    .arg(billText(kindByTable(r.value(0).toString()), r.value(1).toString()), r.value(2).toString()));
+        r = select(orphans.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3"));
+        while (r.next())
+            bad(QStringLiteral("%1第%2行没有单据头。")
+                    .arg(billText(kindByTable(r.value(0).toString()), r.value(1).toString()), r.value(2).toString()));
+        r = select(numbers.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2"));
+        while (r.next())
+            bad(QStringLiteral("%1有行号“%2”，行号应在 1 到 %3 之间。")
+                    .arg(billText(kindByTable(r.value(0).toString()), r.value(1).toString()), r.value(2).toString())
+                    .arg(kMaxBillLines));
+    }
+
+    void totals()
+    {
+        QStringList arms;
+        for (const BillKind& k : BillKinds()) {
+            const char* amount = lineAmountColumn(k.shape);
+            if (!k.totalColumn || !amount)
+                continue;
+            arms << QStringLiteral("SELECT '%1', h.BillCode, %3, COALESCE(s.t,0) FROM %1 h LEFT JOIN "
+                                   "(SELECT BillCode, SUM(%4) AS t FROM %2 GROUP BY BillCode) s ON h.BillCode=s.BillCode "
+                                   "WHERE %3<>COALESCE(s.t,0)")
+                        .arg(q(k.table), q(k.lineTable), tt(QStringLiteral("h.") + q(k.totalColumn)), tt(q(amount)));
+        }
+        QSqlQuery r = select(arms.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2"));
+        while (r.next())
+            bad(QStringLiteral("%1的单据金额为 %2，明细合计 %3。")
+                    .arg(billText(kindByTable(r.value(0).toString()), r.value(1).toString()),
+                         amountText(r.value(2).toLongLong()), amountText(r.value(3).toLongLong())));
+    }
+
+    // Quantity times price rounded half away from zero to cents is decimal
+    // arithmetic SQL's REAL cannot do exactly, so it is done here line by line.
+    void lineAmounts()
+    {
+        for (const BillKind& k : BillKinds()) {
+            if (!k.isTrade())
+                continue;
+            QSqlQuery r = select(QStringLiteral("SELECT BillCode, SH, SpQty, SpPrice, SpMoney FROM %1 ORDER BY BillCode, SH").arg(q(k.lineTable)));
+            while (r.next()) {
+                bool okQty = false, okPrice = false, okAmount = false;
+                const Money qty = Money::fromVariant(r.value(2), &okQty);
+                const Money price = Money::fromVariant(r.value(3), &okPrice);
+                const Money amount = Money::fromVariant(r.value(4), &okAmount);
+                if (!okQty || !okPrice || !okAmount)
+                    continue; // named by numbers()
+                QString expected;
+                try {
+                    const Money m = LineAmount(qty, price);
+                    if (m == amount)
+                        continue;
+                    expected = m.toString();
+                } catch (const std::range_error&) {
+                    expected = QStringLiteral("超出范围");
+                }
+                bad(QStringLiteral("%1第%2行的金额为 %3，数量 %4 × 单价 %5 = %6。")
+                        .arg(billText(k, r.value(0).toString()), r.value(1).toString(), amount.toString(), qty.toString(),
+                             price.toString(), expected));
+            }
+        }
+    }
+
+    void stock()
+    {
+        QStringList moves, missing;
+        for (const BillKind& k : BillKinds()) {
+            if (k.stockSign == 0)
+                continue;
+            moves << QStringLiteral("SELECT TRIM(l.SpCode) AS sp, %3*%4 AS n FROM %2 l JOIN %1 h ON h.BillCode=l.BillCode WHERE h.IsSH=1")
+                         .arg(q(k.table), q(k.lineTable)).arg(k.stockSign).arg(tt(QStringLiteral("l.SpQty")));
+            missing << QStringLiteral("SELECT '%1', h.BillCode, l.SH, l.SpCode FROM %2 l JOIN %1 h ON h.BillCode=l.BillCode "
+                                      "WHERE h.IsSH=1 AND NOT EXISTS (SELECT 1 FROM ZlSpInfo p WHERE p.SpCode=TRIM(l.SpCode))")
+                           .arg(q(k.table), q(k.lineTable));
+        }
+        QSqlQuery r = select(missing.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3"));
+        while (r.next())
+            bad(QStringLiteral("已审核的%1第%2行的商品“%3”不存在。")
+                    .arg(billText(kindByTable(r.value(0).toString()), r.value(1).toString()), r.value(2).toString(),
+                         r.value(3).toString()));
+
+        r = select(QStringLiteral("SELECT p.SpCode, %1, COALESCE(m.t,0) FROM ZlSpInfo p LEFT JOIN "
+                                  "(SELECT sp, SUM(n) AS t FROM (%2) GROUP BY sp COLLATE NOCASE) m ON p.SpCode=m.sp "
+                                  "WHERE %1<>COALESCE(m.t,0) ORDER BY p.SpCode")
+                       .arg(tt(QStringLiteral("p.SpCount")), moves.join(QStringLiteral(" UNION ALL "))));
+        int differing = 0;
+        while (r.next()) {
+            ++differing;
+            if (!m_clamp)
+                bad(QStringLiteral("商品“%1”的库存为 %2，已审核单据合计 %3。")
+                        .arg(r.value(0).toString(), amountText(r.value(1).toLongLong()), amountText(r.value(2).toLongLong())));
+        }
+        if (m_clamp)
+            m_result.notes << QStringLiteral("不允许负库存已打开：库存取决于单据审核的先后，账套中没有记录这一顺序，因此不判断库存"
+                                             "（%1 个商品的库存与已审核单据的合计不同）。")
+                                  .arg(differing);
+    }
+
+    void balances()
+    {
+        QStringList missing;
+        for (const char* column : {"YsMoney", "YfMoney"}) {
+            QStringList moves;
+            for (const BillKind& k : BillKinds()) {
+                if (!k.balanceColumn || QLatin1String(k.balanceColumn) != QLatin1String(column))
+                    continue;
+                // Trade bills move their whole total: nothing settles a draft,
+                // so at posting time the open part is the total.
+                moves << QStringLiteral("SELECT TRIM(UnitCode) AS u, %2*%3 AS a FROM %1 WHERE IsSH=1")
+                             .arg(q(k.table)).arg(k.balanceSign).arg(tt(q(k.totalColumn)));
+                missing << QStringLiteral("SELECT '%1', BillCode, UnitCode FROM %1 h WHERE IsSH=1 AND NOT EXISTS "
+                                          "(SELECT 1 FROM ZlCustom c WHERE c.CusCode=TRIM(h.UnitCode))").arg(q(k.table));
+            }
+            QSqlQuery r = select(QStringLiteral("SELECT c.CusCode, %1, COALESCE(m.t,0) FROM ZlCustom c LEFT JOIN "
+                                                "(SELECT u, SUM(a) AS t FROM (%2) GROUP BY u COLLATE NOCASE) m ON c.CusCode=m.u "
+                                                "WHERE %1<>COALESCE(m.t,0) ORDER BY c.CusCode")
+                                     .arg(tt(QStringLiteral("c.") + q(column)), moves.join(QStringLiteral(" UNION ALL "))));
+            const QString name = QLatin1String(column) == QLatin1String("YsMoney") ? QStringLiteral("应收账款") : QStringLiteral("应付账款");
+            while (r.next())
+                bad(QStringLiteral("往来单位“%1”的%2（%3）为 %4，已审核单据合计 %5。")
+                        .arg(r.value(0).toString(), name, q(column), amountText(r.value(1).toLongLong()),
+                             amountText(r.value(2).toLongLong())));
+        }
+        QSqlQuery r = select(missing.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2"));
+        while (r.next())
+            bad(QStringLiteral("已审核的%1的往来单位“%2”不存在，其金额没有计入任何往来单位。")
+                    .arg(billText(kindByTable(r.value(0).toString()), r.value(1).toString()), r.value(2).toString()));
+    }
+
+    void settlements()
+    {
+        for (const BillKind& k : BillKinds()) {
+            if (!k.isTrade())
+                continue;
+            const BillKind& money = BillKindOf(k.settledBy);
+            const sql::Binds byText{{QStringLiteral(":text"), kindText(k.businessText)}};
+            QSqlQuery r = select(QStringLiteral("SELECT h.BillCode, h.IsSH, %3, COALESCE(m.t,0) FROM %1 h LEFT JOIN "
+                                                "(SELECT TRIM(l.BusBillCode) AS b, SUM(%4) AS t FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode "
+                                                "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text GROUP BY b COLLATE NOCASE) m "
+                                                "ON h.BillCode=m.b WHERE %3<>%5*COALESCE(m.t,0) OR (h.IsSH<>1 AND %3<>0) "
+                                                "ORDER BY h.BillCode")
+                                     .arg(q(k.table), q(money.table), tt(QStringLiteral("h.GetedMoney")),
+                                          tt(QStringLiteral("l.ThisGet")))
+                                     .arg(k.settleSign),
+                                 byText);
+            while (r.next()) {
+                const qint64 stored = r.value(2).toLongLong();
+                const qint64 expected = k.settleSign * r.value(3).toLongLong();
+                if (r.value(1).toInt() != 1)
+                    bad(QStringLiteral("%1未审核，已结金额应为 0，实为 %2（已审核%3合计 %4）。")
+                            .arg(billText(k, r.value(0).toString()), amountText(stored), kindLabel(money), amountText(expected)));
+                else
+                    bad(QStringLiteral("%1的已结金额为 %2，已审核%3合计 %4。")
+                            .arg(billText(k, r.value(0).toString()), amountText(stored), kindLabel(money), amountText(expected)));
+            }
+
+            r = select(QStringLiteral("SELECT l.BillCode, l.SH, l.BusBillCode, b.BillCode IS NULL, b.IsSH, b.UnitCode, s.UnitCode "
+                                      "FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode LEFT JOIN %1 b ON b.BillCode=TRIM(l.BusBillCode) "
+                                      "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text AND (b.BillCode IS NULL OR b.IsSH<>1 "
+                                      "OR TRIM(b.UnitCode)<>TRIM(s.UnitCode) COLLATE NOCASE) "
+                                      "ORDER BY l.BillCode, l.SH")
+                           .arg(q(k.table), q(money.table)),
+                       byText);
+            while (r.next()) {
+                const QString line = QStringLiteral("已审核的%1第%2行结算的%3")
+                                         .arg(billText(money, r.value(0).toString()), r.value(1).toString(),
+                                              billText(k, r.value(2).toString()));
+                if (r.value(3).toBool())
+                    bad(line + QStringLiteral("不存在。"));
+                else if (r.value(4).toInt() != 1)
+                    bad(line + QStringLiteral("未审核。"));
+                else
+                    bad(line + QStringLiteral("属于往来单位“%1”，收付款单属于“%2”。").arg(r.value(5).toString(), r.value(6).toString()));
+            }
+        }
+    }
+
+    QSqlDatabase m_db;
+    StatementCache& m_statements;
+    bool m_clamp;
+    BooksCheckResult m_result;
+};
+
+} // namespace
+
+struct BooksChecker::Statements {
+    StatementCache cache;
+};
+
+BooksChecker::BooksChecker(const QSqlDatabase& db) : m_db(db), m_statements(std::make_unique<Statements>()) {}
+
+BooksChecker::~BooksChecker() = default;
+
+BooksCheckResult BooksChecker::check(int ifZeroStock)
+{
+    return Checker(m_db, m_statements->cache, ifZeroStock).run();
+}
+
+BooksCheckResult CheckBooks(const QSqlDatabase& db, int ifZeroStock)
+{
+    return BooksChecker(db).check(ifZeroStock);
+}

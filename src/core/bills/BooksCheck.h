@@ -1,0 +1,55 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QStringList>
+#include <memory>
+
+// Whether the books agree with the bills that made them. Every stored
+// figure the posting routine keeps is recomputed from the bills alone:
+//   - each product's stock: the signed sum of its lines on posted goods bills
+//     (signs from the bill-kind catalogue);
+//   - each trading unit's receivable and payable: its posted trade bills'
+//     totals less its posted collections or payments;
+//   - each trade bill's settled part: the signed sum of the posted settlement
+//     lines naming it by its kind text (a draft's is 0), and every such line
+//     names an existing posted bill of the money bill's own unit;
+//   - each header total: the exact sum of its lines, and each trade line's
+//     amount: quantity times price rounded to cents;
+//   - no line without its header, line numbers 1 to 19, posted flags 0 or 1,
+//     numbers stored as numbers.
+// Settlement lines of another kind text settle no bill (their amount still
+// counts in the money bill's total), so they are no disagreement.
+//
+// Amounts are compared exactly, as whole ten-thousandths. Codes and kind
+// texts are matched trimmed and without regard to letter case, as posting
+// matches them.
+//
+// With the negative-stock rule on (ifZeroStock 1) a stock depends on the
+// order bills were posted in, which the books do not record: stock is then
+// not judged (a note says so and how many products differ from the plain
+// sum); everything else still is.
+struct BooksCheckResult {
+    QStringList disagreements; // one readable line each, naming the record and both figures
+    QStringList notes;         // what could not be judged, and why
+    bool ok() const { return disagreements.isEmpty(); }
+};
+
+// Reads only. Throws LxError when the database cannot be read.
+BooksCheckResult CheckBooks(const QSqlDatabase& db, int ifZeroStock);
+
+// The same check run again and again on one open connection (a test that
+// checks after every operation): its statements are prepared once. Do not
+// keep it past closing the connection.
+class BooksChecker {
+public:
+    explicit BooksChecker(const QSqlDatabase& db);
+    ~BooksChecker();
+    BooksChecker(const BooksChecker&) = delete;
+    BooksChecker& operator=(const BooksChecker&) = delete;
+
+    BooksCheckResult check(int ifZeroStock);
+
+private:
+    struct Statements;
+    QSqlDatabase m_db;
+    std::unique_ptr<Statements> m_statements;
+};
