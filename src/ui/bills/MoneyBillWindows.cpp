@@ -171,12 +171,7 @@ void TfrmSettlementBillInput::btnSelectCustomClick()
 {
     if (entriesLocked())
         return;
-    QString code;
-    {
-        TfrmSelectCustom dlg(this);
-        dlg.Execute();
-        code = dlg.GetCusCode();
-    }
+    const QString code = PickCustomCode(this);
     if (code.isEmpty())
         return;
     try {

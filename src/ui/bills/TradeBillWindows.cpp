@@ -234,12 +234,7 @@ void TfrmTradeBillInput::btnSelectCustomClick()
 {
     if (entriesLocked())
         return;
-    QString code;
-    {
-        TfrmSelectCustom dlg(this);
-        dlg.Execute();
-        code = dlg.GetCusCode();
-    }
+    const QString code = PickCustomCode(this);
     if (code.isEmpty())
         return;
     try {

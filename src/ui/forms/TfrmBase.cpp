@@ -16,14 +16,17 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileInfo>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QSqlQuery>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 TfrmBase::TfrmBase(QWidget* parent)
     : QDialog(parent)
@@ -227,4 +230,23 @@ void TfrmBaseManager::ToExcel(DBGridEh* AAdoDataSet, const QString& ASheetName)
     }
     if (AskQuestion(QStringLiteral("文件已经成功导出，是否现在打开该文件？")))
         Prompt::current().openUrl(fileName);
+}
+
+TfrmBaseManager::GridBody TfrmBaseManager::addGridBody(QVBoxLayout* outer)
+{
+    GridBody b{};
+    b.splitter = new QSplitter(Qt::Horizontal, this);
+    b.splitter->setObjectName(QStringLiteral("BaseLeft"));
+    b.splitter->setChildrenCollapsible(false);
+    b.splitter->setHandleWidth(5);
+    b.panel = new QFrame(b.splitter);
+    b.panel->setObjectName(QStringLiteral("Panel1"));
+    b.layout = new QVBoxLayout(b.panel);
+    b.layout->setContentsMargins(4, 4, 4, 4);
+    b.grid = new DBGridEh(b.panel);
+    b.grid->setObjectName(QStringLiteral("DBGrid"));
+    b.layout->addWidget(b.grid);
+    b.splitter->addWidget(b.panel);
+    outer->addWidget(b.splitter, 1);
+    return b;
 }

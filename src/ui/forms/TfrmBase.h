@@ -2,6 +2,9 @@
 #include <QDialog>
 
 class DBGridEh;
+class QFrame;
+class QSplitter;
+class QVBoxLayout;
 class LxDataSet;
 
 // Root of every window of the program: list windows, record editors, pick
@@ -61,6 +64,17 @@ protected:
     // Extra work of a list base when its window closes (saving the grid
     // layout); errors there never keep the window open.
     virtual void FormClose() {}
+
+    // The body lists and reports share, added to `outer` with all the room
+    // left: a splitter (a left pane goes in front of the panel) holding the
+    // panel with the grid.
+    struct GridBody {
+        QSplitter* splitter;
+        QFrame* panel;
+        QVBoxLayout* layout;
+        DBGridEh* grid;
+    };
+    GridBody addGridBody(QVBoxLayout* outer);
 };
 
 // The title of the export file dialog.

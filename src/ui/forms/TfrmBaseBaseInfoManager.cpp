@@ -92,19 +92,11 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget* parent)
     btnPrint->setEnabled(false);
     btnPrint->setVisible(false);
 
-    BaseLeft = new QSplitter(Qt::Horizontal, this);
-    BaseLeft->setObjectName(QStringLiteral("BaseLeft"));
-    BaseLeft->setChildrenCollapsible(false);
-    BaseLeft->setHandleWidth(5);
-    Panel1 = new QFrame(BaseLeft);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    m_body = new QVBoxLayout(Panel1);
-    m_body->setContentsMargins(4, 4, 4, 4);
-    DBGrid = new DBGridEh(Panel1);
-    DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    m_body->addWidget(DBGrid);
-    BaseLeft->addWidget(Panel1);
-    outer->addWidget(BaseLeft, 1);
+    const GridBody body = addGridBody(outer);
+    BaseLeft = body.splitter;
+    Panel1 = body.panel;
+    m_body = body.layout;
+    DBGrid = body.grid;
 
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));

@@ -526,3 +526,10 @@ bool TfrmSelectFee::eventFilter(QObject* watched, QEvent* event)
     }
     return TfrmBase::eventFilter(watched, event);
 }
+
+QString PickCustomCode(QWidget* parent)
+{
+    TfrmSelectCustom dlg(parent);
+    dlg.Execute();
+    return dlg.GetCusCode();
+}

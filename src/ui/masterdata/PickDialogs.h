@@ -104,6 +104,11 @@ protected:
     void done(int r) override;
 };
 
+// Runs the trading-unit picker; the chosen unit's code, or empty when the
+// operator chose none.
+QString PickCustomCode(QWidget* parent);
+
+
 class TfrmSelectSp : public TfrmSelectSearch {
     Q_OBJECT
 public:

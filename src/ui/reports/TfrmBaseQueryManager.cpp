@@ -75,20 +75,12 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget* parent)
     bar->addStretch(1);
     outer->addWidget(ttBar);
 
-    BaseLeft = new QSplitter(Qt::Horizontal, this);
-    BaseLeft->setObjectName(QStringLiteral("BaseLeft"));
-    BaseLeft->setChildrenCollapsible(false);
-    BaseLeft->setHandleWidth(5);
-    Panel1 = new QFrame(BaseLeft);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    m_body = new QVBoxLayout(Panel1);
-    m_body->setContentsMargins(4, 4, 4, 4);
-    DBGrid = new DBGridEh(Panel1);
-    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    const GridBody body = addGridBody(outer);
+    BaseLeft = body.splitter;
+    Panel1 = body.panel;
+    m_body = body.layout;
+    DBGrid = body.grid;
     DBGrid->setFooterVisible(true);
-    m_body->addWidget(DBGrid);
-    BaseLeft->addWidget(Panel1);
-    outer->addWidget(BaseLeft, 1);
 
     connect(btnView, &QToolButton::clicked, this, &TfrmBaseQueryManager::btnViewClick);
     connect(btnRefresh, &QToolButton::clicked, this, &TfrmBaseQueryManager::btnRefreshClick);
@@ -549,12 +541,7 @@ TQueryFilter* TfrmBaseQueryLeftManager::addUnitFilter(bool typing)
                                 QStringLiteral("cbbUnit"), typing);
     TFilterCombo* combo = f->combo;
     combo->picker = [this, combo] {
-        QString code;
-        {
-            TfrmSelectCustom dlg(this);
-            dlg.Execute();
-            code = dlg.GetCusCode();
-        }
+        const QString code = PickCustomCode(this);
         if (code.isEmpty())
             return;
         try {
