@@ -19,7 +19,7 @@ SummaryColumns SalesSummaryColumns(SummaryKind kind);
 
 // One row per key over the bills of the period. Every filter of `filter`
 // that is set narrows the bills (unit, handler, product code, name and
-// spec, settled state, posted state); PostedFilter::All counts drafts too.
+// model, settled state, posted state); PostedFilter::All counts drafts too.
 // Months are keyed yyyy-mm and years yyyy, taken from the stored date.
 // Sums are exact to the ten-thousandth. No order: the grid sorts.
 ReportQuery SalesSummaryQuery(SummaryKind kind, bool returns, const ReportFilter& filter);
