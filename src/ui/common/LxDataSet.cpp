@@ -3,6 +3,7 @@
 #include "common/Common.h"
 #include "money/Money.h"
 
+#include "db/Sql.h"
 #include "db/Tdm.h"
 
 #include <QRegularExpression>
@@ -643,6 +644,46 @@ QVariantList LxDataSet::aggregates(const QStringList& fields, Aggregate kind, QS
             out << v;
     }
     return out;
+}
+
+bool LxDataSet::measure(const QList<QPair<int, Measure>>& columns, QVariantList& out, QString* error) const
+{
+    out.clear();
+    QStringList parts;
+    int results = 0;
+    for (const auto& [column, kind] : columns) {
+        const QString c = QuotedIdent(fieldName(column));
+        switch (kind) {
+        case Measure::Range:
+            parts << QStringLiteral("MIN(%1), MAX(%1)").arg(c);
+            results += 2;
+            continue;
+        case Measure::TextWidth:
+            parts << QStringLiteral("MAX(%1)").arg(sql::textWidthTwiceExpr(c));
+            break;
+        case Measure::PlainWidth:
+            parts << QStringLiteral("2 * MAX(LENGTH(%1))").arg(c);
+            break;
+        case Measure::Sum:
+            parts << QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS INTEGER))").arg(c);
+            break;
+        }
+        ++results;
+    }
+    if (parts.isEmpty() || !m_active)
+        return false;
+    const QString text = QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM (")
+        + sql() + QStringLiteral(")");
+    QSqlQuery q(dm()->db());
+    q.setForwardOnly(true);
+    if (!q.prepare(text) || (bindAll(q, text), !q.exec()) || !q.next()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    for (int i = 0; i < results; ++i)
+        out << q.value(i);
+    return true;
 }
 
 bool LxDataSet::execForward(QSqlQuery& query, QString* error) const

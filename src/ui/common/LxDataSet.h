@@ -110,6 +110,16 @@ public:
     // The SQL text aggregates() runs.
     QString aggregateText(const QStringList& fields, Aggregate kind) const;
 
+    // One statement over every row of the current query measures columns:
+    // Range their smallest and largest value (two results), TextWidth the
+    // widest text in half width units (a Chinese character counts four,
+    // others two), PlainWidth the same counting every character as two
+    // (cheaper: no copy of the values), Sum the exact total in
+    // ten-thousandths. False with the error when the statement fails or is
+    // interrupted.
+    enum class Measure { Range, TextWidth, PlainWidth, Sum };
+    bool measure(const QList<QPair<int, Measure>>& columns, QVariantList& out, QString* error = nullptr) const;
+
     // A fresh forward-only query over the same text, order and values: the
     // export walks it without filling the grid's cache.
     bool execForward(QSqlQuery& query, QString* error = nullptr) const;

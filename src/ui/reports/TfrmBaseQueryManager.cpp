@@ -238,78 +238,66 @@ bool TfrmBaseQueryManager::fitAndSum(const QStringList& sumFields, bool grouped,
     // width units (two for a Chinese character: (UTF-8 bytes + characters)
     // / 2) where the first rows hold such characters; measuring bytes costs
     // a copy of every value, so plain codes and dates count characters only.
-    enum Kind { Number, Plain, Wide };
-    QList<Kind> kinds;
+    using Measure = LxDataSet::Measure;
+    QList<QPair<int, Measure>> wanted;
     const int firstRows = qMin(ds->rowCount(), LxDataSet::kChunk);
-    QStringList parts;
     for (int c : shown) {
-        const QString q = QuotedIdent(ds->fieldName(c));
         const ColumnFormat f = DBGrid->columnFormat(ds->fieldName(c));
-        Kind kind = f == ColumnFormat::Money || f == ColumnFormat::Price || f == ColumnFormat::Count ? Number : Plain;
-        for (int r = 0; r < firstRows && kind != Number; ++r) {
+        Measure kind = f == ColumnFormat::Money || f == ColumnFormat::Price || f == ColumnFormat::Count
+            ? Measure::Range
+            : Measure::PlainWidth;
+        for (int r = 0; r < firstRows && kind != Measure::Range; ++r) {
             const QVariant v = ds->rawValue(r, c);
             const int type = v.typeId();
             if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int) {
-                kind = Number;
-            } else if (kind == Plain) {
+                kind = Measure::Range;
+            } else if (kind == Measure::PlainWidth) {
                 const QString text = v.toString();
                 if (std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() > 0x7F; }))
-                    kind = Wide;
+                    kind = Measure::TextWidth;
             }
         }
-        kinds << kind;
-        if (kind == Number)
-            parts << QStringLiteral("MIN(%1), MAX(%1)").arg(q);
-        else if (kind == Wide)
-            parts << QStringLiteral("MAX(%1)").arg(sql::textWidthTwiceExpr(q));
-        else
-            parts << QStringLiteral("2 * MAX(LENGTH(%1))").arg(q);
+        wanted.append({c, kind});
     }
     QList<int> summed;
     for (const QString& f : sumFields) {
         if (const int c = ds->fieldIndex(f); c >= 0) {
             summed << c;
-            parts << QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS INTEGER))").arg(QuotedIdent(ds->fieldName(c)));
+            wanted.append({c, Measure::Sum});
         }
     }
     bool complete = false;
-    QSqlQuery q(dm()->db());
-    q.setForwardOnly(true);
+    QVariantList values;
     {
         LxProgress progress(this, QStringLiteral("下载数据"), QStringLiteral("正在统计报表..."));
         SqlProgressGuard watch(dm()->db(), [&progress] { return progress.pulse(); });
-        if (!parts.isEmpty() && q.prepare(QStringLiteral("SELECT ") + parts.join(QStringLiteral(", "))
-                                          + QStringLiteral(" FROM (") + ds->sql() + QLatin1Char(')'))) {
-            const QVariantMap binds = ds->binds();
-            for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-                q.bindValue(it.key(), it.value());
-            complete = q.exec() && q.next() && !watch.stopped();
-        }
+        QString error;
+        complete = ds->measure(wanted, values, &error) && !watch.stopped();
         // Stopped by the operator it is no failure: the footer says so.
         if (!complete && !watch.stopped())
-            *failure = q.lastError().text();
+            *failure = error;
     }
 
-    int next = 0; // the result column read next
+    int next = 0; // the value read next
     if (complete) {
         QHeaderView* h = DBGrid->view()->horizontalHeader();
         for (int i = 0; i < shown.size(); ++i) {
             const int c = shown[i];
             int units = qMax(4, TextWidthUnits(DBGrid->columnTitle(c)));
-            if (kinds[i] == Number) {
-                const QVariant lo = q.value(next++), hi = q.value(next++);
+            if (wanted[i].second == Measure::Range) {
+                const QVariant lo = values.value(next++), hi = values.value(next++);
                 if (!lo.isNull())
                     units = std::max({units, TextWidthUnits(ds->displayText(lo, c).trimmed()),
                                       TextWidthUnits(ds->displayText(hi, c).trimmed())});
             } else {
-                units = qMax(units, (q.value(next++).toInt() + 1) / 2);
+                units = qMax(units, (values.value(next++).toInt() + 1) / 2);
             }
             h->resizeSection(c, qMin(kFittedWidthCap, DBGrid->pixelsForUnits(units + 2)));
         }
     }
     QList<Money> totals;
     for (int i = 0; complete && i < summed.size(); ++i)
-        totals << Money::fromRaw(q.value(next++).toLongLong());
+        totals << Money::fromRaw(values.value(next++).toLongLong());
     showTotals(summed, totals, complete);
     return complete;
 }
@@ -318,7 +306,7 @@ void TfrmBaseQueryManager::showTotals(const QList<int>& columns, const QList<Mon
 {
     LxDataSet* ds = DBGrid->dataSet();
     m_footerComplete = complete;
-    // Part sums would read as totals: a pass that did not reach the end
+    // Partial sums would read as totals: a pass that did not reach the end
     // shows none and says so.
     DBGrid->setLeadFooterText(complete ? QStringLiteral("合计") : kIncomplete);
     for (int i = 0; i < columns.size(); ++i) {
