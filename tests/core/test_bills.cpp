@@ -309,6 +309,29 @@ private slots:
         QCOMPARE(balance(k.balanceColumn), start);
     }
 
+    // Initialization can empty the business bills and keep the money bills:
+    // un-posting such a payment passes over the vanished lines and still
+    // gives the unit its balance back.
+    void unpostingPassesOverVanishedBusinessBills()
+    {
+        shop(100);
+        const QString ship = stored(bill(btCKJH, "F-1", {goods(1, "P1", "1", "100")}, "U2"));
+        const QString ret = stored(bill(btCKTH, "R-1", {goods(1, "P1", "1", "30")}, "U2"));
+        QVERIFY(post(btCKJH, ship).ok());
+        QVERIFY(post(btCKTH, ret).ok());
+        const double start = balance("YfMoney", "U2");
+        const QString code = stored(bill(btCKFK, "M-1", {money(1, ship, "60", "采购入库单"), money(2, ret, "-10", "采购退货单")}, "U2"));
+        QVERIFY(post(btCKFK, code).ok());
+        QCOMPARE(balance("YfMoney", "U2"), start - 50);
+        env->exec("DELETE FROM CKJH WHERE BillCode='F-1'");
+
+        const BillResult r = unpost(btCKFK, code);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(balance("YfMoney", "U2"), start);
+        QCOMPARE(value("SELECT GetedMoney FROM CKTH WHERE BillCode='R-1'"), 0.0); // the line that still has its bill is undone
+        QCOMPARE(value("SELECT IsSH FROM JHFK WHERE BillCode='M-1'"), 0.0);
+    }
+
     // A settlement line naming a bill of another unit, a draft, or a bill
     // that is gone, stops the posting with nothing changed.
     void settlementOfAnotherUnitIsRefused()
@@ -579,6 +602,8 @@ private slots:
         QTest::newRow("stored") << int(btSPCK) << "stored" << "本单据已经保存，请新增另一张单据。" << int(BillField::Code);
         QTest::newRow("line without name") << int(btSPRK) << "name" << "表格中的商品资料填写不完整。" << int(BillField::Lines);
         QTest::newRow("no lines") << int(btZCDJ) << "lines" << "本次发生的单据金额为0,请您认真填写好商品的单价或数量。" << int(BillField::Total);
+        // A business bill emptied by initialization shows no amounts: refused at the save, not at posting.
+        QTest::newRow("settled bill gone") << int(btSXSK) << "vanished" << "表格中的业务单据信息填写不完整。" << int(BillField::Lines);
         QTest::newRow("fee without amount") << int(btSRDJ) << "amount" << "表格中的费用项目资料填写不完整。" << int(BillField::Lines);
         // Typed texts that would break a list or a printed bill, checked before the total.
         QTest::newRow("control character in the remark") << int(btSPRK) << "remark" << "摘要说明不能包含控制字符。" << int(BillField::Text);
@@ -600,7 +625,9 @@ private slots:
         shop();
         const TBillType t = TBillType(kind);
         const BillKind& k = BillKindOf(t);
-        Bill b = bill(t, "C-1", {k.isGoods() ? goods(1, "P1", "1") : money(1, "房租", "5", "销售出货单")});
+        if (k.isSettlement())
+            env->exec("INSERT INTO SXCH(BillCode,UnitCode,IsSH,BillMoney) VALUES('F-9','U1',1,5)");
+        Bill b = bill(t, "C-1", {k.isGoods() ? goods(1, "P1", "1") : money(1, k.isSettlement() ? "F-9" : "房租", "5", "销售出货单")});
         if (spoil == "stored")
             stored(b);
         QVERIFY(!CheckBill(b, false));
@@ -630,6 +657,8 @@ private slots:
             b.lines[0].quantity = QString(10000, QLatin1Char('7'));
         else if (spoil == "amount text")
             b.lines[0].amount = "1e30";
+        else if (spoil == "vanished")
+            env->exec("DELETE FROM SXCH");
         else if (spoil == "huge")
             b.lines[0].quantity = b.lines[0].price = "99999999999";
         const std::optional<BillCheck> c = CheckBill(b, true);

@@ -118,8 +118,11 @@ private slots:
         // Codes typed by hand (other stock-in) in another shape never decide the next number.
         QTest::newRow("hand-typed codes ignored")
             << QStringList{"JH." + t + "-00002", "JH." + t + "-12a45", "JH." + t + "-9", "JH." + t + "-00007x",
-                           "JH." + t + "-000009", "jh." + t + "-00008", "JH." + t + "_00009"}
+                           "JH." + t + "-000009", "JH." + t + "_00009"}
             << "JH." << "JH." + t + "-00003";
+        // The books compare numbers without letter case: a hand-typed lower-case
+        // number is taken, so the next proposal passes it.
+        QTest::newRow("letter case ignored") << QStringList{"JH." + t + "-00002", "jh." + t + "-00008"} << "JH." << "JH." + t + "-00009";
         QTest::newRow("last of the day") << QStringList{"JH." + t + "-99998"} << "JH." << "JH." + t + "-99999";
     }
     void billNumbers()

@@ -239,6 +239,20 @@ std::optional<Money> BillTotal(const Bill& bill)
     return total;
 }
 
+namespace {
+
+// A settlement line must name a bill that is still in the books: one emptied
+// by initialization shows no amounts and would only fail when posted.
+bool businessBillExists(const BillKind& money, const BillLine& l)
+{
+    const BillKind* b = BillKindByBusinessText(l.billType);
+    if (!b || !SettledKinds(money).contains(b))
+        return false;
+    return sql::exists(QStringLiteral("SELECT 1 FROM %1 WHERE BillCode=:b").arg(q(b->table)), {{QStringLiteral(":b"), l.item.trimmed()}});
+}
+
+} // namespace
+
 std::optional<BillCheck> CheckBill(const Bill& bill, bool isNew)
 {
     const BillKind& k = BillKindOf(bill.kind);
@@ -274,7 +288,7 @@ std::optional<BillCheck> CheckBill(const Bill& bill, bool isNew)
             complete = complete && !blank(l.item) && !blank(l.amount);
             break;
         case LineShape::Settlement:
-            complete = complete && !blank(l.item) && !blank(l.billType) && !blank(l.amount);
+            complete = complete && !blank(l.item) && !blank(l.billType) && !blank(l.amount) && businessBillExists(k, l);
             break;
         }
     }

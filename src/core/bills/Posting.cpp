@@ -70,8 +70,15 @@ void settle(const QSqlDatabase& db, const BillKind& k, const QString& code, cons
         const Money thisGet = stored(lines.value(3), QStringLiteral("第%1行的金额").arg(sh));
         const sql::Binds byBus{{QStringLiteral(":b"), bus}};
         QSqlQuery busRow = sql::run(db, QStringLiteral("SELECT UnitCode, IsSH FROM %1 WHERE BillCode=:b").arg(q(b->table)), byBus);
-        if (!busRow.next())
+        if (!busRow.next()) {
+            // Initialization can empty the business bills and keep the money
+            // bills: the settled part of a vanished bill has nowhere to go
+            // back to, so un-posting passes over it (the unit's balance is
+            // still restored from the header total below).
+            if (sign < 0)
+                continue;
             throw LxError(QStringLiteral("第%1行的业务单据“%2”不存在。").arg(sh, bus));
+        }
         const QVariant busUnit = busRow.value(0);
         const bool busPosted = busRow.value(1).toInt() != 0;
         busRow.finish();

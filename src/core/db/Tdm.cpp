@@ -236,9 +236,12 @@ void Tdm::GetBillCode(const QString& table, const QString& column, QString& resu
     if (prefix.contains(globSpecial))
         throw LxError(QStringLiteral("单据编号头“%1”含有不允许的字符。").arg(header));
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT MAX(%1) AS MAXNO FROM %2 WHERE %1 GLOB :p")
+    // Numbers are compared without letter case (the column's collation), so
+    // a hand-typed "rk.…" counts as "RK.…": otherwise every later proposal
+    // would collide with it.
+    q.prepare(QStringLiteral("SELECT MAX(UPPER(%1)) AS MAXNO FROM %2 WHERE UPPER(%1) GLOB :p")
                   .arg(QuotedIdent(c), QuotedIdent(t)));
-    q.bindValue(QStringLiteral(":p"), prefix + QStringLiteral("-[0-9][0-9][0-9][0-9][0-9]"));
+    q.bindValue(QStringLiteral(":p"), prefix.toUpper() + QStringLiteral("-[0-9][0-9][0-9][0-9][0-9]"));
     if (!q.exec() || !q.next())
         throw LxError(q.lastError().text());
     const QString maxNo = q.value(0).toString().trimmed();
