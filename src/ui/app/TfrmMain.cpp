@@ -6,6 +6,7 @@
 #include "app/TfrmHelpTip.h"
 #include "app/TfrmUI.h"
 #include "buildinfo.h"
+#include "common/DBGridEh.h"
 #include "common/LxError.h"
 #include "common/LxDataSet.h"
 #include "common/LxIcons.h"
@@ -419,6 +420,21 @@ void TfrmMain::addModuleWindow(QWidget* window)
     connect(window, &QObject::destroyed, this, [this, window] { onModuleGone(window); });
 }
 
+// The page's shortcuts (Ctrl+A …) belong to its grid: the focus goes back to
+// the control the page last had, or else to its grid, so the keyboard works
+// at once without a click.
+void TfrmMain::focusModuleWindow(QWidget* window)
+{
+    if (QWidget* last = window->focusWidget(); last && last != window && last->isVisible()) {
+        last->setFocus();
+        return;
+    }
+    if (auto* grid = window->findChild<DBGridEh*>())
+        grid->view()->setFocus();
+    else
+        window->setFocus();
+}
+
 void TfrmMain::showModuleWindow(QWidget* window)
 {
     // The hint of the page before came from a button that is no longer shown.
@@ -434,7 +450,13 @@ void TfrmMain::showModuleWindow(QWidget* window)
         sub->raise();
     }
     window->show();
-    window->setFocus();
+    focusModuleWindow(window);
+    // A menu opened from the keyboard gives the focus back to the widget it
+    // took it from once it closes, i.e. after this runs.
+    QTimer::singleShot(0, window, [window] {
+        if (window->isVisible() && !QApplication::activeModalWidget())
+            focusModuleWindow(window);
+    });
 }
 
 void TfrmMain::activateTab(int index)

@@ -95,6 +95,7 @@ private:
     void buildStatusBar();
     void addModuleWindow(QWidget* window);
     void showModuleWindow(QWidget* window);
+    static void focusModuleWindow(QWidget* window);
     void activateTab(int index);
     int tabOf(const QObject* window) const;
     QWidget* windowAt(int index) const;
