@@ -99,6 +99,10 @@ private slots:
         QTest::newRow("truncated database") << "truncated";
         QTest::newRow("another program's database") << "foreign";
         QTest::newRow("the open set itself") << "self";
+        // Books of the right tables but the wrong columns: nobody could log
+        // in, or every sales save would fail.
+        QTest::newRow("a column missing") << "no password column";
+        QTest::newRow("an extra required column") << "extra column";
         QTest::newRow("missing file") << "missing";
     }
     void refusedFilesStayUntouched()
@@ -129,6 +133,21 @@ private slots:
             QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
         } else if (kind == QLatin1String("self")) {
             chosen = env.setPath();
+        } else if (kind.contains(QLatin1String("column"))) {
+            QVERIFY(QFile::copy(bigSet, chosen));
+            {
+                QSqlDatabase db = OpenDatabaseFile(chosen, QStringLiteral("altered"));
+                QSqlQuery q(db);
+                // SQLite adds a required column without a default to an empty table only.
+                if (kind == QLatin1String("extra column"))
+                    QVERIFY(q.exec(QStringLiteral("DELETE FROM SXCH_2")));
+                QVERIFY(q.exec(kind == QLatin1String("extra column")
+                                   ? QStringLiteral("ALTER TABLE SXCH_2 ADD COLUMN Batch TEXT NOT NULL DEFAULT NULL")
+                                   : QStringLiteral("ALTER TABLE ZlUserInfo DROP COLUMN UserPassWord")));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("altered"));
+            QFile::setPermissions(chosen, QFile::ReadOwner | QFile::WriteOwner);
         }
         const QByteArray before = fileHash(chosen);
         const QDateTime modified = QFileInfo(chosen).lastModified();
@@ -136,6 +155,10 @@ private slots:
         const RestoreResult r = RestoreAccountSet(env.data(), chosen, env.home() + QStringLiteral("Backup"));
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
+        if (kind == QLatin1String("no password column"))
+            QVERIFY2(r.error.contains(QStringLiteral("数据表 ZlUserInfo 缺少列 UserPassWord")), qPrintable(r.error));
+        if (kind == QLatin1String("extra column"))
+            QVERIFY2(r.error.contains(QStringLiteral("数据表 SXCH_2 多出必填列 Batch")), qPrintable(r.error));
         QVERIFY(originalIntact(env));
         QCOMPARE(fileHash(chosen), before);
         if (kind != QLatin1String("self")) {

@@ -319,7 +319,9 @@ private slots:
         QVERIFY(main.menuItem(QStringLiteral("mmRest"))->isEnabled());
         prompt.file(bigSet);
         main.menuItem(QStringLiteral("mmRest"))->trigger();
-        QCOMPARE(prompt.lastText(), QStringLiteral("数据恢复成功，请重新启动本软件。"));
+        QCOMPARE(backups(env).size(), 1);
+        QCOMPARE(prompt.lastText(), QStringLiteral("数据恢复成功，请重新启动本软件。\n恢复前的账套已备份为：")
+                                        + QDir::toNativeSeparators(env.home() + QStringLiteral("Backup/") + backups(env).first()));
         QVERIFY(!main.isVisible());
         QCOMPARE(countIn(env.setPath(), QStringLiteral("SELECT count(*) FROM ZlEmployee WHERE EmpCode='ORIG'")), 0);
         QCOMPARE(countIn(env.setPath(), QStringLiteral("SELECT count(*) FROM SXCH_2")),

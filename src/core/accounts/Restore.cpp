@@ -1,6 +1,7 @@
 #include "Restore.h"
 
 #include "accounts/AutoBackup.h"
+#include "accounts/SchemaCheck.h"
 #include "bills/BillKinds.h"
 #include "common/FileSync.h"
 #include "common/LxError.h"
@@ -71,17 +72,14 @@ bool checkOpen(const QSqlDatabase& db, QString* error)
         problems << q.value(0).toString();
     if (problems != QStringList{QStringLiteral("ok")})
         return fail(problems.mid(0, 3).join(QStringLiteral("；")));
-    QStringList present;
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
-        return fail(q.lastError().text());
-    while (q.next())
-        present << q.value(0).toString().toUpper();
-    QStringList missing;
-    for (const QString& table : AccountSetTables())
-        if (!present.contains(table.toUpper()))
-            missing << table;
-    if (!missing.isEmpty())
-        return fail(QStringLiteral("缺少数据表 ") + missing.mid(0, 5).join(QStringLiteral("、")));
+    q.finish();
+    try {
+        const QStringList problems = SchemaProblems(db);
+        if (!problems.isEmpty())
+            return fail(problems.mid(0, 5).join(QStringLiteral("；")) + (problems.size() > 5 ? QStringLiteral("……") : QString()));
+    } catch (const LxError& e) {
+        return fail(e.message());
+    }
     return true;
 }
 

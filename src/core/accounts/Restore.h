@@ -19,7 +19,8 @@ class Tdm;
 QStringList AccountSetTables();
 
 // Opens `path` read-only on a private connection and checks it: a SQLite
-// database, `PRAGMA quick_check` clean, all account-set tables present.
+// database, `PRAGMA quick_check` clean, every table and column the program
+// needs present and no extra column it could not fill (SchemaProblems).
 // False with the reason for the operator in *error. Never writes the file.
 bool CheckAccountSetFile(const QString& path, QString* error);
 

@@ -81,7 +81,9 @@ void mmRestClick()
         ShowError(QStringLiteral("数据恢复失败，错误信息：") + r.error);
         return;
     }
-    ShowInfo(QStringLiteral("数据恢复成功，请重新启动本软件。"));
+    // The operator is told where the books of a moment ago went, should the
+    // restored copy turn out to be the wrong one.
+    ShowInfo(QStringLiteral("数据恢复成功，请重新启动本软件。\n恢复前的账套已备份为：%1").arg(QDir::toNativeSeparators(r.safetyCopy)));
     // Operator, rights and company values in memory belong to the books
     // that were replaced; running on with them would mix the two.
     if (TfrmMain* main = TfrmMain::MainForm())
