@@ -1,6 +1,7 @@
 #include "app/BooksCheckCommandLine.h"
 #include "app/TfrmMain.h"
 #include "buildinfo.h"
+#include "common/FileSync.h"
 #include "common/LxError.h"
 #include "common/LxIcons.h"
 #include "common/Prompt.h"
@@ -46,6 +47,10 @@ int main(int argc, char** argv)
     }
     RunTime& r = rt();
     r.AppPath = home.path;
+    // Copies a killed backup or restore left half written take room and
+    // serve no one.
+    for (const char* folder : {"data", "Backup"})
+        RemoveStalePartialFiles(QDir(r.AppPath).filePath(QLatin1String(folder)));
 
     // The account-set mode, read without creating SysSet.ini; in
     // multi-account mode the operator picks the set first.

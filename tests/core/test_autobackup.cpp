@@ -1,10 +1,13 @@
 #include "TestEnv.h"
 #include "accounts/AccountFiles.h"
 #include "accounts/AutoBackup.h"
+#include "common/FileSync.h"
 #include "db/Tdm.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -78,6 +81,47 @@ private slots:
         QVERIFY(!QFileInfo::exists(target));
         env.data().RollbackTrans();
         QVERIFY2(CopyOpenAccountSet(env.data(), target, &error), qPrintable(error));
+    }
+
+    // A backup or restore killed midway leaves its half copy; the next start
+    // removes those whose writer is gone and keeps one another instance is
+    // still writing, and nothing else.
+    void stalePartialCopiesAreRemoved()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForStarted());
+        const QString dead = QString::number(gone.processId());
+        QVERIFY(gone.waitForFinished());
+        QProcess writer;
+        writer.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(writer.waitForStarted());
+        const QString alive = QString::number(writer.processId());
+        const QString self = QString::number(QCoreApplication::applicationPid());
+
+        const QStringList stale{".backup-" + dead + ".part", ".restore-" + dead + ".part",
+                                ".new-" + dead + "-0f3a9c.part", ".backup-" + self + ".part"};
+        const QStringList kept{".backup-" + alive + ".part", ".restore-" + alive + ".part",
+                               "2026-12-13 10_00_00.MDB", "books.MDB.part", ".backup-x.part", "默认账套.MDB"};
+        for (const QString& name : stale + kept) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("half");
+        }
+        QStringList removed = RemoveStalePartialFiles(dir.path());
+        removed.sort();
+        QStringList expected = stale;
+        expected.sort();
+        QCOMPARE(removed, expected);
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QStringList want = kept;
+        want.sort();
+        QCOMPARE(left, want);
+        writer.kill();
+        writer.waitForFinished();
     }
 };
 

@@ -9,6 +9,7 @@
 #include "security/Password.h"
 #include "settings/RunTime.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -141,8 +142,8 @@ void AccountSetRegistry::create(const QString& name, const QString& password, co
     const QString passwordHash = HashPassword(password);
     const QString target = setFile(name);
     // A dot-name can never be a set's name, so it cannot meet one.
-    const QString staged = m_dataDir + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128)
-        + QStringLiteral(".part");
+    const QString staged = m_dataDir + QStringLiteral(".new-") + QString::number(QCoreApplication::applicationPid())
+        + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part");
     if (!QFile::copy(source, staged)) {
         QFile::remove(staged);
         throw LxError(QStringLiteral("无法复制模板文件 %1。").arg(QDir::toNativeSeparators(source)));

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QStringList>
 
 // The only place with calls of the operating system itself: Qt has no way to
 // sync a folder, and QFile::flush stops at the operating system's cache.
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <cstdio>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -131,4 +135,40 @@ bool ReplaceWithFile(const QString& staged, const QString& target, QString* erro
     // not sync now still gets its entries written by the system later.
     SyncFolder(folder, nullptr);
     return true;
+}
+
+bool ProcessIsRunning(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+#ifdef Q_OS_WIN
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (!h)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    CloseHandle(h);
+    return running;
+#else
+    // Signal 0 only asks; EPERM means it runs under another user.
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+QStringList RemoveStalePartialFiles(const QString& folder)
+{
+    static const QRegularExpression partial(QStringLiteral("^\\.(?:backup|restore|new)-(\\d+)(?:-[0-9A-Za-z]+)?\\.part$"));
+    const qint64 self = QCoreApplication::applicationPid();
+    QStringList removed;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = partial.match(name);
+        if (!m.hasMatch())
+            continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        if (pid != self && ProcessIsRunning(pid))
+            continue; // another instance is writing it now
+        if (QFile::remove(dir.filePath(name)))
+            removed << name;
+    }
+    return removed;
 }

@@ -21,3 +21,13 @@ MoveResult MoveIntoPlace(const QString& staged, const QString& target, QString* 
 // a failure leaves `target` as it was (and removes `staged`). The file is
 // synced before the rename, the folder after it.
 bool ReplaceWithFile(const QString& staged, const QString& target, QString* error);
+
+// Whether a process with this id is running now (on a system where that
+// cannot be told, true: a file another program may be writing is kept).
+bool ProcessIsRunning(qint64 pid);
+
+// The half-written copies a killed backup, restore or new account set
+// leaves in `folder` (".backup-PID.part", ".restore-PID.part",
+// ".new-PID-….part"): those whose process no longer runs, or carries this
+// program's own id, are removed. Returns the names removed.
+QStringList RemoveStalePartialFiles(const QString& folder);
