@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "accounts/AccountFiles.h"
 #include "common/Common.h"
 #include "common/LxError.h"
 #include "db/Tdm.h"
@@ -203,6 +204,25 @@ private slots:
         }
         QVERIFY(!env.data().isConnected());
         QCOMPARE(QFileInfo(junk.fileName()).size(), qint64(text.size())); // left as it was
+
+        // Books that lack a column are named at the start, not by the
+        // engine's words at some later save.
+        const QString damaged = env.setPath(QStringLiteral("缺列账套"));
+        QVERIFY(QFile::copy(env.setPath(), damaged));
+        {
+            QSqlDatabase db = OpenDatabaseFile(damaged, QStringLiteral("damage"));
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("ALTER TABLE SXCH_2 DROP COLUMN SpNote")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+        rt().CurAccountSet = QStringLiteral("缺列账套");
+        try {
+            env.data().ConnToDB();
+            QFAIL("books without a column the program writes must not open");
+        } catch (const LxError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("数据表 SXCH_2 缺少列 SpNote")), qPrintable(e.message()));
+        }
+        QVERIFY(!env.data().isConnected());
     }
 
     void transactionsAreNeverNested()

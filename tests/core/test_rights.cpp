@@ -1,4 +1,7 @@
 #include "TestEnv.h"
+#include "bills/BillStore.h"
+#include "bills/Posting.h"
+#include "settings/RunTime.h"
 #include "security/Password.h"
 #include "security/Rights.h"
 
@@ -54,6 +57,70 @@ private slots:
         QVERIFY(ModuleRights(env.db(), QStringLiteral("nobody"), QStringLiteral("mmCKJH")).isEmpty());
         // The name is a value, never SQL text.
         QVERIFY(ModuleRights(env.db(), QStringLiteral("u1"), QStringLiteral("x' OR '1'='1")).isEmpty());
+    }
+
+    // Posting is refused to an operator whose 审核 (去审) of the module is
+    // switched off, whichever window asks; rights that cannot be read deny.
+    void postingNeedsThePostRight_data()
+    {
+        QTest::addColumn<int>("canPost");   // CanPop of btnSh; -1: no row
+        QTest::addColumn<int>("canUnpost"); // CanPop of btnNoSh; -1: no row
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<bool>("posts");
+        QTest::addColumn<bool>("unposts");
+        QTest::newRow("both rights") << 1 << 1 << false << true << true;
+        QTest::newRow("no rows: as the window, kept") << -1 << -1 << false << true << true;
+        QTest::newRow("post right off") << 0 << 1 << false << false << true;
+        QTest::newRow("un-post right off") << 1 << 0 << false << true << false;
+        QTest::newRow("rights unreadable") << 1 << 1 << true << false << false;
+    }
+    void postingNeedsThePostRight()
+    {
+        QFETCH(int, canPost);
+        QFETCH(int, canUnpost);
+        QFETCH(bool, unreadable);
+        QFETCH(bool, posts);
+        QFETCH(bool, unposts);
+        TestEnv env;
+        env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpCount,SpState) VALUES('P1','笔',0,'启用')");
+        Bill b;
+        b.kind = btSPRK;
+        b.header.code = QStringLiteral("RK-1");
+        b.header.date = QDate(2026, 12, 1);
+        b.header.man = QStringLiteral("张伟");
+        BillLine l;
+        l.sh = 1;
+        l.item = QStringLiteral("P1");
+        l.itemName = QStringLiteral("笔");
+        l.quantity = QStringLiteral("5");
+        b.lines << l;
+        QVERIFY(InsertBill(b).ok());
+        // The clerk's rows: the module, and its two controls where given.
+        const QString ins = QStringLiteral(
+            "INSERT INTO ZlUserModule(UserCode,MainKey,UpKey,ModuleEnName,IfForm,CanPop) VALUES('clerk',?,?,?,?,?)");
+        env.exec(ins, {500, 0, "mmRKDJ", 1, 1});
+        if (canPost >= 0)
+            env.exec(ins, {501, 500, "btnSh", 0, canPost});
+        if (canUnpost >= 0)
+            env.exec(ins, {502, 500, "btnNoSh", 0, canUnpost});
+        rt().CurUserCode = QStringLiteral("clerk");
+        auto stock = [&] { return env.scalar("SELECT SpCount FROM ZlSpInfo WHERE SpCode='P1'").toDouble(); };
+
+        if (unreadable)
+            env.exec("ALTER TABLE ZlUserModule RENAME TO ZlUserModuleGone");
+        BillResult r = post(btSPRK, QStringLiteral("RK-1"));
+        QCOMPARE(r.ok(), posts);
+        QCOMPARE(stock(), posts ? 5.0 : 0.0);
+        if (!posts) {
+            QCOMPARE(r.status, BillResult::Refused);
+            QVERIFY2(r.message.startsWith(QStringLiteral("单据审核失败。")), qPrintable(r.message));
+            return;
+        }
+        r = unpost(btSPRK, QStringLiteral("RK-1"));
+        QCOMPARE(r.ok(), unposts);
+        QCOMPARE(stock(), unposts ? 0.0 : 5.0);
+        if (!unposts)
+            QCOMPARE(r.message, QStringLiteral("单据去审失败。当前操作员没有去审此类单据的权限。"));
     }
 
     void passwordsAreSaltedHashes()

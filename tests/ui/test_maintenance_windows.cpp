@@ -174,6 +174,25 @@ private slots:
         QCOMPARE(prompt.shown.last().caption, kCaptionError);
     }
 
+    // Company data that cannot be read is never replaced by the blank boxes
+    // of a dialog that shows nothing: the dialog does not open, and its
+    // company page does not save.
+    void unreadCompanyIsNotOverwritten()
+    {
+        TestEnv env;
+        env.exec("DELETE FROM ZlCompany");
+        env.exec("INSERT INTO ZlCompany(CompanyName) VALUES('岚序文具')");
+        env.exec("ALTER TABLE ZlCompany RENAME COLUMN CompanyMan TO Boss");
+        ScriptedPrompt prompt;
+        TfrmSysSet dlg;
+        QVERIFY(!dlg.companyRead());
+        QVERIFY2(prompt.lastText().startsWith(QStringLiteral("读取企业信息失败")), qPrintable(prompt.lastText()));
+        dlg.edtName->setText(QStringLiteral("别的名字"));
+        dlg.btnSave->click();
+        QCOMPARE(prompt.shown.last().caption, kCaptionWarning);
+        QCOMPARE(env.scalar("SELECT CompanyName FROM ZlCompany").toString(), QStringLiteral("岚序文具"));
+    }
+
     void initializationBacksUpThenEmptiesTheTicked()
     {
         TestEnv env(TestEnv::Data::Demo);

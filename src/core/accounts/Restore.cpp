@@ -1,7 +1,7 @@
 #include "Restore.h"
 
 #include "accounts/AutoBackup.h"
-#include "accounts/SchemaCheck.h"
+#include "db/SchemaCheck.h"
 #include "bills/BillKinds.h"
 #include "common/FileSync.h"
 #include "common/LxError.h"

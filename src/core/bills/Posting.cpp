@@ -4,6 +4,7 @@
 #include "common/LxError.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include "security/Rights.h"
 #include "settings/RunTime.h"
 
 #include <stdexcept>
@@ -149,6 +150,19 @@ BillResult SetPosted(TBillType kind, const QString& code, PostAction action)
     const QString failText = posting ? QStringLiteral("单据审核失败。") : QStringLiteral("单据去审失败。");
     if (!dm() || !dm()->isConnected())
         return {BillResult::Failed, failText + QStringLiteral("没有打开账套。"), QStringLiteral("没有打开账套。")};
+    // The list switches its 审核 and 去审 off for an operator without the
+    // right; every other way to post (the entry window's question after a
+    // save) meets the same rule here. Rights that cannot be read deny.
+    const QString control = posting ? QStringLiteral("btnSh") : QStringLiteral("btnNoSh");
+    try {
+        if (!MayUseControl(dm()->db(), rt().CurUserCode, QString::fromLatin1(k.moduleKey), control)) {
+            const QString why = posting ? QStringLiteral("当前操作员没有审核此类单据的权限。") : QStringLiteral("当前操作员没有去审此类单据的权限。");
+            return {BillResult::Refused, failText + why, why};
+        }
+    } catch (const LxError& e) {
+        const QString why = QStringLiteral("无法读取操作员权限，") + (posting ? QStringLiteral("不能审核。") : QStringLiteral("不能去审。"));
+        return {BillResult::Refused, failText + why, why + e.message()};
+    }
     try {
         Transaction tx(*dm());
         ApplyPosting(tx.db(), kind, code, action, rt().IfZeroStock);

@@ -4,6 +4,7 @@
 #include "buildinfo.h"
 #include "common/Common.h"
 #include "common/LxError.h"
+#include "db/SchemaCheck.h"
 #include "settings/RunTime.h"
 
 #include <QDate>
@@ -105,11 +106,24 @@ void Tdm::ConnToDB()
         ok = ok && q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         ok = ok && q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     }
-    if (!ok) {
+    // A file that lacks a table or column the program uses would fail later,
+    // at some save, with the engine's words; it is named here instead.
+    QString damage;
+    if (ok) {
+        try {
+            const QStringList problems = SchemaProblems(d);
+            if (!problems.isEmpty())
+                damage = QStringLiteral("账套文件 %1 缺少程序需要的数据结构：%2")
+                             .arg(QDir::toNativeSeparators(path), problems.mid(0, 5).join(QStringLiteral("；")));
+        } catch (const LxError& e) {
+            damage = e.message();
+        }
+    }
+    if (!ok || !damage.isEmpty()) {
         d.close();
         d.setDatabaseName(QString());
         m_path.clear();
-        throw LxError(ConnectFailedMessage());
+        throw LxError(damage.isEmpty() ? ConnectFailedMessage() : ConnectFailedMessage() + QLatin1Char('\n') + damage);
     }
     m_path = path;
 }

@@ -38,3 +38,12 @@ QList<ModuleRight> ModuleRights(const QSqlDatabase& db, const QString& userCode,
     q.bindValue(QStringLiteral(":sParent"), parentName);
     return readRights(q);
 }
+
+bool MayUseControl(const QSqlDatabase& db, const QString& userCode, const QString& module, const QString& control)
+{
+    bool may = true;
+    for (const ModuleRight& r : ModuleRights(db, userCode, module))
+        if (r.ModuleEnName.trimmed() == control)
+            may = r.CanPop != 0;
+    return may;
+}

@@ -17,3 +17,10 @@ QList<ModuleRight> MenuRights(const QSqlDatabase& db, const QString& userCode);
 // `parentName` (the controls of that module's window), in the table's order.
 // Throws LxError on a database error.
 QList<ModuleRight> ModuleRights(const QSqlDatabase& db, const QString& userCode, const QString& parentName);
+
+// Whether the operator may use control `control` of module `module` (for
+// example "btnSh" of "mmCKJH"), decided as the module's window switches the
+// control: only a row of that control with CanPop 0 denies (the later of two
+// rows deciding); a control without a row, and an operator without rows,
+// keep it. Throws LxError when the rights cannot be read: the caller denies.
+bool MayUseControl(const QSqlDatabase& db, const QString& userCode, const QString& module, const QString& control);

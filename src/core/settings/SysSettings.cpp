@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 // Column and member side by side; the statements are built from this list only.
@@ -44,6 +45,12 @@ CompanyInfo LoadCompany(const QSqlDatabase& db)
 {
     CompanyInfo company;
     QSqlQuery q = sql::run(db, QStringLiteral("SELECT * FROM ZlCompany LIMIT 1"));
+    // A column missing from a damaged file would read as an empty text, and
+    // saving the dialog would then blank the stored value.
+    const QSqlRecord record = q.record();
+    for (const CompanyColumn& c : kColumns)
+        if (record.indexOf(QLatin1String(c.column)) < 0)
+            throw LxError(QStringLiteral("数据表 ZlCompany 缺少列 %1。").arg(QLatin1String(c.column)));
     if (q.next())
         for (const CompanyColumn& c : kColumns)
             company.*c.member = q.value(QLatin1String(c.column)).toString().trimmed();

@@ -28,7 +28,11 @@
 const QList<MenuCommand>& MenuCommands()
 {
     static const QList<MenuCommand> table = {
-        {"mmSysSet", [] { TfrmSysSet dlg(TfrmMain::MainForm()); Prompt::current().exec(&dlg); }},
+        {"mmSysSet", [] {
+             TfrmSysSet dlg(TfrmMain::MainForm());
+             if (dlg.companyRead())
+                 Prompt::current().exec(&dlg);
+         }},
         {"mmOperMan", OpenModule<TfrmUserManager>},
         {"mmModPas", [] { TfrmModPWD dlg(TfrmMain::MainForm()); Prompt::current().exec(&dlg); }},
         {"mmBackup", mmBackupClick},

@@ -165,8 +165,11 @@ void TfrmSysSet::MainPageChange()
         CompanyInfo c;
         try {
             c = LoadCompany(dm()->db());
+            m_companyRead = true;
         } catch (const LxError& e) {
+            m_companyRead = false;
             ShowError(QStringLiteral("读取企业信息失败，错误信息：") + e.message());
+            return;
         }
         const QString values[] = {c.CompanyName, c.CompanyAddr, c.CompanyMan, c.CompanyPhone, c.CompanyFax,
                                   c.CompanyEMail, c.CompanyYB, c.CompanyURL, c.CompanyNote};
@@ -189,6 +192,10 @@ void TfrmSysSet::btnSaveClick()
 {
     const QString page = pageCaption();
     if (page == kCompanyPage) {
+        if (!m_companyRead) {
+            ShowWarning(QStringLiteral("企业信息没有读出来，不能保存，以免覆盖已保存的企业信息。"));
+            return;
+        }
         if (edtName->text().trimmed().isEmpty()) {
             ShowWarning(QStringLiteral("企业名称不能为空，这里将作为所有报表的标题信息打印。"));
             edtName->setFocus();

@@ -25,10 +25,16 @@ public:
               *btnAutoBackup = nullptr, *btnWarning = nullptr;
     QPushButton *btnSave = nullptr, *btnClose = nullptr;
 
+    // False when the stored company data could not be read: the dialog is
+    // then not shown, and its company page never saves, so that blank boxes
+    // cannot overwrite what is stored.
+    bool companyRead() const { return m_companyRead; }
+
 public slots:
     void MainPageChange();
     void btnSaveClick();
 
 private:
     QString pageCaption() const;
+    bool m_companyRead = true;
 };
