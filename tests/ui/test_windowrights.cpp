@@ -122,20 +122,40 @@ private slots:
         QVERIFY(!add->isEnabled());
     }
 
-    void databaseErrorIsShownAndChangesNothing()
+    // Rights that cannot be read (the file briefly locked by the other
+    // counter) deny: the list's governed buttons and the governed menu items
+    // go off, with the error shown; what rights never govern stays.
+    void unreadableRightsDeny()
     {
         TestEnv env;
         ScriptedPrompt prompt;
-        rt().CurUserCode = QStringLiteral("admin");
-        env.exec(QStringLiteral("UPDATE ZlUserModule SET CanPop=0"));
+        rt().CurUserCode = QStringLiteral("clerk");
         env.exec(QStringLiteral("ALTER TABLE ZlUserModule RENAME TO Gone"));
         QWidget window;
-        auto* add = new QPushButton(&window);
-        add->setObjectName(QStringLiteral("btnAdd"));
+        QList<QPushButton*> governed;
+        for (const char* name : {"btnAdd", "btnMod", "btnDel", "btnExcel", "btnSh", "btnNoSh"}) {
+            governed << new QPushButton(&window);
+            governed.last()->setObjectName(QLatin1String(name));
+        }
+        auto* close = new QPushButton(&window);
+        close->setObjectName(QStringLiteral("btnExit"));
         ModuleIfTrue(QStringLiteral("mmCKJH"), &window);
-        QVERIFY(add->isEnabled());
+        for (QPushButton* b : governed)
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        QVERIFY(close->isEnabled());
         QCOMPARE(prompt.shown.size(), 1);
         QCOMPARE(prompt.shown[0].caption, kCaptionError);
+
+        QMenuBar bar;
+        QMenu* group = bar.addMenu(QStringLiteral("【进销管理】"));
+        QAction* item = group->addAction(QStringLiteral("采购入库单管理"));
+        item->setObjectName(QStringLiteral("mmCKJH"));
+        QAction* leave = group->addAction(QStringLiteral("退出系统"));
+        leave->setObjectName(QStringLiteral("mmOut"));
+        MenuPop(&bar);
+        QVERIFY(!item->isEnabled());
+        QVERIFY(leave->isEnabled());
+        QCOMPARE(prompt.shown.size(), 2);
     }
 };
 

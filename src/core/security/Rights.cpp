@@ -2,8 +2,12 @@
 
 #include "common/LxError.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
+#include <QStringList>
 
 namespace {
 QList<ModuleRight> readRights(QSqlQuery& q)
@@ -46,4 +50,58 @@ bool MayUseControl(const QSqlDatabase& db, const QString& userCode, const QStrin
         if (r.ModuleEnName.trimmed() == control)
             may = r.CanPop != 0;
     return may;
+}
+
+namespace {
+struct CatalogueRow {
+    int key = 0, up = 0;
+    QString name;
+    bool form = false;
+};
+
+// Read from the seed the template is built from, so that it is the same
+// catalogue whether or not the books can be read right now.
+const QList<CatalogueRow>& catalogue()
+{
+    static const QList<CatalogueRow> rows = [] {
+        QList<CatalogueRow> out;
+        QFile f(QStringLiteral(":/sql/seed.sql"));
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        static const QRegularExpression row(QStringLiteral(
+            "INSERT INTO ZlFunModule\\([^)]*\\)\\s*VALUES\\((\\d+),(\\d+),'([^']*)','[^']*',(\\d)\\)"));
+        for (auto it = row.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out.append({m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3), m.captured(4) == QLatin1String("1")});
+        }
+        return out;
+    }();
+    return rows;
+}
+} // namespace
+
+QStringList GovernedMenuItems()
+{
+    QSet<int> groups;
+    for (const CatalogueRow& r : catalogue())
+        if (r.up == 0)
+            groups.insert(r.key);
+    QStringList names;
+    for (const CatalogueRow& r : catalogue())
+        if (r.form && groups.contains(r.up))
+            names << r.name;
+    return names;
+}
+
+QStringList GovernedControls(const QString& module)
+{
+    QSet<int> parents;
+    for (const CatalogueRow& r : catalogue())
+        if (r.form && r.name.compare(module, Qt::CaseInsensitive) == 0)
+            parents.insert(r.key);
+    QStringList names;
+    for (const CatalogueRow& r : catalogue())
+        if (!r.form && parents.contains(r.up))
+            names << r.name;
+    return names;
 }

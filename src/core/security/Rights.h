@@ -24,3 +24,9 @@ QList<ModuleRight> ModuleRights(const QSqlDatabase& db, const QString& userCode,
 // rows deciding); a control without a row, and an operator without rows,
 // keep it. Throws LxError when the rights cannot be read: the caller denies.
 bool MayUseControl(const QSqlDatabase& db, const QString& userCode, const QString& module, const QString& control);
+
+// The rights catalogue every account set is built with (ZlFunModule as the
+// template seeds it), for denying when the operator's rows cannot be read:
+// the menu items rights govern, and the controls of one module's window.
+QStringList GovernedMenuItems();
+QStringList GovernedControls(const QString& module);

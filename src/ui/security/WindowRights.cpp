@@ -12,6 +12,10 @@
 #include <QMenuBar>
 #include <QWidget>
 
+namespace {
+const QString kDeniedText = QStringLiteral("\n受权限控制的功能暂时关闭，请稍后重新打开本窗口或重新登录。");
+}
+
 void MenuPop(QMenuBar* menu)
 {
     if (!menu || !dm())
@@ -20,7 +24,14 @@ void MenuPop(QMenuBar* menu)
     try {
         rows = MenuRights(dm()->db(), rt().CurUserCode);
     } catch (const LxError& e) {
-        ShowError(e.message());
+        // Rights that cannot be read deny: every item they govern goes off.
+        const QStringList governed = GovernedMenuItems();
+        for (QAction* top : menu->actions())
+            if (top->menu())
+                for (QAction* item : top->menu()->actions())
+                    if (!item->objectName().isEmpty() && governed.contains(item->objectName(), Qt::CaseInsensitive))
+                        item->setEnabled(false);
+        ShowError(e.message() + kDeniedText);
         return;
     }
     // Rows in table order: the last row of a name is the one that counts.
@@ -51,7 +62,11 @@ void ModuleIfTrue(const QString& AParentName, QWidget* window)
     try {
         rows = ModuleRights(dm()->db(), rt().CurUserCode, AParentName);
     } catch (const LxError& e) {
-        ShowError(e.message());
+        const QStringList governed = GovernedControls(AParentName);
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (!w->objectName().isEmpty() && governed.contains(w->objectName()))
+                w->setEnabled(false);
+        ShowError(e.message() + kDeniedText);
         return;
     }
     QHash<QString, int> canPop;
