@@ -31,12 +31,13 @@ QStringList backups(const TestEnv& env)
     return QDir(env.home() + QStringLiteral("Backup")).entryList(QDir::Files);
 }
 
-// Every file in data/ besides the sets: a restore must leave no staged copy.
+// Every file in data/ besides the sets (and the open set's write-ahead log):
+// a restore must leave no staged copy.
 QStringList strayFiles(const TestEnv& env)
 {
     QStringList names = QDir(env.home() + QStringLiteral("data")).entryList(QDir::Files | QDir::Hidden);
-    names.removeAll(QStringLiteral("默认账套.MDB"));
-    names.removeAll(QStringLiteral("lxSale.MDB"));
+    for (const char* set : {"默认账套.MDB", "默认账套.MDB-wal", "默认账套.MDB-shm", "lxSale.MDB"})
+        names.removeAll(QString::fromUtf8(set));
     return names;
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/LxError.h"
 #include "db/Tdm.h"
+#include "db/Transaction.h"
 
 #include <QSqlError>
 
@@ -31,8 +32,12 @@ Statement& Statement::bind(const Binds& binds)
 
 QSqlQuery& Statement::exec()
 {
-    if (!m_q.exec())
+    if (!m_q.exec()) {
+        // Another counter holding the books is no fault: the busy text, not the engine's words.
+        if (IsBusyError(m_q.lastError()))
+            throw TransactionBusy();
         throw LxError(m_q.lastError().text());
+    }
     return m_q;
 }
 

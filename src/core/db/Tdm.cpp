@@ -7,17 +7,73 @@
 #include "db/SchemaCheck.h"
 #include "settings/RunTime.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
+#include <sqlite3.h>
 
 namespace {
 Tdm* g_instance = nullptr;
+
+// How long a write waits for another program's write on the same books
+// before the operator is told the system is busy.
+constexpr int kBusyWaitMs = 4000;
+constexpr int kBusyStepMs = 25;
+
+// SQLite calls this while another connection (the program on another
+// counter) holds the write lock. The wait shows the wait cursor, put back
+// once control returns to the event loop, i.e. after the statement ended.
+int busyWait(void*, int count)
+{
+    if (count * kBusyStepMs >= kBusyWaitMs)
+        return 0;
+    if (count == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        QTimer::singleShot(0, [] { QGuiApplication::restoreOverrideCursor(); });
+    }
+    QThread::msleep(kBusyStepMs);
+    return 1;
 }
+
+// What every connection to an account set runs with: write-ahead logging,
+// so that a list being read on one counter never blocks a save on the
+// other; every commit on the disk before it returns; lines going with their
+// bill; and the busy wait above.
+bool configure(QSqlDatabase& d)
+{
+    QSqlQuery q(d);
+    const bool ok = q.exec(QStringLiteral("PRAGMA foreign_keys=ON")) && q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))
+        && q.next() && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0
+        && q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    if (!ok)
+        return false;
+    const QVariant h = d.driver() ? d.driver()->handle() : QVariant();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        if (auto* handle = *static_cast<sqlite3* const*>(h.constData()))
+            sqlite3_busy_handler(handle, &busyWait, nullptr);
+    return true;
+}
+
+bool runOnly(const QSqlDatabase& d, const char* statement, QSqlError* error)
+{
+    QSqlQuery q(d);
+    if (q.exec(QLatin1String(statement)))
+        return true;
+    *error = q.lastError();
+    return false;
+}
+} // namespace
 
 QString MissingAccountSetMessage()
 {
@@ -95,7 +151,7 @@ void Tdm::ConnToDB()
         ? QSqlDatabase::database(QLatin1String(kConnectionName), false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnectionName));
     d.setDatabaseName(path);
-    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    d.setConnectOptions(QString());
     bool ok = d.open();
     if (ok) {
         // SQLite opens anything lazily; reading the catalogue proves the file
@@ -103,8 +159,8 @@ void Tdm::ConnToDB()
         QSqlQuery q(d);
         ok = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('ZlUserInfo','ZlCompany')"))
             && q.next() && q.value(0).toInt() == 2;
-        ok = ok && q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-        ok = ok && q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        q.finish();
+        ok = ok && configure(d);
     }
     // A file that lacks a table or column the program uses would fail later,
     // at some save, with the engine's words; it is named here instead.
@@ -128,14 +184,20 @@ void Tdm::ConnToDB()
     m_path = path;
 }
 
+// Writes take the write lock at their start: a transaction that began as a
+// reader and must upgrade later gets no busy wait from SQLite and would fail
+// at once when the other counter writes.
 bool Tdm::BeginTrans()
 {
     if (m_inTransaction)
         return false;
-    if (!db().transaction()) {
-        m_lastError = db().lastError().text();
+    QSqlError e;
+    if (!runOnly(db(), "BEGIN IMMEDIATE", &e)) {
+        m_lastError = IsBusyError(e) ? BusyText() : e.text();
+        m_lastBusy = IsBusyError(e);
         return false;
     }
+    m_lastBusy = false;
     m_inTransaction = true;
     return true;
 }
@@ -144,10 +206,12 @@ bool Tdm::CommitTrans()
 {
     if (!m_inTransaction)
         return false;
-    const bool ok = db().commit();
+    QSqlError e;
+    const bool ok = runOnly(db(), "COMMIT", &e);
     if (!ok) {
-        m_lastError = db().lastError().text();
-        db().rollback();
+        m_lastError = IsBusyError(e) ? BusyText() : e.text();
+        m_lastBusy = IsBusyError(e);
+        runOnly(db(), "ROLLBACK", &e);
     }
     m_inTransaction = false;
     return ok;
@@ -155,8 +219,9 @@ bool Tdm::CommitTrans()
 
 void Tdm::RollbackTrans()
 {
+    QSqlError e;
     if (m_inTransaction)
-        db().rollback();
+        runOnly(db(), "ROLLBACK", &e);
     m_inTransaction = false;
 }
 
@@ -191,10 +256,7 @@ bool Tdm::CompressDB(const QString& fileName, QString* error)
     if (wasConnected) {
         QSqlDatabase d = db();
         d.setDatabaseName(connectedPath);
-        if (d.open()) {
-            QSqlQuery q(d);
-            q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-            q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        if (d.open() && configure(d)) {
             m_path = connectedPath;
         } else if (ok) {
             ok = false;
@@ -291,4 +353,17 @@ bool Tdm::HaveValue(const QString& table, const QString& column, const QString& 
     if (!q.exec())
         throw LxError(q.lastError().text());
     return q.next();
+}
+
+bool IsBusyError(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    // SQLITE_BUSY and SQLITE_LOCKED, with their extended codes.
+    return ok && ((code & 0xff) == 5 || (code & 0xff) == 6);
+}
+
+QString BusyText()
+{
+    return QStringLiteral("系统正在忙...请稍后再试。");
 }

@@ -34,6 +34,9 @@ public:
     bool CommitTrans();
     void RollbackTrans();
     QString lastError() const { return m_lastError; }
+    // Whether the last BeginTrans/CommitTrans failed because another program
+    // held the books (after the busy wait); lastError() is the busy text then.
+    bool lastFailureBusy() const { return m_lastBusy; }
 
     // Rewrites the database file compactly under the same name. False for a
     // missing file (connection untouched) or on failure (message in *error).
@@ -59,6 +62,7 @@ private:
     QString m_path;
     bool m_inTransaction = false;
     QString m_lastError;
+    bool m_lastBusy = false;
 };
 
 inline Tdm* dm() { return Tdm::instance(); }
@@ -66,3 +70,11 @@ inline Tdm* dm() { return Tdm::instance(); }
 // Message texts shown when the account set cannot be opened.
 QString MissingAccountSetMessage();
 QString ConnectFailedMessage();
+
+// Whether a database error means another connection held the books (the
+// other counter writing) rather than a fault: the operator is then told to
+// try again, never shown the engine's words.
+class QSqlError;
+bool IsBusyError(const QSqlError& e);
+// "系统正在忙...请稍后再试。"
+QString BusyText();

@@ -21,8 +21,11 @@ public:
     {
         if (m_dm.inTransaction())
             throw TransactionBusy();
-        if (!m_dm.BeginTrans())
+        if (!m_dm.BeginTrans()) {
+            if (m_dm.lastFailureBusy())
+                throw TransactionBusy();
             throw LxError(m_dm.lastError());
+        }
     }
     // On the open account set; throws LxError when none is open.
     Transaction() : Transaction(openData()) {}
@@ -38,8 +41,11 @@ public:
     void commit()
     {
         m_done = true;
-        if (!m_dm.CommitTrans())
+        if (!m_dm.CommitTrans()) {
+            if (m_dm.lastFailureBusy())
+                throw TransactionBusy();
             throw LxError(m_dm.lastError());
+        }
     }
 
     QSqlDatabase db() const { return m_dm.db(); }

@@ -1,0 +1,96 @@
+#include "TestEnv.h"
+#include "bills/BillStore.h"
+#include "bills/BooksCheck.h"
+#include "settings/RunTime.h"
+
+#include <QProcess>
+#include <QtTest>
+#include <memory>
+
+// Two counters on one books file: a list left open on one, and postings of
+// the same products from two others at the same time.
+class TestTwoCounters : public QObject {
+    Q_OBJECT
+
+    static std::unique_ptr<QProcess> counter(const TestEnv& env, const QStringList& args)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(LANXU_COUNTER), QStringList{env.home(), QStringLiteral("默认账套")} + args);
+        return p;
+    }
+
+    static bool waitForLine(QProcess& p, const QByteArray& line, QByteArray& seen, int ms = 30000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            if (seen.contains(line + '\n'))
+                return true;
+            if (p.state() == QProcess::NotRunning && !p.bytesAvailable())
+                return false;
+            p.waitForReadyRead(200);
+            seen += p.readAllStandardOutput();
+        }
+        return seen.contains(line + '\n');
+    }
+
+private slots:
+    void postingsNextToAnOpenListAllComplete()
+    {
+        TestEnv env;
+        rt().CurUserName = QStringLiteral("测试员");
+        env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpCount,SpState) VALUES('P1','中性笔',0,'启用'),('P2','复印纸',0,'启用')");
+        constexpr int perCounter = 40;
+        for (const char* counterName : {"A", "B"})
+            for (int n = 1; n <= perCounter; ++n) {
+                Bill b;
+                b.kind = btSPRK;
+                b.header.code = QStringLiteral("RK.%1-%2").arg(QLatin1String(counterName)).arg(n, 3, 10, QLatin1Char('0'));
+                b.header.date = QDate(2026, 12, 13);
+                b.header.man = QStringLiteral("张伟");
+                for (int sh = 1; sh <= 2; ++sh) {
+                    BillLine l;
+                    l.sh = sh;
+                    l.item = sh == 1 ? QStringLiteral("P1") : QStringLiteral("P2");
+                    l.itemName = l.item;
+                    l.quantity = QString::number(sh);
+                    b.lines << l;
+                }
+                QVERIFY(InsertBill(b).ok());
+            }
+
+        QByteArray holdOut;
+        auto holder = counter(env, {QStringLiteral("hold")});
+        QVERIFY2(waitForLine(*holder, "ready", holdOut), holdOut.constData());
+
+        QByteArray outA, outB;
+        auto a = counter(env, {QStringLiteral("post"), QStringLiteral("RK.A")});
+        auto b = counter(env, {QStringLiteral("post"), QStringLiteral("RK.B")});
+        QVERIFY2(waitForLine(*a, "done", outA, 120000), outA.constData());
+        QVERIFY2(waitForLine(*b, "done", outB, 120000), outB.constData());
+        holder->closeWriteChannel();
+        QVERIFY(holder->waitForFinished(10000));
+
+        int posted = 0;
+        for (const QByteArray& out : {outA, outB}) {
+            const QList<QByteArray> lines = out.trimmed().split('\n');
+            QCOMPARE(lines.size(), perCounter + 2); // ready, one per bill, done
+            for (const QByteArray& raw : lines.mid(1, perCounter)) {
+                const QString line = QString::fromUtf8(raw);
+                if (line.startsWith(QLatin1String("ok ")))
+                    ++posted;
+                else // refused, never failed, and never in the engine's words
+                    QCOMPARE(line, QStringLiteral("busy 系统正在忙...请稍后再试。"));
+            }
+        }
+        QVERIFY(posted > 0);
+        QCOMPARE(env.scalar("SELECT count(*) FROM SPRK WHERE IsSH=1").toInt(), posted);
+        QCOMPARE(env.scalar("SELECT SpCount FROM ZlSpInfo WHERE SpCode='P1'").toDouble(), double(posted));
+        QCOMPARE(env.scalar("SELECT SpCount FROM ZlSpInfo WHERE SpCode='P2'").toDouble(), 2.0 * posted);
+        const BooksCheckResult check = CheckBooks(env.db(), 0);
+        QVERIFY2(check.ok(), qPrintable(check.disagreements.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestTwoCounters)
+#include "test_two_counters.moc"
