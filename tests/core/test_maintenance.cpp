@@ -31,12 +31,13 @@ QStringList backups(const TestEnv& env)
     return QDir(env.home() + QStringLiteral("Backup")).entryList(QDir::Files);
 }
 
-// Every file in data/ besides the sets (and the open set's write-ahead log):
+// Every file in data/ besides the sets (and the open set's write-ahead log
+// and presence lock):
 // a restore must leave no staged copy.
 QStringList strayFiles(const TestEnv& env)
 {
     QStringList names = QDir(env.home() + QStringLiteral("data")).entryList(QDir::Files | QDir::Hidden);
-    for (const char* set : {"默认账套.MDB", "默认账套.MDB-wal", "默认账套.MDB-shm", "lxSale.MDB"})
+    for (const char* set : {"默认账套.MDB", "默认账套.MDB-wal", "默认账套.MDB-shm", ".默认账套.MDB.lock", "lxSale.MDB"})
         names.removeAll(QString::fromUtf8(set));
     return names;
 }

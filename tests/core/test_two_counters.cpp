@@ -1,6 +1,8 @@
 #include "TestEnv.h"
 #include "bills/BillStore.h"
 #include "bills/BooksCheck.h"
+#include "accounts/Restore.h"
+#include "db/Tdm.h"
 #include "settings/RunTime.h"
 
 #include <QProcess>
@@ -68,8 +70,23 @@ private slots:
         auto b = counter(env, {QStringLiteral("post"), QStringLiteral("RK.B")});
         QVERIFY2(waitForLine(*a, "done", outA, 120000), outA.constData());
         QVERIFY2(waitForLine(*b, "done", outB, 120000), outB.constData());
+        // Backup, restore and initialization need the books alone: refused
+        // while the other counter has them open, and nothing replaced.
+        const RestoreResult refused = RestoreAccountSet(env.data(), TestEnv::templateFile(), env.home() + QStringLiteral("Backup"));
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.error, BooksInUseText());
+        QVERIFY(refused.safetyCopy.isEmpty());
         holder->closeWriteChannel();
         QVERIFY(holder->waitForFinished(10000));
+        {
+            const BooksAlone alone(env.data());
+            QVERIFY(alone.alone());
+            // Meanwhile no other instance can open the books.
+            QByteArray blocked;
+            auto late = counter(env, {QStringLiteral("hold")});
+            QVERIFY(late->waitForFinished(10000));
+            QCOMPARE(late->exitCode(), 1);
+        }
 
         int posted = 0;
         for (const QByteArray& out : {outA, outB}) {

@@ -137,6 +137,13 @@ RestoreResult RestoreAccountSet(Tdm& data, const QString& chosen, const QString&
     }
     if (!CheckAccountSetFile(chosen, &result.error))
         return result;
+    // Replacing the file under another counter would leave it writing into
+    // books that are gone.
+    const BooksAlone alone(data);
+    if (!alone.alone()) {
+        result.error = BooksInUseText();
+        return result;
+    }
 
     // The books as they are now, so that even a restore the operator
     // regrets can be undone.

@@ -172,3 +172,72 @@ QStringList RemoveStalePartialFiles(const QString& folder)
     }
     return removed;
 }
+
+#ifndef Q_OS_WIN
+namespace {
+bool setLock(int fd, short type)
+{
+    struct flock l {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = 0;
+    l.l_len = 0; // the whole file
+    return ::fcntl(fd, F_SETLK, &l) == 0;
+}
+} // namespace
+#endif
+
+PresenceLock::~PresenceLock()
+{
+    release();
+}
+
+PresenceLock::Result PresenceLock::acquire(const QString& path)
+{
+    release();
+#ifdef Q_OS_WIN
+    // Not yet on Windows: every instance counts as alone.
+    m_path = path;
+    return Result::Held;
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return Result::Failed;
+    if (!setLock(fd, F_RDLCK)) {
+        const bool taken = errno == EAGAIN || errno == EACCES;
+        ::close(fd);
+        return taken ? Result::TakenAlone : Result::Failed;
+    }
+    m_fd = fd;
+    m_path = path;
+    return Result::Held;
+#endif
+}
+
+void PresenceLock::release()
+{
+#ifndef Q_OS_WIN
+    if (m_fd >= 0)
+        ::close(m_fd);
+#endif
+    m_fd = -1;
+    m_path.clear();
+}
+
+bool PresenceLock::takeAlone()
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    // A process's own shared lock never stands in the way of its sole one.
+    return m_fd >= 0 && setLock(m_fd, F_WRLCK);
+#endif
+}
+
+void PresenceLock::undoAlone()
+{
+#ifndef Q_OS_WIN
+    if (m_fd >= 0)
+        setLock(m_fd, F_RDLCK);
+#endif
+}

@@ -31,3 +31,32 @@ bool ProcessIsRunning(qint64 pid);
 // ".new-PID-….part"): those whose process no longer runs, or carries this
 // program's own id, are removed. Returns the names removed.
 QStringList RemoveStalePartialFiles(const QString& folder);
+
+// A lock file every program instance holds shared while it has an account
+// set open, so that work that needs the books alone (backup, restore,
+// initialization) can tell whether another instance, on this computer or
+// over a shared folder, has them open. The operating system drops the lock
+// of a program that ends in any way.
+class PresenceLock {
+public:
+    PresenceLock() = default;
+    ~PresenceLock();
+    PresenceLock(const PresenceLock&) = delete;
+    PresenceLock& operator=(const PresenceLock&) = delete;
+
+    enum class Result { Held, TakenAlone, Failed };
+    // Holds `path` shared (creating it). TakenAlone when another instance
+    // holds it alone right now (its backup or restore is running).
+    Result acquire(const QString& path);
+    void release();
+    bool held() const { return m_fd >= 0; }
+    QString path() const { return m_path; }
+    // Turns the shared hold into a sole one; false when another instance
+    // holds the file too. undoAlone() shares it again.
+    bool takeAlone();
+    void undoAlone();
+
+private:
+    int m_fd = -1;
+    QString m_path;
+};

@@ -147,6 +147,14 @@ void Tdm::ConnToDB()
         throw LxError(MissingAccountSetMessage());
 
     Disconnect();
+    // Other instances see this one by its hold on a lock file beside the set.
+    const QFileInfo setFile(path);
+    const QString lockPath = setFile.absolutePath() + QStringLiteral("/.") + setFile.fileName() + QStringLiteral(".lock");
+    if (m_presence.path() != lockPath || !m_presence.held()) {
+        if (m_presence.acquire(lockPath) == PresenceLock::Result::TakenAlone)
+            throw LxError(QStringLiteral("账套正在被其他程序备份、恢复或初始化，请稍后再试。"));
+        // A folder where the lock file cannot be made (read-only) still opens.
+    }
     QSqlDatabase d = QSqlDatabase::contains(QLatin1String(kConnectionName))
         ? QSqlDatabase::database(QLatin1String(kConnectionName), false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnectionName));
@@ -223,6 +231,21 @@ void Tdm::RollbackTrans()
     if (m_inTransaction)
         runOnly(db(), "ROLLBACK", &e);
     m_inTransaction = false;
+}
+
+bool Tdm::takeBooksAlone()
+{
+    return m_presence.held() && m_presence.takeAlone();
+}
+
+void Tdm::shareBooks()
+{
+    m_presence.undoAlone();
+}
+
+QString BooksInUseText()
+{
+    return QStringLiteral("账套正被其他程序使用，请先关闭其他窗口或电脑上的本软件。");
 }
 
 bool Tdm::CompressDB(const QString& fileName, QString* error)

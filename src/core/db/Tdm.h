@@ -1,4 +1,6 @@
 #pragma once
+#include "common/FileSync.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -38,6 +40,12 @@ public:
     // held the books (after the busy wait); lastError() is the busy text then.
     bool lastFailureBusy() const { return m_lastBusy; }
 
+    // Backup, restore and initialization need the books alone: true when no
+    // other program instance has them open, and until shareBooks() none can
+    // open them. False (and nothing held) when another instance has them.
+    bool takeBooksAlone();
+    void shareBooks();
+
     // Rewrites the database file compactly under the same name. False for a
     // missing file (connection untouched) or on failure (message in *error).
     // The connection is open again afterwards in every other case.
@@ -63,7 +71,32 @@ private:
     bool m_inTransaction = false;
     QString m_lastError;
     bool m_lastBusy = false;
+    // Held shared while a set is open (kept across a reconnect to the same
+    // set, so a restore keeps the books to itself until it is done).
+    PresenceLock m_presence;
 };
+
+// Holds the books alone for a scope (see Tdm::takeBooksAlone).
+class BooksAlone {
+public:
+    explicit BooksAlone(Tdm& data) : m_data(data), m_alone(data.takeBooksAlone()) {}
+    ~BooksAlone()
+    {
+        if (m_alone)
+            m_data.shareBooks();
+    }
+    BooksAlone(const BooksAlone&) = delete;
+    BooksAlone& operator=(const BooksAlone&) = delete;
+    bool alone() const { return m_alone; }
+
+private:
+    Tdm& m_data;
+    bool m_alone;
+};
+
+// What backup, restore and initialization say while another instance has
+// the books open.
+QString BooksInUseText();
 
 inline Tdm* dm() { return Tdm::instance(); }
 

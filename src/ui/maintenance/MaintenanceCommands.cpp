@@ -43,6 +43,11 @@ void mmBackupClick()
     }
     // SQLite copies nothing while a read is still open.
     LxDataSet::ReleaseAllCursors();
+    const BooksAlone alone(*dm());
+    if (!alone.alone()) {
+        ShowError(QStringLiteral("数据备份失败，错误信息：") + BooksInUseText());
+        return;
+    }
     QString error;
     bool ok;
     {

@@ -132,6 +132,12 @@ void TfrmInitSys::btnYesClick()
         }
     }
     LxDataSet::ReleaseAllCursors();
+    // Emptying tables under another counter would pull its rows away mid-work.
+    const BooksAlone alone(*dm());
+    if (!alone.alone()) {
+        ShowError(BooksInUseText());
+        return;
+    }
 
     LxProgress progress(this, windowTitle(), QStringLiteral("正在清除数据..."), lstView->rowCount());
     try {
