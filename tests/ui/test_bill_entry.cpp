@@ -811,20 +811,26 @@ private slots:
     // A code typed or scanned into the code column and left by Tab, a click
     // elsewhere or Enter is taken as Enter takes it, in the trade and the
     // warehouse windows: one product in use fills the line; any other text
-    // opens the pick searching for it.
+    // opens the pick searching for it. Left for a header field, the focus
+    // stays there; the "..." over the typed text searches for it.
     void codeLeftAnyWayIsTaken_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("search"); // the pick's search, empty when none opened
-        QTest::addColumn<QString>("line");   // code|name, then the cell the walk went on to
-        QTest::newRow("purchase receipt, Tab") << int(btCKJH) << "tab" << "P002" << "" << "P002|得力订书机,1,5";
-        QTest::newRow("sales shipment, click") << int(btSXCH) << "click" << kBarCode << "" << kBarCode + "|条码笔记本,1,5";
-        QTest::newRow("other stock-in, Tab") << int(btSPRK) << "tab" << kBarCode << "" << kBarCode + "|条码笔记本,1,5";
-        QTest::newRow("other stock-out, Enter") << int(btSPCK) << "enter" << "p001" << "" << "P001|晨光中性笔,1,5";
+        QTest::addColumn<QString>("line");   // code|name, the current cell, where the focus is
+        QTest::newRow("purchase receipt, Tab") << int(btCKJH) << "tab" << "P002" << "" << "P002|得力订书机,1,5,grid";
+        QTest::newRow("sales shipment, click") << int(btSXCH) << "click" << kBarCode << ""
+                                               << kBarCode + "|条码笔记本,1,5,grid";
+        QTest::newRow("other stock-in, Tab") << int(btSPRK) << "tab" << kBarCode << "" << kBarCode + "|条码笔记本,1,5,grid";
+        QTest::newRow("other stock-out, Enter") << int(btSPCK) << "enter" << "p001" << "" << "P001|晨光中性笔,1,5,grid";
         QTest::newRow("stocktaking, click, part of a name") << int(btKCPD) << "click" << "订书" << "商品名称:订书"
-                                                            << "P002|得力订书机,1,5";
+                                                            << "P002|得力订书机,1,5,grid";
+        QTest::newRow("sales return, click into the remark") << int(btSXTH) << "remark" << "P001" << ""
+                                                             << "P001|晨光中性笔,1,1,edtRemark";
+        QTest::newRow("purchase return, the ... button") << int(btCKTH) << "button" << "订书" << "商品名称:订书"
+                                                         << "P002|得力订书机,1,5,grid";
     }
     void codeLeftAnyWayIsTaken()
     {
@@ -852,12 +858,18 @@ private slots:
             } else if (how == "click") {
                 const QRect r = w->strGrid->visualRect(w->strGrid->model()->index(3, 2));
                 QTest::mouseClick(w->strGrid->viewport(), Qt::LeftButton, {}, r.center());
+            } else if (how == "remark") {
+                QTest::mouseClick(w->edtRemark, Qt::LeftButton);
+            } else if (how == "button") {
+                w->btnSelectSP->click();
             } else {
                 QTest::keyClick(editor, Qt::Key_Return);
             }
             settle();
+            QWidget* f = d->focusWidget();
             line = w->cell(1, 1) + '|' + w->cell(1, 2) + ',' + QString::number(w->currentLine()) + ','
-                 + QString::number(w->currentColumn());
+                 + QString::number(w->currentColumn()) + ','
+                 + (f && (f == w->strGrid || w->strGrid->isAncestorOf(f)) ? QStringLiteral("grid") : f ? f->objectName() : QString());
             return 0;
         });
         w->AddRecord();

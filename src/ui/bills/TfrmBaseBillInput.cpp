@@ -460,8 +460,15 @@ void TfrmBaseBillInput::takePendingCode(bool walkOn)
     const PendingCode pending = std::exchange(m_pendingCode, {});
     if (m_locked)
         return;
+    // Left for another field of the header: the line is filled, and the
+    // focus stays where the operator put it.
+    QWidget* elsewhere = focusWidget();
+    if (elsewhere && (elsewhere == strGrid || strGrid->isAncestorOf(elsewhere)))
+        elsewhere = nullptr;
     const bool taken = takeTypedCode(pending.line, pending.text);
-    if (walkOn && taken)
+    if (walkOn && elsewhere)
+        focusAfterDialog(elsewhere);
+    else if (walkOn && taken)
         cellAfterDialog(pending.line, columnAfterPick(), true);
     else
         cellAfterDialog(pending.line, m_codeColumn, false);
@@ -522,7 +529,15 @@ void TfrmBaseBillInput::btnSelectSPClick()
         strGrid->setCurrentCell(0, m_codeColumn);
     const int line = currentLine();
     const int column = currentColumn();
-    if (pickProduct({}))
+    // The "..." over a code being typed: the pick searches for it, and the
+    // typed text is not looked up a second time when the editor goes.
+    QString search;
+    if (QWidget* open = strGrid->indexWidget(strGrid->currentIndex()); open && column == m_codeColumn) {
+        if (auto* e = qobject_cast<QLineEdit*>(open); e && e->text().trimmed().compare(cell(line, column), Qt::CaseInsensitive) != 0)
+            search = e->text();
+        emit strGrid->itemDelegate()->closeEditor(open, QAbstractItemDelegate::RevertModelCache);
+    }
+    if (pickProduct(search))
         cellAfterDialog(line, columnAfterPick(), true);
     else
         cellAfterDialog(line, column, false);

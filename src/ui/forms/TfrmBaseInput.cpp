@@ -131,7 +131,8 @@ void TfrmBaseInput::orderTabs()
 
 void TfrmBaseInput::btnCloseClick()
 {
-    // Unsaved entries are dropped without a question.
+    // A record editor drops unsaved entries without a question; the bill
+    // entry windows ask first (their reject()).
     reject();
 }
 
