@@ -6,11 +6,13 @@
 #include "bills/MoneyBillWindows.h"
 #include "bills/Posting.h"
 #include "bills/TradeBillWindows.h"
+#include "bills/WarehouseBillWindows.h"
 #include "common/DBGridEh.h"
 #include "common/LxDataSet.h"
 #include "masterdata/PickDialogs.h"
 #include "settings/RunTime.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -60,6 +62,14 @@ struct Env : TestEnv {
     }
 };
 
+// Runs the steps the windows queue for after the current event (a walk after
+// an editor closes, the focus after a dialog), and the steps those queue.
+void settle()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
 // Keys as the operator (or a scanner) types them: each goes to the widget
 // that has the focus at that moment, and queued steps run in between.
 void keys(QWidget* window, const QString& text)
@@ -80,7 +90,7 @@ void keys(QWidget* window, const QString& text)
 void enter(QWidget* window)
 {
     QTest::keyClick(window->focusWidget(), Qt::Key_Return);
-    QCoreApplication::processEvents();
+    settle();
 }
 
 // A scripted pick: the row whose `field` is `code`, then 选中.
@@ -117,12 +127,14 @@ std::unique_ptr<TfrmTradeBillInput> makeWindow(TBillType kind)
     }
 }
 
-// A stored draft of `kind` with the given lines (SH, product, quantity, price).
-QString storeDraft(TBillType kind, const QString& unit, const QList<std::tuple<int, QString, QString, QString>>& lines)
+// A stored draft of `kind` with the given lines (SH, product, quantity,
+// price), numbered `code` or the first number of 2026-12-01.
+QString storeDraft(TBillType kind, const QString& unit, const QList<std::tuple<int, QString, QString, QString>>& lines,
+                   const QString& code = {})
 {
     Bill b;
     b.kind = kind;
-    b.header.code = QString::fromLatin1(BillKindOf(kind).prefix) + QStringLiteral("20261201-00001");
+    b.header.code = !code.isEmpty() ? code : QString::fromLatin1(BillKindOf(kind).prefix) + QStringLiteral("20261201-00001");
     b.header.date = QDate(2026, 12, 1);
     b.header.man = QStringLiteral("张伟");
     b.header.unitCode = unit;
@@ -545,6 +557,488 @@ private slots:
         QCOMPARE(search, pickSearch);
         QTEST(prompt.texts().join('|'), "warning");
         QVERIFY(prompt.problems.isEmpty());
+    }
+
+    // 审核 while a quantity is still being typed in its cell (Alt+Y moves no
+    // focus; neither does click()): the typed quantity is stored, posted and
+    // still shown.
+    void postTakesTheCellBeingTyped_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stock");
+        QTest::newRow("purchase receipt") << int(btCKJH) << "7" << 17.0;
+        QTest::newRow("stocktaking loss") << int(btKCPD) << "-3" << 7.0;
+    }
+    void postTakesTheCellBeingTyped()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        Env env;
+        const BillKind& k = BillKindOf(TBillType(kind));
+        const QString code = storeDraft(k.type, kSupplier, {{1, "P001", "2", "12.5"}});
+        ScriptedPrompt prompt;
+        auto w = TfrmBillList::MakeEntryWindow(k.type, nullptr);
+        QString shown;
+        prompt.dialog([&](QDialog* d) {
+            d->show();
+            w->gotoCell(1, 5, true);
+            keys(d, typed); // over the stored quantity, selected as the editor opens
+            w->btnSh->click();
+            shown = w->cell(1, 5);
+            return 0;
+        });
+        w->EditRecord(code);
+
+        QCOMPARE(prompt.texts(), QStringList({"单据（审核）成功！"}));
+        QCOMPARE(shown, typed);
+        QCOMPARE(env.scalar(QStringLiteral("SELECT SpQty FROM %1 WHERE BillCode=?").arg(QLatin1String(k.lineTable)), {code}).toDouble(),
+                 typed.toDouble());
+        QTEST(env.stock(QStringLiteral("P001")), "stock");
+        QVERIFY(prompt.problems.isEmpty());
+    }
+
+    // A new window posts only the bill it stored itself. A typed number of a
+    // stored draft is refused for saving and for posting; a proposed number
+    // another counter took meanwhile gives way to the next free one.
+    void newWindowPostsOnlyItsOwnBill()
+    {
+        Env env;
+        const QString typedCode = storeDraft(btSPRK, {}, {{1, "P001", "5", "0"}}, QStringLiteral("RK-手工-1"));
+        ScriptedPrompt prompt;
+        TfrmSPRKBill stockIn;
+        prompt.dialog([&](QDialog* d) {
+            d->show();
+            stockIn.edtCode->setText(typedCode);
+            stockIn.edtEmp->setText(QStringLiteral("张伟"));
+            stockIn.gotoCell(1, 1, false);
+            stockIn.FillSpToGrid(QStringLiteral("P002"), {});
+            stockIn.setCell(1, 5, QStringLiteral("3"));
+            stockIn.btnSh->click();
+            stockIn.btnSave->click();
+            stockIn.btnSh->click();
+            return 0;
+        });
+        stockIn.AddRecord();
+        const QString notSaved = kindText(BillKindOf(btSPRK).texts.notSaved);
+        QCOMPARE(prompt.texts(), QStringList({notSaved, "单据（审核）失败！", "本单据已经保存，请新增另一张单据。", notSaved,
+                                              "单据（审核）失败！"}));
+        QCOMPARE(env.scalar("SELECT IsSH FROM SPRK WHERE BillCode=?", {typedCode}).toInt(), 0);
+        QCOMPARE(env.stock(QStringLiteral("P001")), 10.0);
+        QCOMPARE(env.stock(QStringLiteral("P002")), 10.0);
+
+        prompt.shown.clear();
+        TfrmCKJHBill receipt;
+        QString proposed, taken;
+        prompt.dialog([&](QDialog* d) {
+            d->show();
+            proposed = receipt.edtCode->text();
+            // Another counter, offered the same number, saves first.
+            storeDraft(btCKJH, kSupplier, {{1, "P002", "1", "20"}}, proposed);
+            prompt.dialog(pickUnit(kSupplier));
+            receipt.btnSelectCustom->click();
+            prompt.dialog(pickEmp());
+            receipt.btnSelectEmp->click();
+            receipt.gotoCell(1, 1, false);
+            prompt.dialog(pickSp(QStringLiteral("P001")));
+            receipt.btnSelectSP->click();
+            receipt.setCell(1, 5, QStringLiteral("500"));
+            receipt.btnSh->click(); // nothing of its own stored yet
+            prompt.yes();
+            receipt.btnSave->click();
+            taken = receipt.edtCode->text();
+            return 0;
+        });
+        receipt.AddRecord();
+        QCOMPARE(proposed, FormatBillCode(QStringLiteral("JH."), QDate::currentDate(), 1));
+        QCOMPARE(taken, FormatBillCode(QStringLiteral("JH."), QDate::currentDate(), 2));
+        QCOMPARE(prompt.texts(),
+                 QStringList({kindText(BillKindOf(btCKJH).texts.notSaved), "单据（审核）失败！",
+                              QStringLiteral("单据编号“%1”已被另一张单据使用，本单据改用新编号“%2”保存。").arg(proposed, taken),
+                              "本单据尚未（审核）将保存为草稿，是否现在（审核）该单据？", "单据（审核）成功！"}));
+        QCOMPARE(env.scalar("SELECT h.IsSH||'|'||l.SpCode||'|'||l.SpQty FROM CKJH h JOIN CKJH_2 l ON l.BillCode=h.BillCode "
+                            "WHERE h.BillCode=?", {proposed}).toString(),
+                 QStringLiteral("0|P002|1.0"));
+        QCOMPARE(env.scalar("SELECT h.IsSH||'|'||l.SpCode||'|'||l.SpQty FROM CKJH h JOIN CKJH_2 l ON l.BillCode=h.BillCode "
+                            "WHERE h.BillCode=?", {taken}).toString(),
+                 QStringLiteral("1|P001|500.0"));
+        QCOMPARE(env.stock(QStringLiteral("P001")), 510.0);
+        QCOMPARE(env.stock(QStringLiteral("P002")), 10.0);
+        QVERIFY(prompt.problems.isEmpty());
+    }
+
+    // Enter on a filled code cell whose code was not changed opens the pick
+    // (cancelled here) and the line keeps its typed price; only another
+    // code fills the line again, keeping the quantity.
+    void enterOnAFilledCodeCell_data()
+    {
+        QTest::addColumn<QString>("reach"); // how the code cell's editor was opened
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pickOpens");
+        QTest::addColumn<QString>("line"); // code|quantity|price|amount, column after
+        QTest::newRow("from the remark, unchanged") << "remark" << "" << true << "P001|2|7|14.00,5";
+        QTest::newRow("F2, unchanged") << "F2" << "" << true << "P001|2|7|14.00,5";
+        QTest::newRow("F2, same code in small letters") << "F2" << "p001" << true << "P001|2|7|14.00,5";
+        QTest::newRow("F2, another code") << "F2" << "P002" << false << "P002|2|20|40.00,5";
+    }
+    void enterOnAFilledCodeCell()
+    {
+        QFETCH(QString, reach);
+        QFETCH(QString, typed);
+        QFETCH(bool, pickOpens);
+        Env env;
+        ScriptedPrompt prompt;
+        TfrmCKJHBill w;
+        QString line, opened;
+        prompt.dialog([&](QDialog* d) {
+            d->show();
+            w.gotoCell(1, 1, false);
+            prompt.dialog(pickSp(QStringLiteral("P001")));
+            enter(d); // the pick, then the quantity
+            keys(d, QStringLiteral("2"));
+            enter(d);
+            keys(d, QStringLiteral("7"));
+            enter(d);
+            if (reach == "remark") {
+                w.edtRemark->setFocus();
+                enter(d);
+            } else {
+                w.gotoCell(1, 1, false);
+                QTest::keyClick(w.strGrid, Qt::Key_F2);
+            }
+            auto* editor = qobject_cast<QLineEdit*>(w.strGrid->indexWidget(w.strGrid->currentIndex()));
+            [&] { QVERIFY(editor); }();
+            if (!typed.isEmpty()) {
+                editor->selectAll();
+                keys(d, typed);
+            }
+            if (pickOpens)
+                prompt.dialog([&](QDialog* pick) {
+                    opened = pick->objectName();
+                    return int(QDialog::Rejected);
+                });
+            enter(d);
+            line = QStringList({w.cell(1, 1), w.cell(1, 5), w.cell(1, 6), w.cell(1, 7)}).join('|') + ','
+                 + QString::number(w.currentColumn());
+            return 0;
+        });
+        w.AddRecord();
+
+        QTEST(line, "line");
+        QCOMPARE(opened, pickOpens ? QStringLiteral("frmSelectSp") : QString());
+        QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('|')));
+    }
+
+    // After a pick closes the entry window is active again and the keys typed
+    // next reach the field or cell the walk goes on to. The pick is shown and
+    // active while it runs, as on a desktop, so once it is gone no window is
+    // active unless the entry window asks to be.
+    void keysAfterAPickReachTheNextField_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("from"); // where Enter opens the pick
+        QTest::addColumn<QString>("focus"); // where the keys go then: "line,column" or a field
+        QTest::addColumn<QString>("typed"); // what the field or cell holds after typing 3
+        QTest::newRow("product, purchase receipt") << int(btCKJH) << "grid" << "1,5" << "3";
+        QTest::newRow("product, other stock-out") << int(btSPCK) << "grid" << "1,5" << "3";
+        QTest::newRow("handler") << int(btCKJH) << "edtEmp" << "edtDBillCode" << "3";
+        QTest::newRow("supplier") << int(btCKJH) << "edtCustomName" << "edtEmp" << "";
+        QTest::newRow("fee item") << int(btSRDJ) << "grid" << "1,2" << "3";
+        QTest::newRow("business bill") << int(btSXSK) << "grid" << "1,6" << "3";
+    }
+    void keysAfterAPickReachTheNextField()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, from);
+        Env env;
+        env.exec("INSERT INTO ZlFeeClass(FeeName) VALUES('利息')");
+        const QString ship = storeDraft(btSXCH, kCustomer, {{1, "P001", "5", "20"}});
+        QVERIFY(post(btSXCH, ship).ok());
+        std::function<int(QDialog*)> choose = pickSp(QStringLiteral("P001"));
+        if (from == "edtEmp")
+            choose = pickEmp();
+        else if (from == "edtCustomName")
+            choose = pickUnit(kSupplier);
+        else if (kind == btSRDJ)
+            choose = pickRow(QStringLiteral("费用项目名称"), QStringLiteral("利息"));
+        else if (kind == btSXSK)
+            choose = pickRow(QStringLiteral("单据编号"), ship);
+
+        ScriptedPrompt prompt;
+        auto w = TfrmBillList::MakeEntryWindow(TBillType(kind), nullptr);
+        QString focus, typed;
+        QWidget* active = nullptr;
+        prompt.dialog([&](QDialog* d) {
+            d->show();
+            d->activateWindow();
+            if (kind == btSXSK) {
+                prompt.dialog(pickUnit(kCustomer));
+                d->findChild<QPushButton*>(QStringLiteral("btnSelectCustom"))->click();
+            }
+            prompt.dialog([&](QDialog* pick) {
+                pick->show();
+                pick->activateWindow();
+                settle();
+                const int r = choose(pick);
+                pick->hide();
+                return r;
+            });
+            if (from == "grid")
+                w->gotoCell(1, 1, false);
+            else
+                d->findChild<QLineEdit*>(from)->setFocus();
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+            settle();
+            active = QApplication::activeWindow();
+            QWidget* f = QApplication::focusWidget();
+            if (!f)
+                return 0;
+            focus = w->strGrid->isAncestorOf(f) ? QStringLiteral("%1,%2").arg(w->currentLine()).arg(w->currentColumn())
+                                                  : f->objectName();
+            QTest::keyClick(f, '3');
+            if (auto* e = qobject_cast<QLineEdit*>(f))
+                typed = e->text();
+            return 0;
+        });
+        w->AddRecord();
+
+        QCOMPARE(active, w.get());
+        QTEST(focus, "focus");
+        QTEST(typed, "typed");
+        QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('|')));
+    }
+
+    // A code typed or scanned into the code column and left by Tab, a click
+    // elsewhere or Enter is taken as Enter takes it, in the trade and the
+    // warehouse windows: one product in use fills the line; any other text
+    // opens the pick searching for it. Left for a header field, the focus
+    // stays there; the "..." over the typed text searches for it.
+    void codeLeftAnyWayIsTaken_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("search"); // the pick's search, empty when none opened
+        QTest::addColumn<QString>("line");   // code|name, the current cell, where the focus is
+        QTest::newRow("purchase receipt, Tab") << int(btCKJH) << "tab" << "P002" << "" << "P002|得力订书机,1,5,grid";
+        QTest::newRow("sales shipment, click") << int(btSXCH) << "click" << kBarCode << ""
+                                               << kBarCode + "|条码笔记本,1,5,grid";
+        QTest::newRow("other stock-in, Tab") << int(btSPRK) << "tab" << kBarCode << "" << kBarCode + "|条码笔记本,1,5,grid";
+        QTest::newRow("other stock-out, Enter") << int(btSPCK) << "enter" << "p001" << "" << "P001|晨光中性笔,1,5,grid";
+        QTest::newRow("stocktaking, click, part of a name") << int(btKCPD) << "click" << "订书" << "商品名称:订书"
+                                                            << "P002|得力订书机,1,5,grid";
+        QTest::newRow("sales return, click into the remark") << int(btSXTH) << "remark" << "P001" << ""
+                                                             << "P001|晨光中性笔,1,1,edtRemark";
+        QTest::newRow("purchase return, the ... button") << int(btCKTH) << "button" << "订书" << "商品名称:订书"
+                                                         << "P002|得力订书机,1,5,grid";
+    }
+    void codeLeftAnyWayIsTaken()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, how);
+        QFETCH(QString, typed);
+        QFETCH(QString, search);
+        Env env;
+        ScriptedPrompt prompt;
+        auto w = TfrmBillList::MakeEntryWindow(TBillType(kind), nullptr);
+        QString searched, line;
+        prompt.dialog([&](QDialog* d) {
+            d->show();
+            w->gotoCell(1, 1, false);
+            if (!search.isEmpty())
+                prompt.dialog([&](QDialog* pick) {
+                    auto* sp = static_cast<TfrmSelectSp*>(pick);
+                    searched = sp->cbbField->currentText() + ':' + sp->edtKey->text();
+                    return pickSp(sp->gdGrid->value(QStringLiteral("商品编码")).toString())(pick);
+                });
+            keys(d, typed); // typing over the cell opens its editor
+            QWidget* editor = d->focusWidget();
+            if (how == "tab") {
+                QTest::keyClick(editor, Qt::Key_Tab);
+            } else if (how == "click") {
+                const QRect r = w->strGrid->visualRect(w->strGrid->model()->index(3, 2));
+                QTest::mouseClick(w->strGrid->viewport(), Qt::LeftButton, {}, r.center());
+            } else if (how == "remark") {
+                QTest::mouseClick(w->edtRemark, Qt::LeftButton);
+            } else if (how == "button") {
+                w->btnSelectSP->click();
+            } else {
+                QTest::keyClick(editor, Qt::Key_Return);
+            }
+            settle();
+            QWidget* f = d->focusWidget();
+            line = w->cell(1, 1) + '|' + w->cell(1, 2) + ',' + QString::number(w->currentLine()) + ','
+                 + QString::number(w->currentColumn()) + ','
+                 + (f && (f == w->strGrid || w->strGrid->isAncestorOf(f)) ? QStringLiteral("grid") : f ? f->objectName() : QString());
+            return 0;
+        });
+        w->AddRecord();
+
+        QTEST(line, "line");
+        QCOMPARE(searched, search);
+        QVERIFY2(prompt.shown.isEmpty(), qPrintable(prompt.texts().join('|')));
+        QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('|')));
+    }
+
+    // Escape, 关闭 and the title bar ask before entries not stored are given
+    // up; a window holding nothing unstored closes at once.
+    void closingAsksForEntriesNotStored_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("answer"); // -1: no question expected, 0 No, 1 Yes
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("fresh new bill, Escape") << int(btCKJH) << "fresh" << "escape" << -1 << true;
+        QTest::newRow("fresh collection, title bar") << int(btSXSK) << "fresh" << "titlebar" << -1 << true;
+        QTest::newRow("typed line, Escape, kept") << int(btCKJH) << "typed" << "escape" << 0 << false;
+        QTest::newRow("typed line, 关闭, given up") << int(btCKJH) << "typed" << "button" << 1 << true;
+        QTest::newRow("cell being typed, title bar, kept") << int(btCKJH) << "editing" << "titlebar" << 0 << false;
+        QTest::newRow("just saved, Escape") << int(btCKJH) << "saved" << "escape" << -1 << true;
+        QTest::newRow("stored draft unchanged, 关闭") << int(btCKJH) << "unchanged" << "button" << -1 << true;
+        QTest::newRow("stored draft, note changed, Escape") << int(btSPCK) << "changed" << "escape" << 0 << false;
+        QTest::newRow("view, Escape") << int(btCKJH) << "view" << "escape" << -1 << true;
+    }
+    void closingAsksForEntriesNotStored()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, state);
+        QFETCH(QString, way);
+        QFETCH(int, answer);
+        Env env;
+        const TBillType k = TBillType(kind);
+        const bool stored = state == "unchanged" || state == "changed" || state == "view";
+        const QString code = stored ? storeDraft(k, kSupplier, {{1, "P001", "2", "12.5"}}) : QString();
+        ScriptedPrompt prompt;
+        auto w = TfrmBillList::MakeEntryWindow(k, nullptr);
+        QStringList asked;
+        bool open = true;
+        QString quantity;
+        prompt.dialog([&](QDialog* d) {
+            d->show();
+            if (state == "typed" || state == "saved" || state == "editing") {
+                prompt.dialog(pickUnit(kSupplier));
+                d->findChild<QPushButton*>(QStringLiteral("btnSelectCustom"))->click();
+                w->edtEmp->setText(QStringLiteral("张伟"));
+                w->gotoCell(1, 1, false);
+                w->FillSpToGrid(QStringLiteral("P001"), QStringLiteral("JH"));
+                w->setCell(1, 5, QStringLiteral("2"));
+            }
+            if (state == "saved") {
+                prompt.no();
+                w->btnSave->click();
+            }
+            if (state == "editing") {
+                w->gotoCell(1, 5, true);
+                keys(d, QStringLiteral("9"));
+            }
+            if (state == "changed")
+                d->findChild<QLineEdit*>(QStringLiteral("edtNote"))->setText(QStringLiteral("改"));
+            const qsizetype before = prompt.shown.size();
+            if (answer >= 0)
+                answer ? prompt.yes() : prompt.no();
+            if (way == "escape")
+                QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+            else if (way == "button")
+                w->btnClose->click();
+            else
+                d->close();
+            asked = prompt.texts().mid(before);
+            open = d->isVisible();
+            quantity = w->cell(1, 5);
+            return 0;
+        });
+        if (state == "view")
+            w->ViewRecord(code);
+        else if (stored)
+            w->EditRecord(code);
+        else
+            w->AddRecord();
+
+        QCOMPARE(asked, answer < 0 ? QStringList() : QStringList({"单据尚未保存，是否放弃本次修改？"}));
+        QTEST(!open, "closed");
+        if (state == "editing")
+            QCOMPARE(quantity, QStringLiteral("9"));
+        QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('|')));
+    }
+
+    // Every box of the eleven entry windows is announced by its label: the
+    // boxes with a "..." button beside them too.
+    void everyBoxIsNamedByItsLabel()
+    {
+        Env env;
+        ScriptedPrompt prompt;
+        for (const BillKind& k : BillKinds()) {
+            auto w = TfrmBillList::MakeEntryWindow(k.type, nullptr);
+            QList<QWidget*> boxes{w->dDate};
+            for (QLineEdit* e : w->findChildren<QLineEdit*>())
+                if (!w->strGrid->isAncestorOf(e) && !w->dDate->isAncestorOf(e))
+                    boxes << e;
+            QVERIFY(boxes.contains(w->edtEmp));
+            for (QWidget* box : boxes) {
+                const QString where = QLatin1String(k.table) + ' ' + box->objectName();
+                QLabel* label = nullptr;
+                for (QLabel* l : w->findChildren<QLabel*>())
+                    if (l->buddy() == box)
+                        label = l;
+                QVERIFY2(label, qPrintable(where));
+                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+                QVERIFY2(a, qPrintable(where));
+                QVERIFY2(!label->text().trimmed().isEmpty(), qPrintable(where));
+                QCOMPARE(a->text(QAccessible::Name), label->text());
+            }
+        }
+    }
+
+    // Today's numbers used up: no entry window opens, and 新增 in an open
+    // window leaves the bill it shows as it was.
+    void noNumberNoNewBill()
+    {
+        Env env;
+        const auto useUp = [&](const BillKind& k) {
+            env.exec(QStringLiteral("INSERT INTO %1(BillCode) VALUES(?)").arg(QLatin1String(k.table)),
+                     {FormatBillCode(QString::fromLatin1(k.prefix), QDate::currentDate(), 99999)});
+        };
+        const QString failed = QStringLiteral("新建单据失败。原因：生成单据出错。");
+        ScriptedPrompt prompt;
+        TfrmCKJHBill w;
+        QString saved, after;
+        QStringList said;
+        prompt.dialog([&](QDialog* d) {
+            d->show();
+            prompt.dialog(pickUnit(kSupplier));
+            w.btnSelectCustom->click();
+            w.edtEmp->setText(QStringLiteral("张伟"));
+            w.gotoCell(1, 1, false);
+            w.FillSpToGrid(QStringLiteral("P001"), QStringLiteral("JH"));
+            w.setCell(1, 5, QStringLiteral("2"));
+            prompt.no();
+            w.btnSave->click();
+            saved = w.edtCode->text();
+            useUp(BillKindOf(btCKJH));
+            const qsizetype before = prompt.shown.size();
+            w.btnAdd->click();
+            for (qsizetype i = before; i < prompt.shown.size(); ++i)
+                said << prompt.shown[i].caption + ':' + prompt.shown[i].text.section('\n', 0, 0);
+            after = QStringList({w.edtCode->text(), w.cell(1, 1), w.cell(1, 5), w.edtCustomName->text()}).join('|');
+            return 0;
+        });
+        w.AddRecord();
+        QCOMPARE(said, QStringList({kCaptionError + ':' + failed}));
+        QCOMPARE(after, saved + "|P001|2|GY)01)华东纸业");
+        QVERIFY(w.btnAdd->isEnabled() && !w.btnSave->isEnabled() && w.entriesLocked());
+
+        for (const BillKind& k : BillKinds()) {
+            if (k.type != btCKJH)
+                useUp(k);
+            ScriptedPrompt p;
+            auto nw = TfrmBillList::MakeEntryWindow(k.type, nullptr);
+            nw->AddRecord();
+            QVERIFY2(p.dialogsRun.isEmpty(), k.table);
+            QCOMPARE(p.shown.size(), 1);
+            QCOMPARE(p.shown[0].icon, Prompt::Icon::Error);
+            QCOMPARE(p.shown[0].text.section('\n', 0, 0), failed);
+        }
     }
 };
 

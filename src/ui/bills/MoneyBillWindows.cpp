@@ -54,8 +54,6 @@ TfrmSettlementBillInput::TfrmSettlementBillInput(TBillType kind, const QString& 
     fieldLayout()->setColumnStretch(1, 2);
     fieldLayout()->setColumnStretch(3, 2);
     fieldLayout()->setColumnStretch(5, 3);
-    for (QWidget* box : {unitBox, edtEmp->parentWidget()})
-        fieldLabel(box)->setBuddy(box->focusProxy());
 
     layOutGrid({44, 150, 96, 96, 96, 96, 96, 180}, {colAmount, colSettled, colOpen, colThis});
     setEditableColumns({colThis, colNote}, {colThis}, -1);
@@ -115,12 +113,14 @@ void TfrmSettlementBillInput::LinesChanged()
 
 bool TfrmSettlementBillInput::NewBill()
 {
+    if (!resetForNewBill())
+        return false;
     edtEmp->clear();
     edtRemark->clear();
     setUnit({}, {});
     edtMoney->setText(QStringLiteral("0"));
     lockOwnFields(entriesLocked());
-    return resetForNewBill();
+    return true;
 }
 
 bool TfrmSettlementBillInput::LoadRecord(const QString& ABillCode)
@@ -172,25 +172,29 @@ void TfrmSettlementBillInput::btnSelectCustomClick()
     if (entriesLocked())
         return;
     const QString code = PickCustomCode(this);
-    if (code.isEmpty())
-        return;
-    try {
-        const auto unit = TradingUnits::Load(code);
-        if (!unit)
-            return;
-        if (unit->code.trimmed().compare(m_unitCode, Qt::CaseInsensitive) != 0 && !shownBill().lines.isEmpty()) {
-            // Lines name bills of the unit shown; kept under another unit they
-            // would settle one unit's bills against another's balance.
-            if (!AskQuestion(QStringLiteral("更换往来单位将清除已选业务单据，是否继续？")))
-                return;
-            clearLines();
-            LinesChanged();
+    const auto take = [&] {
+        if (code.isEmpty())
+            return false;
+        try {
+            const auto unit = TradingUnits::Load(code);
+            if (!unit)
+                return false;
+            if (unit->code.trimmed().compare(m_unitCode, Qt::CaseInsensitive) != 0 && !shownBill().lines.isEmpty()) {
+                // Lines name bills of the unit shown; kept under another unit
+                // they would settle one unit's bills against another's balance.
+                if (!AskQuestion(QStringLiteral("更换往来单位将清除已选业务单据，是否继续？")))
+                    return false;
+                clearLines();
+                LinesChanged();
+            }
+            setUnit(unit->code.trimmed(), unit->name.trimmed());
+            return true;
+        } catch (const LxError& e) {
+            ShowError(QStringLiteral("获取往来单位出错：") + e.message());
+            return false;
         }
-        setUnit(unit->code.trimmed(), unit->name.trimmed());
-        edtRemark->setFocus();
-    } catch (const LxError& e) {
-        ShowError(QStringLiteral("获取往来单位出错：") + e.message());
-    }
+    };
+    focusAfterDialog(take() ? edtRemark : edtCustomName);
 }
 
 void TfrmSettlementBillInput::btnSelectSPClick()
@@ -211,18 +215,23 @@ void TfrmSettlementBillInput::btnSelectSPClick()
         dlg.ShowModal();
         code = dlg.GetBillCode();
     }
-    if (code.isEmpty())
-        return;
     const int line = currentLine();
+    const int column = currentColumn();
+    if (code.isEmpty()) {
+        cellAfterDialog(line, column, false);
+        return;
+    }
     for (int l = 1; l <= kLines; ++l)
         if (l != line && cell(l, colBill).compare(code, Qt::CaseInsensitive) == 0) {
             ShowWarning(QStringLiteral("本单据【单据编号：%1】已经存在于列表中，请重新选择。").arg(code));
+            cellAfterDialog(line, column, false);
             return;
         }
     setCell(line, colBill, code);
     fillBusinessBill(line, code);
     setCell(line, colThis, cell(line, colOpen));
     LinesChanged();
+    cellAfterDialog(line, colThis, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -258,7 +267,6 @@ TfrmFeeBillInput::TfrmFeeBillInput(TBillType kind, const QString& noteName, cons
     edtMoney->setStyleSheet(QStringLiteral("QLineEdit{background:#ECEEF1;}"));
     addField(QStringLiteral("单据金额"), edtMoney, 0, 2);
     setFieldLabel(edtRemark, remarkLabel);
-    fieldLabel(edtEmp->parentWidget())->setBuddy(edtEmp);
     fieldLayout()->setColumnStretch(1, 2);
     fieldLayout()->setColumnStretch(3, 2);
     fieldLayout()->setColumnStretch(5, 2);
@@ -311,12 +319,14 @@ void TfrmFeeBillInput::LinesChanged()
 
 bool TfrmFeeBillInput::NewBill()
 {
+    if (!resetForNewBill())
+        return false;
     edtEmp->clear();
     edtNote->clear();
     edtRemark->clear();
     edtMoney->setText(QStringLiteral("0"));
     lockOwnFields(entriesLocked());
-    return resetForNewBill();
+    return true;
 }
 
 bool TfrmFeeBillInput::LoadRecord(const QString& ABillCode)
@@ -360,10 +370,14 @@ void TfrmFeeBillInput::btnSelectSPClick()
         dlg.Execute();
         name = dlg.FstrFeeName.trimmed();
     }
-    if (name.isEmpty())
+    const int line = currentLine();
+    if (name.isEmpty()) {
+        cellAfterDialog(line, currentColumn(), false);
         return;
+    }
     FillSpToGrid(name, QString());
     LinesChanged();
+    cellAfterDialog(line, colAmount, true);
 }
 
 TfrmSRDJBill::TfrmSRDJBill(QWidget* parent)

@@ -1,14 +1,20 @@
 #include "TfrmBaseBillInput.h"
 
+#include "bills/LineProducts.h"
 #include "bills/Posting.h"
 #include "common/Common.h"
+#include "common/DBGridEh.h"
+#include "common/LxDataSet.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
 #include "db/Tdm.h"
 #include "masterdata/Employees.h"
 #include "masterdata/PickDialogs.h"
+#include "masterdata/Products.h"
 #include "reports/TfrmReport.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,8 +29,33 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
+
+// The product pick opened on the text typed into the code column: it
+// searches the codes for the text first and, when no code holds it, the
+// names, so a part of a bar code or of a name both find the product.
+class SearchingSpPick : public TfrmSelectSp {
+public:
+    using TfrmSelectSp::TfrmSelectSp;
+    QString search;
+
+protected:
+    void afterLoad() override
+    {
+        TfrmSelectSp::afterLoad();
+        if (search.isEmpty())
+            return;
+        edtKey->setText(std::exchange(search, QString()));
+        for (const char* field : {"商品编码", "商品名称"}) {
+            cbbField->setCurrentIndex(cbbField->findText(QString::fromUtf8(field)));
+            btnFindClick();
+            if (!gdGrid->dataSet()->IsEmpty())
+                break;
+        }
+    }
+};
 
 bool isEnterKey(QEvent* event)
 {
@@ -42,9 +73,10 @@ constexpr QAbstractItemView::EditTriggers kEditTriggers =
 } // namespace
 
 // The cell editor of the line grid. Numeric columns take only digits and
-// one '.'. Enter in an editor ends the edit and walks on, as Enter on the
-// grid does; the code column never writes its text into the cell: the
-// window looks the code up and fills the whole line, or leaves it as it was.
+// one '.' (signed ones a leading '-' too). Enter in an editor ends the edit
+// and walks on, as Enter on the grid does; the code column never writes its
+// text into the cell: the window looks the code up and fills the whole line,
+// or leaves it as it was, however the editor is left.
 class BillGridDelegate : public QStyledItemDelegate {
 public:
     explicit BillGridDelegate(TfrmBaseBillInput* window)
@@ -73,8 +105,11 @@ public:
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        if (index.column() == m_window->codeColumn())
+        if (index.column() == m_window->codeColumn()) {
+            if (auto* e = qobject_cast<QLineEdit*>(editor))
+                m_window->CodeLeft(index.row() + 1, e->text());
             return;
+        }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
@@ -300,7 +335,7 @@ void TfrmBaseBillInput::setEntriesLocked(bool locked)
     btnSelectEmp->setEnabled(!locked);
     edtRemark->setReadOnly(locked);
     if (locked) {
-        endGridEdit();
+        commitGridEdit();
         strGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         btnSelectSP->hide();
     } else {
@@ -322,12 +357,218 @@ void TfrmBaseBillInput::placePickButton()
     btnSelectSP->raise();
 }
 
-void TfrmBaseBillInput::endGridEdit()
+void TfrmBaseBillInput::commitGridEdit()
 {
     if (QWidget* editor = strGrid->indexWidget(strGrid->currentIndex())) {
         emit strGrid->itemDelegate()->commitData(editor);
         emit strGrid->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+    takePendingCode(false);
+}
+
+void TfrmBaseBillInput::focusAfterDialog(QWidget* w)
+{
+    m_focusTarget.widget = w;
+    m_focusTarget.line = 0;
+    if (w)
+        w->setFocus();
+    if (!std::exchange(m_focusTarget.scheduled, true))
+        QTimer::singleShot(0, this, [this] { applyFocusAfterDialog(); });
+}
+
+void TfrmBaseBillInput::cellAfterDialog(int line, int column, bool editor)
+{
+    m_focusTarget.widget = nullptr;
+    m_focusTarget.line = line;
+    m_focusTarget.column = column;
+    m_focusTarget.editor = editor;
+    gotoCell(line, column, false);
+    if (!std::exchange(m_focusTarget.scheduled, true))
+        QTimer::singleShot(0, this, [this] { applyFocusAfterDialog(); });
+}
+
+void TfrmBaseBillInput::applyFocusAfterDialog()
+{
+    m_focusTarget.scheduled = false;
+    // Another dialog opened meanwhile is in charge of the keyboard.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
+        return;
+    if (m_focusTarget.line < 1) {
+        QWidget* w = m_focusTarget.widget;
+        // The operator has gone elsewhere in the meantime: leave it there.
+        if (!w || focusWidget() != w)
+            return;
+        if (isVisible())
+            activateWindow();
+        w->setFocus();
+        return;
+    }
+    const int row = m_focusTarget.line - 1;
+    const int column = m_focusTarget.column;
+    if (strGrid->currentRow() != row || strGrid->currentColumn() != column)
+        return;
+    if (isVisible())
+        activateWindow();
+    // An editor the operator has already typed into keeps its text.
+    if (QWidget* open = strGrid->indexWidget(strGrid->currentIndex())) {
+        open->setFocus();
+        return;
+    }
+    strGrid->setFocus();
+    if (m_focusTarget.editor && !m_locked && m_editable.contains(column))
+        strGrid->editItem(strGrid->currentItem());
+}
+
+int TfrmBaseBillInput::columnAfterPick() const
+{
+    const BillEnterWalk* walk = EnterWalkFor(objectName());
+    return walk ? walk->afterPick : m_codeColumn;
+}
+
+void TfrmBaseBillInput::CodeEntered(int line, const QString& text)
+{
+    if (m_locked || m_codeColumn < 0)
+        return;
+    const QString code = text.trimmed();
+    strGrid->setCurrentCell(line - 1, m_codeColumn);
+    if (code.isEmpty() || code.compare(cell(line, m_codeColumn), Qt::CaseInsensitive) == 0) {
+        // Nothing new typed: Enter on the cell, which opens the pick. The
+        // line is filled again only from a product chosen there.
+        strGridEnter();
+        return;
+    }
+    if (takeTypedCode(line, code))
+        cellAfterDialog(line, columnAfterPick(), true);
+    else
+        cellAfterDialog(line, m_codeColumn, false);
+}
+
+void TfrmBaseBillInput::CodeLeft(int line, const QString& text)
+{
+    const QString code = text.trimmed();
+    if (m_locked || m_codeColumn < 0 || code.isEmpty() || code.compare(cell(line, m_codeColumn), Qt::CaseInsensitive) == 0)
+        return;
+    // Looked up once the editor is gone: the lookup may open the pick.
+    m_pendingCode = {line, code};
+    QTimer::singleShot(0, this, [this] { takePendingCode(true); });
+}
+
+void TfrmBaseBillInput::takePendingCode(bool walkOn)
+{
+    if (m_pendingCode.line < 1)
+        return;
+    const PendingCode pending = std::exchange(m_pendingCode, {});
+    if (m_locked)
+        return;
+    // Left for another field of the header: the line is filled, and the
+    // focus stays where the operator put it.
+    QWidget* elsewhere = focusWidget();
+    if (elsewhere && (elsewhere == strGrid || strGrid->isAncestorOf(elsewhere)))
+        elsewhere = nullptr;
+    const bool taken = takeTypedCode(pending.line, pending.text);
+    if (walkOn && elsewhere)
+        focusAfterDialog(elsewhere);
+    else if (walkOn && taken)
+        cellAfterDialog(pending.line, columnAfterPick(), true);
+    else
+        cellAfterDialog(pending.line, m_codeColumn, false);
+}
+
+bool TfrmBaseBillInput::takeTypedCode(int line, const QString& code)
+{
+    strGrid->setCurrentCell(line - 1, m_codeColumn);
+    const QString pickCode = kindText(m_kind.pickCode);
+    try {
+        const std::optional<LineProduct> p = FindLineProduct(m_kind, code);
+        if (p && p->inUse) {
+            const QString refusal = Products::PickRefusal(pickCode, p->stock);
+            if (!refusal.isEmpty()) {
+                ShowWarning(refusal);
+                return false;
+            }
+            FillSpToGrid(p->code, pickCode);
+            return true;
+        }
+    } catch (const LxError& e) {
+        ShowError(e.message());
+        return false;
+    }
+    pickProduct(code);
+    return true;
+}
+
+bool TfrmBaseBillInput::pickProduct(const QString& search)
+{
+    if (m_locked || m_codeColumn < 0)
+        return false;
+    if (strGrid->currentRow() < 0)
+        strGrid->setCurrentCell(0, m_codeColumn);
+    const int row = strGrid->currentRow();
+    const QString pickCode = kindText(m_kind.pickCode);
+    QString code;
+    {
+        // Goods bills without prices (stock-in, stock-out, stocktaking) get
+        // the list without prices and without the stock refusal.
+        SearchingSpPick dlg(this);
+        dlg.search = search.trimmed();
+        dlg.ShowSpInfo(pickCode);
+        code = dlg.GetSpCode();
+    }
+    if (code.isEmpty())
+        return false;
+    strGrid->setCurrentCell(row, m_codeColumn);
+    FillSpToGrid(code, pickCode);
+    return true;
+}
+
+void TfrmBaseBillInput::btnSelectSPClick()
+{
+    if (m_locked || m_codeColumn < 0)
+        return;
+    if (strGrid->currentRow() < 0)
+        strGrid->setCurrentCell(0, m_codeColumn);
+    const int line = currentLine();
+    const int column = currentColumn();
+    // The "..." over a code being typed: the pick searches for it, and the
+    // typed text is not looked up a second time when the editor goes.
+    QString search;
+    if (QWidget* open = strGrid->indexWidget(strGrid->currentIndex()); open && column == m_codeColumn) {
+        if (auto* e = qobject_cast<QLineEdit*>(open); e && e->text().trimmed().compare(cell(line, column), Qt::CaseInsensitive) != 0)
+            search = e->text();
+        emit strGrid->itemDelegate()->closeEditor(open, QAbstractItemDelegate::RevertModelCache);
+    }
+    if (pickProduct(search))
+        cellAfterDialog(line, columnAfterPick(), true);
+    else
+        cellAfterDialog(line, column, false);
+}
+
+QString TfrmBaseBillInput::entriesSnapshot() const
+{
+    QStringList parts;
+    parts << dDate->date().toString(Qt::ISODate);
+    for (const QLineEdit* e : findChildren<QLineEdit*>())
+        if (!strGrid->isAncestorOf(e))
+            parts << e->objectName() + QLatin1Char('=') + e->text();
+    for (int line = 1; line <= kLines; ++line)
+        for (int c = 1; c < strGrid->columnCount(); ++c)
+            parts << cell(line, c);
+    return parts.join(QChar(0x1F));
+}
+
+bool TfrmBaseBillInput::hasUnsavedChanges() const
+{
+    return FOpt != otView && entriesSnapshot() != m_clean;
+}
+
+void TfrmBaseBillInput::reject()
+{
+    if (FOpt != otView) {
+        commitGridEdit();
+        if (hasUnsavedChanges() && !AskQuestion(QStringLiteral("单据尚未保存，是否放弃本次修改？")))
+            return;
+    }
+    TfrmBaseInput::reject();
 }
 
 int TfrmBaseBillInput::ShowModal()
@@ -361,14 +602,13 @@ QList<QWidget*> TfrmBaseBillInput::headerTabOrder() const
     return {edtCode, dDate, edtEmp, edtRemark};
 }
 
-void TfrmBaseBillInput::focusAfter(QWidget* w)
+QWidget* TfrmBaseBillInput::controlAfter(QWidget* w) const
 {
     for (QWidget* next = w->nextInFocusChain(); next && next != w; next = next->nextInFocusChain())
         if (isAncestorOf(next) && next->isVisibleTo(this) && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)
-            && !next->focusProxy()) {
-            next->setFocus(Qt::TabFocusReason);
-            return;
-        }
+            && !next->focusProxy())
+            return next;
+    return nullptr;
 }
 
 bool TfrmBaseBillInput::eventFilter(QObject* watched, QEvent* event)
@@ -395,7 +635,7 @@ void TfrmBaseBillInput::strGridEnter()
     if (column == 1) {
         if (!m_locked)
             btnSelectSPClick();
-        gotoCell(currentLine(), walk->afterPick, true);
+        cellAfterDialog(line, walk->afterPick, true);
         return;
     }
     if (column == walk->last) {
@@ -414,19 +654,47 @@ void TfrmBaseBillInput::strGridEnter()
 
 void TfrmBaseBillInput::btnAddClick()
 {
+    // Without a number for the next bill the window stays as it is.
+    if (!NewBill())
+        return;
+    m_storedCode.clear();
     setEntriesLocked(false);
-    NewBill();
     btnAdd->setEnabled(false);
     btnSave->setEnabled(true);
     btnSh->setEnabled(true);
+    markClean();
     if (QWidget* w = firstFocus())
         w->setFocus();
 }
 
+bool TfrmBaseBillInput::renumberIfTaken()
+{
+    const QString code = edtCode->text().trimmed();
+    if (FOpt != otAdd || !edtCode->isReadOnly() || code.isEmpty() || code == m_storedCode)
+        return true;
+    const QString table = QString::fromLatin1(m_kind.table);
+    QString next;
+    try {
+        if (!dm()->HaveValue(table, QStringLiteral("BillCode"), code))
+            return true;
+        next = dm()->GetBillCode(table, QStringLiteral("BillCode"), QString::fromLatin1(m_kind.prefix)).trimmed();
+    } catch (const LxError& e) {
+        ShowError(QStringLiteral("保存失改。") + QLatin1Char('\n') + e.message());
+        return false;
+    }
+    // The number was only proposed; the operator cannot type another into
+    // the box, so the bill takes the next free one.
+    edtCode->setText(next);
+    ShowInfo(QStringLiteral("单据编号“%1”已被另一张单据使用，本单据改用新编号“%2”保存。").arg(code, next));
+    return true;
+}
+
 void TfrmBaseBillInput::btnSaveClick()
 {
-    endGridEdit(); // the text being typed counts
+    commitGridEdit(); // the text being typed counts
     LinesChanged();
+    if (!renumberIfTaken())
+        return;
     try {
         CheckBill();
     } catch (const EAbort&) {
@@ -437,14 +705,29 @@ void TfrmBaseBillInput::btnSaveClick()
     }
     m_failure.clear();
     bool stored = false;
-    if (FOpt == otAdd)
+    if (FOpt == otAdd) {
         stored = InsertBill();
-    else if (FOpt == otEdit)
+        // Taken between the check and the store (another counter saving at
+        // the same moment): once more under the next free number.
+        if (!stored) {
+            const QString tried = edtCode->text().trimmed();
+            if (!renumberIfTaken())
+                return;
+            if (edtCode->text().trimmed() != tried) {
+                m_failure.clear();
+                stored = InsertBill();
+            }
+        }
+        if (stored)
+            m_storedCode = edtCode->text().trimmed();
+    } else if (FOpt == otEdit) {
         stored = UpdateBill();
+    }
     if (!stored) {
         ShowError(QStringLiteral("保存失改。") + (m_failure.isEmpty() ? QString() : QLatin1Char('\n') + m_failure));
         return;
     }
+    markClean();
     if (FOpt == otAdd) {
         // What is stored is what will be posted: the entries stay as stored.
         setEntriesLocked(true);
@@ -460,7 +743,14 @@ void TfrmBaseBillInput::btnSaveClick()
 
 void TfrmBaseBillInput::btnShClick()
 {
+    commitGridEdit(); // what is posted is what the window shows
     auditWithMessages();
+}
+
+void TfrmBaseBillInput::btnPrintClick()
+{
+    commitGridEdit();
+    PrintBill();
 }
 
 void TfrmBaseBillInput::auditWithMessages()
@@ -478,6 +768,7 @@ void TfrmBaseBillInput::auditWithMessages()
         ShowError(QStringLiteral("单据（审核）失败！") + (m_failure.isEmpty() ? QString() : QLatin1Char('\n') + m_failure));
         return;
     }
+    markClean();
     if (FOpt == otAdd)
         btnAdd->setEnabled(true);
     ShowInfo(QStringLiteral("单据（审核）成功！"));
@@ -491,21 +782,23 @@ void TfrmBaseBillInput::btnSelectEmpClick()
         dlg.Execute();
         code = dlg.GetEmpCode();
     }
-    if (code.isEmpty())
-        return;
-    try {
-        if (const auto e = Employees::Load(code)) {
-            edtEmp->setText(e->name.trimmed());
-            EmpPicked();
+    if (!code.isEmpty()) {
+        try {
+            if (const auto e = Employees::Load(code)) {
+                edtEmp->setText(e->name.trimmed());
+                EmpPicked();
+                return;
+            }
+        } catch (const LxError& e) {
+            ShowError(QStringLiteral("获取经手人出错：") + e.message());
         }
-    } catch (const LxError& e) {
-        ShowError(QStringLiteral("获取经手人出错：") + e.message());
     }
+    focusAfterDialog(edtEmp);
 }
 
 void TfrmBaseBillInput::EmpPicked()
 {
-    focusAfter(edtEmp);
+    focusAfterDialog(controlAfter(edtEmp));
 }
 
 void TfrmBaseBillInput::FillSpToGrid(const QString&, const QString&)
@@ -518,6 +811,7 @@ void TfrmBaseBillInput::EditRecord(const QString& ABillCode)
     FOpt = otEdit;
     if (!LoadRecord(ABillCode))
         return;
+    markClean();
     ShowModal();
 }
 
@@ -532,6 +826,7 @@ void TfrmBaseBillInput::ViewRecord(const QString& ABillCode)
     btnSelectSP->hide();
     if (!LoadRecord(ABillCode))
         return;
+    markClean();
     btnClose->setFocus();
     ShowModal();
 }
@@ -629,7 +924,10 @@ void TfrmBaseBillInput::checkShown()
 bool TfrmBaseBillInput::auditStored(const QString& storeFailedText)
 {
     const QString code = edtCode->text().trimmed();
-    if (FOpt == otAdd && !dm()->HaveValue(QString::fromLatin1(m_kind.table), QStringLiteral("BillCode"), code)) {
+    // A new window posts only the bill it stored itself: a stored bill of
+    // the same number (typed twice, or saved by another counter that was
+    // offered the same number) is not what the window shows.
+    if (FOpt == otAdd && (m_storedCode.isEmpty() || code != m_storedCode)) {
         ShowWarning(kindText(m_kind.texts.notSaved));
         return false;
     }
@@ -684,7 +982,9 @@ void TfrmBaseBillInput::addNew()
 {
     setWindowTitle(kindText(m_kind.captionNew));
     FOpt = otAdd;
-    NewBill();
+    if (!NewBill())
+        return;
+    markClean();
     ShowModal();
 }
 
@@ -699,18 +999,20 @@ void TfrmBaseBillInput::clearLines()
 
 bool TfrmBaseBillInput::resetForNewBill()
 {
+    QString code;
+    try {
+        code = dm()->GetBillCode(QString::fromLatin1(m_kind.table), QStringLiteral("BillCode"), QString::fromLatin1(m_kind.prefix))
+                   .trimmed();
+    } catch (const LxError& e) {
+        // The generator's own words say why (the day's numbers used up, a
+        // number of another shape in the way).
+        ShowError(QStringLiteral("新建单据失败。原因：生成单据出错。") + QLatin1Char('\n') + e.message());
+        return false;
+    }
+    edtCode->setText(code);
     dDate->setDate(QDate::currentDate());
     clearLines();
     strGrid->setCurrentCell(0, 1);
-    try {
-        edtCode->setText(dm()->GetBillCode(QString::fromLatin1(m_kind.table), QStringLiteral("BillCode"),
-                                           QString::fromLatin1(m_kind.prefix))
-                             .trimmed());
-    } catch (const LxError& e) {
-        edtCode->clear();
-        ShowError(e.message());
-        return false;
-    }
     return true;
 }
 

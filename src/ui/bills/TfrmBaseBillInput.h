@@ -4,6 +4,7 @@
 #include "forms/TfrmBaseInput.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QSet>
 #include <optional>
 
@@ -21,9 +22,16 @@ class QTableWidgetItem;
 //   - the Enter walk through the grid (by the window's name), the floating
 //     "..." pick button over the product cells, and typing or scanning a
 //     product code into the code column;
-//   - the handler pick, posting (审核) and printing of the stored bill.
+//   - the handler pick, posting (审核) and printing of the stored bill;
+//   - closing: entries not stored are given up only after a question.
 // Grid lines are numbered 1..19: line n is the n-th table row and its number
 // is stored as the line's SH. The derived windows fill in the virtual steps.
+//
+// Whatever reads the grid (save, post, print, close) first ends the cell edit
+// in progress, so it works on exactly what the window shows. After a modal
+// pick the window is activated again and the focus put where the walk goes
+// on, once the dialog is gone: under a window manager the closed dialog
+// leaves no window active, and keys typed next would otherwise go nowhere.
 class TfrmBaseBillInput : public TfrmBaseInput {
     Q_OBJECT
 public:
@@ -82,13 +90,24 @@ public:
     void setEntriesLocked(bool locked);
     bool entriesLocked() const { return m_locked; }
 
+    // Entries that differ from the bill as last stored, loaded or started.
+    bool hasUnsavedChanges() const;
+    // The number of the bill this window stored in new mode; empty before.
+    QString storedCode() const { return m_storedCode; }
+
+    // Escape, 关闭 and the title bar: entries not stored are given up only
+    // when the operator says so.
+    void reject() override;
+
 public slots:
     void btnAddClick();
     void btnSaveClick();
     void btnShClick();
-    void btnPrintClick() { PrintBill(); }
+    void btnPrintClick();
     void btnSelectEmpClick();
-    virtual void btnSelectSPClick() {}
+    // The goods windows' product pick for the current line; the money
+    // windows pick their own kind of line.
+    virtual void btnSelectSPClick();
 
 protected:
     // Runs the window modally through the Prompt seam.
@@ -113,15 +132,31 @@ protected:
     void setSignedColumns(const QSet<int>& columns) { m_signed = columns; }
     int codeColumn() const { return m_codeColumn; }
 
-    // A product code typed or scanned into the code column of `line` and
-    // confirmed with Enter.
-    virtual void CodeEntered(int line, const QString& text) { Q_UNUSED(line) Q_UNUSED(text) }
+    // Enter in the code column's editor of `line`, which held `text`: a code
+    // unchanged (or none) walks on as Enter on the cell does, which opens the
+    // pick; a changed one is looked up.
+    void CodeEntered(int line, const QString& text);
+    // The code column's editor of `line` left another way (Tab, a click, a
+    // button) holding `text`: a changed code is looked up as Enter would.
+    void CodeLeft(int line, const QString& text);
+    // Opens the product pick for the current line, searching for `search`
+    // when given; true when a product was put into the line.
+    bool pickProduct(const QString& search);
     // Recomputes what follows from the lines (amounts, total).
     virtual void LinesChanged() {}
     // The derived window's own fields follow setEntriesLocked.
     virtual void lockOwnFields(bool locked) { Q_UNUSED(locked) }
     // After the handler pick filled edtEmp.
     virtual void EmpPicked();
+    // After a modal dialog: the focus goes to `w`, now and again once the
+    // dialog is gone, with the window activated.
+    void focusAfterDialog(QWidget* w);
+    // The same for a grid cell, its editor opened (when it has one) only
+    // once the dialog is gone.
+    void cellAfterDialog(int line, int column, bool editor);
+    // Ends the cell edit in progress, keeping what was typed; a code typed
+    // into the code column is looked up.
+    void commitGridEdit();
     // The header fields in Tab order.
     virtual QList<QWidget*> headerTabOrder() const;
     // The control that has the focus when the window opens.
@@ -132,7 +167,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // The next control after `w` that takes the focus by Tab.
-    void focusAfter(QWidget* w);
+    QWidget* controlAfter(QWidget* w) const;
     // The handler edit with its "..." button beside it, as one field.
     QWidget* withPickButton(QLineEdit* edit, QPushButton* button);
     // Mode-independent part of Edit/ViewRecord: read the stored bill into
@@ -167,11 +202,13 @@ protected:
     bool auditStored(const QString& storeFailedText);
     // PrintBill: the stored bill through the report window.
     void printStored();
-    // AddRecord: the new-bill caption and mode, a fresh bill, shown modally.
+    // AddRecord: the new-bill caption and mode, a fresh bill, shown modally;
+    // not shown when no number can be had.
     void addNew();
-    // NewBill's common part: date today, lines emptied and renumbered, the
-    // next number proposed. False (after telling the operator) when no
-    // number can be had.
+    // NewBill's common part, run first: the next number proposed, then date
+    // today, lines emptied and renumbered. False (after telling the operator)
+    // when no number can be had; then nothing has changed, so the derived
+    // NewBill empties its own fields only after it succeeded.
     bool resetForNewBill();
     // Empties every line, keeping the line numbers.
     void clearLines();
@@ -182,13 +219,39 @@ protected:
 private:
     friend class BillGridDelegate;
     void placePickButton();
-    // Ends an open cell edit, keeping what was typed.
-    void endGridEdit();
     // Posts with the outcome messages; EAbort from a check ends it quietly.
     void auditWithMessages();
+    // Looks up a code typed into the code column of `line`: one product in
+    // use fills the line, otherwise the pick opens searching for it. False
+    // when the product was refused or could not be read.
+    bool takeTypedCode(int line, const QString& code);
+    // A code left in the code column, looked up now; `walkOn` goes on to the
+    // quantity as Enter does.
+    void takePendingCode(bool walkOn);
+    // The grid column Enter goes to after the pick of column 1.
+    int columnAfterPick() const;
+    void applyFocusAfterDialog();
+    // New mode, a proposed number taken by another bill meanwhile: the next
+    // free number, said to the operator. False when none can be had.
+    bool renumberIfTaken();
+    // The entries as text, to tell whether they changed.
+    QString entriesSnapshot() const;
+    void markClean() { m_clean = entriesSnapshot(); }
 
     const BillKind& m_kind;
     bool m_locked = false;
+    QString m_clean;
+    QString m_storedCode;
+    struct PendingCode {
+        int line = 0;
+        QString text;
+    } m_pendingCode;
+    struct FocusTarget {
+        QPointer<QWidget> widget;
+        int line = 0, column = -1;
+        bool editor = false;
+        bool scheduled = false;
+    } m_focusTarget;
     QSet<int> m_editable;
     QSet<int> m_numeric;
     QSet<int> m_signed;

@@ -1,18 +1,11 @@
 #include "TradeBillWindows.h"
 
 #include "bills/LineProducts.h"
-#include "bills/Posting.h"
-#include "common/DBGridEh.h"
-#include "common/LxDataSet.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
-#include "db/Tdm.h"
 #include "masterdata/PickDialogs.h"
-#include "masterdata/Products.h"
 #include "masterdata/TradingUnits.h"
-#include "reports/TfrmReport.h"
 
-#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -22,33 +15,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <stdexcept>
-#include <utility>
 
 namespace {
-
-// The product pick opened on the text typed into the code column: it
-// searches the codes for the text first and, when no code holds it, the
-// names, so a part of a bar code or of a name both find the product.
-class SearchingSpPick : public TfrmSelectSp {
-public:
-    using TfrmSelectSp::TfrmSelectSp;
-    QString search;
-
-protected:
-    void afterLoad() override
-    {
-        TfrmSelectSp::afterLoad();
-        if (search.isEmpty())
-            return;
-        edtKey->setText(std::exchange(search, QString()));
-        for (const char* field : {"商品编码", "商品名称"}) {
-            cbbField->setCurrentIndex(cbbField->findText(QString::fromUtf8(field)));
-            btnFindClick();
-            if (!gdGrid->dataSet()->IsEmpty())
-                break;
-        }
-    }
-};
 
 bool isEnterKey(QEvent* event, QEvent::Type type)
 {
@@ -98,9 +66,6 @@ TfrmTradeBillInput::TfrmTradeBillInput(TBillType kind, const HeaderWalk& walk, Q
     fieldLayout()->setColumnStretch(3, 2);
     fieldLayout()->setColumnStretch(5, 3);
 
-    // Labels name the edits themselves, not the boxes holding the "..." buttons.
-    for (QWidget* box : {m_unitBox, edtEmp->parentWidget()})
-        fieldLabel(box)->setBuddy(box->focusProxy());
 
     layOutGrid(kColumnWidths, {colQty, colPrice, colAmount});
     setEditableColumns({colCode, colQty, colPrice, colNote}, {colQty, colPrice}, colCode);
@@ -206,12 +171,14 @@ void TfrmTradeBillInput::LinesChanged()
 
 bool TfrmTradeBillInput::NewBill()
 {
+    if (!resetForNewBill())
+        return false;
     edtEmp->clear();
     setUnit({}, {});
     edtDBillCode->clear();
     edtRemark->clear();
     edtMoney->setText(QStringLiteral("0"));
-    return resetForNewBill();
+    return true;
 }
 
 bool TfrmTradeBillInput::LoadRecord(const QString& ABillCode)
@@ -235,16 +202,18 @@ void TfrmTradeBillInput::btnSelectCustomClick()
     if (entriesLocked())
         return;
     const QString code = PickCustomCode(this);
-    if (code.isEmpty())
-        return;
-    try {
-        if (const auto unit = TradingUnits::Load(code)) {
-            setUnit(unit->code.trimmed(), unit->name.trimmed());
-            edtEmp->setFocus();
+    if (!code.isEmpty()) {
+        try {
+            if (const auto unit = TradingUnits::Load(code)) {
+                setUnit(unit->code.trimmed(), unit->name.trimmed());
+                focusAfterDialog(edtEmp);
+                return;
+            }
+        } catch (const LxError& e) {
+            ShowError(QStringLiteral("获取往来单位出错：") + e.message());
         }
-    } catch (const LxError& e) {
-        ShowError(QStringLiteral("获取往来单位出错：") + e.message());
     }
+    focusAfterDialog(edtCustomName);
 }
 
 void TfrmTradeBillInput::FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType)
@@ -267,62 +236,6 @@ void TfrmTradeBillInput::FillSpToGrid(const QString& AstrSpCode, const QString& 
         ShowError(e.message());
     }
     LinesChanged();
-}
-
-void TfrmTradeBillInput::pickProduct(const QString& search)
-{
-    if (entriesLocked())
-        return;
-    if (strGrid->currentRow() < 0)
-        strGrid->setCurrentCell(0, colCode);
-    const QString pickCode = kindText(kind().pickCode);
-    QString code;
-    {
-        SearchingSpPick dlg(this);
-        dlg.search = search.trimmed();
-        dlg.ShowSpInfo(pickCode);
-        code = dlg.GetSpCode();
-    }
-    if (code.isEmpty())
-        return;
-    FillSpToGrid(code, pickCode);
-    gotoCell(currentLine(), colQty, true);
-}
-
-void TfrmTradeBillInput::btnSelectSPClick()
-{
-    pickProduct({});
-}
-
-void TfrmTradeBillInput::CodeEntered(int line, const QString& text)
-{
-    if (entriesLocked())
-        return;
-    const QString code = text.trimmed();
-    strGrid->setCurrentCell(line - 1, colCode);
-    if (code.isEmpty()) {
-        strGridEnter();
-        return;
-    }
-    try {
-        const std::optional<LineProduct> p = FindLineProduct(kind(), code);
-        if (p && p->inUse) {
-            const QString refusal = Products::PickRefusal(kindText(kind().pickCode), p->stock);
-            if (!refusal.isEmpty()) {
-                ShowWarning(refusal);
-                gotoCell(line, colCode, false);
-                return;
-            }
-            FillSpToGrid(p->code, kindText(kind().pickCode));
-            gotoCell(line, colQty, true);
-            return;
-        }
-    } catch (const LxError& e) {
-        ShowError(e.message());
-        return;
-    }
-    pickProduct(code);
-    gotoCell(currentLine(), colQty, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -44,13 +44,11 @@ public:
 
 public slots:
     void btnSelectCustomClick();
-    void btnSelectSPClick() override;
 
 protected:
     // The label of the unit field ("供 应  商", "销售客户").
     void setUnitLabel(const QString& text) { setFieldLabel(m_unitBox, text); }
 
-    void CodeEntered(int line, const QString& text) override;
     void UnitPickRequested() override { btnSelectCustomClick(); }
     void LinesChanged() override;
     void lockOwnFields(bool locked) override;
@@ -59,8 +57,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The product pick for the current line; `search` preset as its search.
-    void pickProduct(const QString& search);
     void setUnit(const QString& code, const QString& name);
 
     HeaderWalk m_walk;

@@ -1,12 +1,8 @@
 #include "WarehouseBillWindows.h"
 
 #include "bills/LineProducts.h"
-#include "bills/Posting.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
-#include "db/Tdm.h"
-#include "masterdata/PickDialogs.h"
-#include "reports/TfrmReport.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -14,12 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QTimer>
 
 namespace {
 
@@ -30,46 +22,6 @@ bool isEnter(QEvent* event)
     const int key = static_cast<QKeyEvent*>(event)->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
-
-// The stocktaking quantity cell: a gain or a loss, so a leading "-" is
-// allowed; Enter ends the edit and walks on like the other cells.
-class SignedQuantityDelegate : public QStyledItemDelegate {
-public:
-    explicit SignedQuantityDelegate(TfrmWarehouseBillInput* window)
-        : QStyledItemDelegate(window)
-        , m_window(window)
-    {
-    }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        static const QRegularExpression number(QStringLiteral("-?\\d*\\.?\\d*"));
-        e->setValidator(new QRegularExpressionValidator(number, e));
-        return e;
-    }
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        auto* editor = qobject_cast<QLineEdit*>(object);
-        if (!editor || !isEnter(event))
-            return QStyledItemDelegate::eventFilter(object, event);
-        emit commitData(editor);
-        emit closeEditor(editor, NoHint);
-        QPointer<TfrmWarehouseBillInput> w = m_window;
-        QTimer::singleShot(0, m_window, [w] {
-            if (w)
-                w->walkOn();
-        });
-        return true;
-    }
-
-private:
-    TfrmWarehouseBillInput* m_window;
-};
 
 const QList<int> kColumnWidths = {44, 140, 210, 130, 60, 96, 200};
 
@@ -84,15 +36,17 @@ TfrmWarehouseBillInput::TfrmWarehouseBillInput(TBillType kind, const QString& no
     edtNote->setMaxLength(kBillNoteWidth);
     addField(noteLabel, edtNote, 1, 1, 2);
     setFieldLabel(edtRemark, remarkLabel);
-    fieldLabel(edtEmp->parentWidget())->setBuddy(edtEmp);
     fieldLayout()->setColumnStretch(1, 2);
     fieldLayout()->setColumnStretch(3, 2);
     fieldLayout()->setColumnStretch(5, 2);
 
     layOutGrid(kColumnWidths, {colQty});
-    setEditableColumns({colQty, colNote}, {colQty}, -1);
+    // A code typed or scanned into the code column is looked up, as in the
+    // trade bills.
+    setEditableColumns({colCode, colQty, colNote}, {colQty}, colCode);
+    // The stocktaking quantity is a gain or a loss.
     if (kind == btKCPD)
-        strGrid->setItemDelegateForColumn(colQty, new SignedQuantityDelegate(this));
+        setSignedColumns({colQty});
     InitGrid();
 
     for (QWidget* w : {edtNote, edtRemark})
@@ -140,11 +94,13 @@ Bill TfrmWarehouseBillInput::shownBill() const
 
 bool TfrmWarehouseBillInput::NewBill()
 {
+    if (!resetForNewBill())
+        return false;
     edtEmp->clear();
     edtNote->clear();
     edtRemark->clear();
     lockOwnFields(entriesLocked());
-    return resetForNewBill();
+    return true;
 }
 
 bool TfrmWarehouseBillInput::LoadRecord(const QString& ABillCode)
@@ -179,25 +135,6 @@ void TfrmWarehouseBillInput::FillSpToGrid(const QString& AstrSpCode, const QStri
     } catch (const LxError& e) {
         ShowError(e.message());
     }
-}
-
-void TfrmWarehouseBillInput::btnSelectSPClick()
-{
-    if (entriesLocked())
-        return;
-    if (strGrid->currentRow() < 0)
-        strGrid->setCurrentCell(0, colCode);
-    QString code;
-    {
-        // No prices and no stock refusal: warehouse bills move stock either way.
-        TfrmSelectSp dlg(this);
-        dlg.ShowSpInfo(QString());
-        code = dlg.GetSpCode();
-    }
-    if (code.isEmpty())
-        return;
-    FillSpToGrid(code, QString());
-    gotoCell(currentLine(), colQty, true);
 }
 
 // ---------------------------------------------------------------------------

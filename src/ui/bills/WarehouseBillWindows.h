@@ -25,11 +25,6 @@ public:
     bool NewBill() override;
     void FillSpToGrid(const QString& AstrSpCode, const QString& AstrBillType) override;
     bool LoadRecord(const QString& ABillCode) override;
-    // Enter in a quantity or note cell editor walks on as Enter on the grid.
-    void walkOn() { strGridEnter(); }
-
-public slots:
-    void btnSelectSPClick() override;
 
 protected:
     void lockOwnFields(bool locked) override;

@@ -62,8 +62,13 @@ QLabel* TfrmBaseInput::addField(const QString& label, QWidget* control, int row,
 {
     auto* l = new QLabel(label, this);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setBuddy(control);
     control->setParent(this);
+    // A box holding an edit and its "..." button stands in for the edit: the
+    // label names the edit, which is what takes the focus and what a screen
+    // reader announces (it finds no label of its own inside the box).
+    QWidget* named = control->focusProxy() ? control->focusProxy() : control;
+    l->setBuddy(named);
+    named->setAccessibleName(label);
     if (auto* de = qobject_cast<QDateEdit*>(control)) {
         de->setDisplayFormat(QString::fromLatin1(kShortDateFormat));
         de->setCalendarPopup(true);
@@ -71,13 +76,17 @@ QLabel* TfrmBaseInput::addField(const QString& label, QWidget* control, int row,
     m_fields->addWidget(l, row, pair * 2);
     m_fields->addWidget(control, row, pair * 2 + 1, 1, pairs * 2 - 1);
     m_labels.insert(control, l);
+    m_labels.insert(named, l);
     return l;
 }
 
 void TfrmBaseInput::setFieldLabel(QWidget* control, const QString& text)
 {
-    if (QLabel* l = m_labels.value(control))
+    if (QLabel* l = m_labels.value(control)) {
         l->setText(text);
+        if (QWidget* named = l->buddy())
+            named->setAccessibleName(text);
+    }
 }
 
 void TfrmBaseInput::showEvent(QShowEvent* event)
@@ -122,7 +131,8 @@ void TfrmBaseInput::orderTabs()
 
 void TfrmBaseInput::btnCloseClick()
 {
-    // Unsaved entries are dropped without a question.
+    // A record editor drops unsaved entries without a question; the bill
+    // entry windows ask first (their reject()).
     reject();
 }
 
