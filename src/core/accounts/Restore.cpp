@@ -4,6 +4,7 @@
 #include "bills/BillKinds.h"
 #include "common/FileSync.h"
 #include "common/LxError.h"
+#include "db/BooksChanged.h"
 #include "db/Tdm.h"
 
 #include <QCoreApplication>
@@ -203,5 +204,6 @@ RestoreResult RestoreAccountSet(Tdm& data, const QString& chosen, const QString&
         return result;
     }
     result.ok = true;
+    BooksChanged::announce();
     return result;
 }

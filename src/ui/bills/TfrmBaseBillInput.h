@@ -90,6 +90,10 @@ public slots:
     void btnSelectEmpClick();
     virtual void btnSelectSPClick() {}
 
+signals:
+    // A bill was stored (new or changed) under `code`; its list shows it.
+    void billStored(const QString& code);
+
 protected:
     // Runs the window modally through the Prompt seam.
     int ShowModal();
