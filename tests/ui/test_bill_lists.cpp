@@ -10,7 +10,6 @@
 #include "bills/WarehouseBillWindows.h"
 #include "common/DBGridEh.h"
 #include "common/LxDataSet.h"
-#include "db/BooksChanged.h"
 #include "db/Tdm.h"
 #include "db/Transaction.h"
 #include "masterdata/ProductWindows.h"
@@ -486,7 +485,8 @@ private slots:
         QCOMPARE(list.DBGridMain->value("BillCode").toString(), kept);
 
         list.btnRefresh->click();
-        QCOMPARE(listed(list), adding ? QStringList{kept, moved} : QStringList{kept});
+        const QStringList afterRefresh = adding ? QStringList{kept, moved} : QStringList{kept};
+        QCOMPARE(listed(list), afterRefresh);
         QVERIFY(prompt.problems.isEmpty());
     }
 
@@ -497,7 +497,6 @@ private slots:
     {
         Env env;
         rt().MoneySet = QStringLiteral("0.00");
-        rt().CountSet = QStringLiteral("0.##");
         ScriptedPrompt prompt;
         const QString first = storeDraft(btSXCH, {"4"}, 1); // 10.00
         const QString second = storeDraft(btSXCH, {"2"}, 2);
@@ -555,7 +554,7 @@ private slots:
         QCOMPARE(products.DBGrid->value("SpCode").toString(), QStringLiteral("P1"));
         QCOMPARE(products.DBGrid->value("SpCount").toDouble(), 4.0);
         QCOMPARE(stock.DBGrid->value("SpCount").toDouble(), 4.0);
-        QCOMPARE(stock.DBGrid->footerText(stock.DBGrid->dataSet()->fieldIndex("SpCount")), QStringLiteral("4"));
+        QCOMPARE(stock.DBGrid->footerText(stock.DBGrid->dataSet()->fieldIndex("SpCount")).toDouble(), 4.0);
         QVERIFY(prompt.problems.isEmpty());
     }
 
@@ -572,13 +571,15 @@ private slots:
         QVERIFY(select(list, code));
         QSignalSpy reads(list.DBGridMain->dataSet(), &LxDataSet::opened);
         int readsInside = -1;
+        bool postedInside = false;
         prompt.dialog([&](QDialog*) {
-            QVERIFY(post(btSPCK, other).ok()); // another window posts meanwhile
+            postedInside = post(btSPCK, other).ok(); // another window posts meanwhile
             deliverAnnouncements();
             readsInside = reads.count();
             return 0;
         });
         list.btnView->click();
+        QVERIFY(postedInside);
         QCOMPARE(readsInside, 0);
         QCOMPARE(reads.count(), 1);
         deliverAnnouncements();

@@ -296,7 +296,7 @@ bool TfrmBaseBaseInfoManager::reread(const QVariant& key)
         return false;
     if (!m_sumCaptions.isNull())
         DBGridEhSum(DBGrid, m_sumCaptions);
-    if (!m_keyField.isEmpty() && !key.isNull() && DBGrid->Locate(m_keyField, key))
+    if (!m_keyField.isEmpty() && !key.isNull() && DBGrid->Locate(m_keyField, key, row))
         return true;
     if (row > 0) {
         LxDataSet* ds = DBGrid->dataSet();
