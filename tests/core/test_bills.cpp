@@ -5,6 +5,8 @@
 #include "bills/BillSettlement.h"
 #include "bills/BillStore.h"
 #include "bills/Posting.h"
+#include "accounts/Maintenance.h"
+#include "db/BooksChanged.h"
 #include "db/Sql.h"
 #include "db/Tdm.h"
 #include "db/Transaction.h"
@@ -14,6 +16,7 @@
 #include "settings/RunTime.h"
 
 #include <QSqlError>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -744,6 +747,78 @@ private slots:
         QCOMPARE(stock(), 1.0); // outside a transaction the change stands: callers hold a guard
         sql::updateOne("UPDATE ZlSpInfo SET SpCount=2 WHERE SpCode=:c", {{":c", "P1"}});
         QCOMPARE(stock(), 2.0);
+    }
+
+    // The open windows hear of a change of the books once it is committed,
+    // never of one rolled back or refused; everything one action commits
+    // reaches them as one signal, from the event loop after the action.
+    void changesAreAnnouncedAfterTheirCommit_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("draft stored") << "store" << true;
+        QTest::newRow("stored and posted in one action") << "store+post" << true;
+        QTest::newRow("posted") << "post" << true;
+        QTest::newRow("un-posted") << "unpost" << true;
+        QTest::newRow("draft deleted") << "delete" << true;
+        QTest::newRow("posting a posted bill, refused") << "post twice" << false;
+        QTest::newRow("deleting a posted bill, refused") << "delete posted" << false;
+        QTest::newRow("guard left without commit") << "rollback" << false;
+        QTest::newRow("master record added") << "employee" << true;
+        QTest::newRow("table emptied") << "empty" << true;
+    }
+    void changesAreAnnouncedAfterTheirCommit()
+    {
+        QFETCH(QString, write);
+        QFETCH(bool, announced);
+        shop(10);
+        const QString posted = sample(btSPCK);
+        QVERIFY(post(btSPCK, posted).ok());
+        const Bill draft = bill(btSPRK, QStringLiteral("RK.20261201-00001"), {goods(1, "P1", "2")});
+        if (write == QLatin1String("post") || write == QLatin1String("delete"))
+            stored(draft);
+        QCoreApplication::sendPostedEvents(); // what the set-up announced
+        QSignalSpy heard(&BooksChanged::instance(), &BooksChanged::changed);
+        const quint64 before = BooksChanged::generation();
+        const QString books = DumpBooks(env->db());
+
+        if (write == QLatin1String("store")) {
+            QVERIFY(InsertBill(draft).ok());
+        } else if (write == QLatin1String("store+post")) {
+            QVERIFY(InsertBill(draft).ok());
+            QVERIFY(post(btSPRK, draft.header.code).ok());
+        } else if (write == QLatin1String("post")) {
+            QVERIFY(post(btSPRK, draft.header.code).ok());
+        } else if (write == QLatin1String("unpost")) {
+            QVERIFY(unpost(btSPCK, posted).ok());
+        } else if (write == QLatin1String("delete")) {
+            QVERIFY(DeleteDraft(btSPRK, draft.header.code).ok());
+        } else if (write == QLatin1String("post twice")) {
+            QVERIFY(!post(btSPCK, posted).ok());
+        } else if (write == QLatin1String("delete posted")) {
+            QVERIFY(!DeleteDraft(btSPCK, posted).ok());
+        } else if (write == QLatin1String("rollback")) {
+            Transaction tx;
+            env->exec("UPDATE ZlSpInfo SET SpCount=99");
+        } else if (write == QLatin1String("employee")) {
+            EmployeeInput e;
+            e.code = QStringLiteral("E9");
+            e.name = QStringLiteral("王五");
+            e.sex = QStringLiteral("男性");
+            e.state = Employees::kEmployed;
+            e.inDate = QDate(2026, 12, 1);
+            Employees::Insert(e);
+        } else if (write == QLatin1String("empty")) {
+            EmptyTable(QStringLiteral("SPCK"));
+        }
+
+        QCOMPARE(DumpBooks(env->db()) != books, announced);
+        QCOMPARE(BooksChanged::generation() > before, announced);
+        QCOMPARE(heard.count(), 0); // not in the middle of the action
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(heard.count(), announced ? 1 : 0);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(heard.count(), announced ? 1 : 0);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "accounts/Maintenance.h"
 #include "accounts/Restore.h"
 #include "common/LxError.h"
+#include "db/BooksChanged.h"
 #include "db/Tdm.h"
 #include "settings/RunTime.h"
 #include "settings/SysSettings.h"
@@ -189,9 +190,11 @@ private slots:
         TestEnv env;
         markOriginal(env);
         const QByteArray chosenBefore = fileHash(bigSet);
+        const quint64 announced = BooksChanged::generation();
         const RestoreResult r = RestoreAccountSet(env.data(), bigSet, env.home() + QStringLiteral("Backup"),
                                                   [step](RestoreStep s) { return s == step; });
         QVERIFY(!r.ok);
+        QCOMPARE(BooksChanged::generation(), announced); // the open windows still show the books
         QVERIFY(!r.error.isEmpty());
         QVERIFY(originalIntact(env));
         QCOMPARE(lineCount(env.db()), 0);
@@ -205,8 +208,10 @@ private slots:
         TestEnv env;
         markOriginal(env);
         const QByteArray chosenBefore = fileHash(bigSet);
+        const quint64 announced = BooksChanged::generation();
         const RestoreResult r = RestoreAccountSet(env.data(), bigSet, env.home() + QStringLiteral("Backup"));
         QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(BooksChanged::generation() > announced); // open windows read the restored books
         QVERIFY(env.data().isConnected());
         QCOMPARE(lineCount(env.db()), bigLines);
         QCOMPARE(env.scalar(QStringLiteral("SELECT count(*) FROM ZlEmployee WHERE EmpCode='ORIG'")).toInt(), 0);

@@ -4,6 +4,7 @@
 #include "app/TfrmMain.h"
 #include "app/TfrmUI.h"
 #include "bills/BillListWindows.h"
+#include "bills/MoneyBillWindows.h"
 #include "bills/BillStore.h"
 #include "bills/Posting.h"
 #include "bills/WarehouseBillWindows.h"
@@ -11,14 +12,19 @@
 #include "common/LxDataSet.h"
 #include "db/Tdm.h"
 #include "db/Transaction.h"
+#include "masterdata/ProductWindows.h"
+#include "reports/StockViewWindows.h"
 #include "settings/RunTime.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
@@ -116,6 +122,36 @@ void click(QListWidget* list, const QString& text)
 QString kindName(TBillType kind)
 {
     return QString::fromLatin1(BillKindOf(kind).table);
+}
+
+// An income draft of one line (fee "利息") dated `day`.
+QString storeIncome(const QString& code, const QDate& day, const QString& amount)
+{
+    Bill b;
+    b.kind = btSRDJ;
+    b.header.code = code;
+    b.header.date = day;
+    b.header.man = QStringLiteral("张伟");
+    BillLine l;
+    l.sh = 1;
+    l.item = QStringLiteral("利息");
+    l.amount = amount;
+    b.lines << l;
+    if (!InsertBill(b).ok())
+        qFatal("income not stored");
+    return code;
+}
+
+QString footer(TfrmBillList& list, const char* field)
+{
+    return list.DBGridMain->footerText(list.DBGridMain->dataSet()->fieldIndex(QLatin1String(field)));
+}
+
+// What the windows were told of the books' changes, delivered as the event
+// loop would after the action.
+void deliverAnnouncements()
+{
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace
@@ -344,6 +380,283 @@ private slots:
         QCOMPARE(lists[0]->windowTitle(), caption);
         QVERIFY(prompt.dialogsRun.isEmpty());
         QVERIFY2(prompt.shown.isEmpty(), qPrintable(prompt.texts().join('|')));
+    }
+
+    // Posting re-reads the list; the cursor stays on the posted bill however
+    // the list is sorted and whatever was stored before it meanwhile, so a
+    // second Ctrl+S is refused instead of posting the bill that took its row.
+    void cursorStaysOnThePostedBill_data()
+    {
+        QTest::addColumn<QString>("sortTitle");
+        QTest::addColumn<int>("titleClicks"); // 1 ascending, 2 descending
+        QTest::addColumn<bool>("storedMeanwhile");
+        QTest::newRow("by state, ascending") << "审核状态" << 1 << false;
+        QTest::newRow("by state, descending") << "审核状态" << 2 << false;
+        QTest::newRow("by number, descending, a bill stored before it") << "单据编号" << 2 << true;
+    }
+    void cursorStaysOnThePostedBill()
+    {
+        QFETCH(QString, sortTitle);
+        QFETCH(int, titleClicks);
+        QFETCH(bool, storedMeanwhile);
+        Env env;
+        ScriptedPrompt prompt;
+        storeDraft(btCKJH, {"1"}, 1);
+        const QString middle = storeDraft(btCKJH, {"1"}, 2);
+        storeDraft(btCKJH, {"1"}, 3);
+        TfrmCKJH list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        for (int i = 0; i < titleClicks; ++i)
+            list.DBGridMain->sortByColumn(list.DBGridMain->columnByTitle(sortTitle));
+        QVERIFY(select(list, middle));
+        if (storedMeanwhile)
+            storeDraft(btCKJH, {"1"}, 4);
+        list.DBGridMain->view()->setFocus();
+        QTest::keyClick(list.DBGridMain->view(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(prompt.lastText(), QStringLiteral("单据审核成功。"));
+        QCOMPARE(list.DBGridMain->value("BillCode").toString(), middle);
+        QTest::keyClick(list.DBGridMain->view(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(prompt.lastText(), QString::fromUtf8(BillKindOf(btCKJH).texts.alreadyPosted));
+        QCOMPARE(env.scalar("SELECT group_concat(BillCode) FROM CKJH WHERE IsSH<>0").toString(), middle);
+        QCOMPARE(env.stock(), 11.0);
+    }
+
+    // A bill saved from the list with a date outside the period shown stays
+    // listed beside the period's bills, footer included, through every
+    // re-read, until the next search.
+    void savedBillStaysInViewBesideThePeriod_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("new bill dated last year") << true;
+        QTest::newRow("bill moved to last year") << false;
+    }
+    void savedBillStaysInViewBesideThePeriod()
+    {
+        QFETCH(bool, adding);
+        Env env;
+        env.exec("INSERT INTO ZlFeeClass(FeeName) VALUES('利息')");
+        rt().MoneySet = QStringLiteral("0.00");
+        ScriptedPrompt prompt;
+        const QDate today = QDate::currentDate();
+        const QString kept = storeIncome(QStringLiteral("SR.A"), today, QStringLiteral("10"));
+        const QString moved = storeIncome(QStringLiteral("SR.B"), today, QStringLiteral("20"));
+        storeIncome(QStringLiteral("SR.OLD"), today.addYears(-1), QStringLiteral("40"));
+        TfrmSRDJ list;
+        list.show();
+        QString saved;
+        prompt.dialog([&](QDialog* d) {
+            auto* w = static_cast<TfrmSRDJBill*>(d);
+            w->dDate->setDate(today.addYears(-1));
+            if (adding) {
+                w->edtEmp->setText(QStringLiteral("张伟"));
+                w->strGrid->setCurrentCell(0, TfrmFeeBillInput::colFee);
+                w->FillSpToGrid(QStringLiteral("利息"), QString());
+                w->setCell(1, TfrmFeeBillInput::colAmount, QStringLiteral("25"));
+            }
+            saved = w->edtCode->text().trimmed();
+            prompt.no(); // saved as a draft, not posted
+            w->btnSave->click();
+            if (adding)
+                w->btnAdd->click(); // a new number shows, nothing stored under it
+            return 0;
+        });
+        if (adding) {
+            list.btnAdd->click();
+        } else {
+            QVERIFY(select(list, moved));
+            list.btnMod->click();
+        }
+        QVERIFY2(!prompt.pending(), qPrintable(prompt.texts().join('|')));
+        QCOMPARE(env.scalar("SELECT substr(dDate,1,4) FROM SRDJ WHERE BillCode=?", {saved}).toInt(), today.year() - 1);
+        QStringList expected{kept, moved, saved};
+        expected.removeDuplicates();
+        expected.sort();
+        QCOMPARE(listed(list), expected);
+        QCOMPARE(list.DBGridMain->value("BillCode").toString(), saved);
+        QCOMPARE(footer(list, "BillMoney"), adding ? QStringLiteral("55.00") : QStringLiteral("30.00"));
+
+        // Changes announced from elsewhere re-read the list: it stays.
+        QVERIFY(select(list, kept));
+        QVERIFY(post(btSRDJ, kept).ok());
+        deliverAnnouncements();
+        QCOMPARE(listed(list), expected);
+        QCOMPARE(list.DBGridMain->value("SHState").toString(), QStringLiteral("已审核"));
+        QCOMPARE(list.DBGridMain->value("BillCode").toString(), kept);
+
+        list.btnRefresh->click();
+        const QStringList afterRefresh = adding ? QStringList{kept, moved} : QStringList{kept};
+        QCOMPARE(listed(list), afterRefresh);
+        QVERIFY(prompt.problems.isEmpty());
+    }
+
+    // A collection posted from its list reaches the open sales list, the
+    // product list and the stock view: each reads once, after the action,
+    // and stays on its row; the list that posted reads only once too.
+    void openWindowsFollowChangesMadeElsewhere()
+    {
+        Env env;
+        rt().MoneySet = QStringLiteral("0.00");
+        ScriptedPrompt prompt;
+        const QString first = storeDraft(btSXCH, {"4"}, 1); // 10.00
+        const QString second = storeDraft(btSXCH, {"2"}, 2);
+        QVERIFY(post(btSXCH, first).ok());
+        Bill sk;
+        sk.kind = btSXSK;
+        sk.header.code = QStringLiteral("SK.1");
+        sk.header.date = QDate::currentDate();
+        sk.header.man = QStringLiteral("张伟");
+        sk.header.unitCode = QStringLiteral("U1");
+        sk.header.unitName = QStringLiteral("恒通商贸");
+        BillLine line;
+        line.sh = 1;
+        line.item = first;
+        line.billType = QStringLiteral("销售出货单");
+        line.amount = QStringLiteral("10");
+        sk.lines << line;
+        QVERIFY(InsertBill(sk).ok());
+
+        TfrmSXCH shipments;
+        shipments.show();
+        shipments.DBGridMain->sortByColumn(shipments.DBGridMain->columnByTitle(QStringLiteral("单据编号")));
+        shipments.DBGridMain->sortByColumn(shipments.DBGridMain->columnByTitle(QStringLiteral("单据编号")));
+        QVERIFY(select(shipments, first));
+        TfrmZlSp products;
+        products.show();
+        TfrmViewStock stock;
+        stock.show();
+        TfrmSXSK collections;
+        collections.show();
+        deliverAnnouncements();
+        QCOMPARE(stock.DBGrid->value("SpCount").toDouble(), 6.0);
+        QSignalSpy shipmentReads(shipments.DBGridMain->dataSet(), &LxDataSet::opened);
+        QSignalSpy productReads(products.DBGrid->dataSet(), &LxDataSet::opened);
+        QSignalSpy collectionReads(collections.DBGridMain->dataSet(), &LxDataSet::opened);
+
+        // A bill stored meanwhile moves the rows of the sorted list down.
+        storeDraft(btSXCH, {"1"}, 3);
+        QVERIFY(select(collections, sk.header.code));
+        collections.btnSh->click();
+        QCOMPARE(prompt.lastText(), kindText(BillKindOf(btSXSK).texts.posted));
+        QCOMPARE(shipmentReads.count(), 0);
+        deliverAnnouncements();
+        QCOMPARE(shipmentReads.count(), 1);
+        QCOMPARE(collectionReads.count(), 1);
+        QCOMPARE(shipments.DBGridMain->value("BillCode").toString(), first);
+        QCOMPARE(shipments.DBGridMain->value("GetedMoney").toDouble(), 10.0);
+        QCOMPARE(footer(shipments, "GetedMoney"), QStringLiteral("10.00"));
+
+        // Posting from the sales list moves the stock the other windows show.
+        QVERIFY(select(shipments, second));
+        shipments.btnSh->click();
+        deliverAnnouncements();
+        QCOMPARE(productReads.count(), 2);
+        QCOMPARE(products.DBGrid->value("SpCode").toString(), QStringLiteral("P1"));
+        QCOMPARE(products.DBGrid->value("SpCount").toDouble(), 4.0);
+        QCOMPARE(stock.DBGrid->value("SpCount").toDouble(), 4.0);
+        QCOMPARE(stock.DBGrid->footerText(stock.DBGrid->dataSet()->fieldIndex("SpCount")).toDouble(), 4.0);
+        QVERIFY(prompt.problems.isEmpty());
+    }
+
+    // While the list's own action runs (its entry window is open), changes
+    // announced by others wait; the list reads once when the action ends.
+    void aListReadsAfterItsOwnActionEnds()
+    {
+        Env env;
+        ScriptedPrompt prompt;
+        const QString code = storeDraft(btSPCK, {"1"}, 1);
+        const QString other = storeDraft(btSPCK, {"2"}, 2);
+        TfrmSPCK list;
+        list.show();
+        QVERIFY(select(list, code));
+        QSignalSpy reads(list.DBGridMain->dataSet(), &LxDataSet::opened);
+        int readsInside = -1;
+        bool postedInside = false;
+        prompt.dialog([&](QDialog*) {
+            postedInside = post(btSPCK, other).ok(); // another window posts meanwhile
+            deliverAnnouncements();
+            readsInside = reads.count();
+            return 0;
+        });
+        list.btnView->click();
+        QVERIFY(postedInside);
+        QCOMPARE(readsInside, 0);
+        QCOMPARE(reads.count(), 1);
+        deliverAnnouncements();
+        QCOMPARE(reads.count(), 1);
+        QCOMPARE(list.DBGridMain->value("BillCode").toString(), code);
+        QVERIFY(select(list, other));
+        QCOMPARE(list.DBGridMain->value("SHState").toString(), QStringLiteral("已审核"));
+    }
+
+    // The year and month lists answer the keyboard as a click: arrow keys,
+    // Home/End and typed text choose an item and search at once.
+    void periodListsFollowTheKeyboard()
+    {
+        Env env;
+        ScriptedPrompt prompt;
+        const int year = QDate::currentDate().year();
+        const QString ins = QStringLiteral("INSERT INTO SPRK(BillCode,dDate,RKMan,IsSH) VALUES(?,?,'张伟',0)");
+        env.exec(ins, {"LAST-JAN", QStringLiteral("%1-01-20").arg(year - 1)});
+        env.exec(ins, {"LAST-DEC", QStringLiteral("%1-12-20").arg(year - 1)});
+        env.exec(ins, {"THIS-JAN", QStringLiteral("%1-01-20").arg(year)});
+        TfrmSPRK list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.lsbYear->setFocus();
+        QTest::keyClick(list.lsbYear, Qt::Key_Up); // 今年 -> 去年
+        QCOMPARE(list.lsbYear->currentItem()->text(), QStringLiteral("去年"));
+        QCOMPARE(listed(list), (QStringList{"LAST-DEC", "LAST-JAN"}));
+        list.lsbMonth->setFocus();
+        QTest::keyClick(list.lsbMonth, Qt::Key_Home);
+        QCOMPARE(list.FSearchObj.FBeginDate, QStringLiteral("%1-01-01").arg(year - 1));
+        QCOMPARE(list.FSearchObj.FEndDate, QStringLiteral("%1-01-31").arg(year - 1));
+        QCOMPARE(listed(list), QStringList{"LAST-JAN"});
+        QInputMethodEvent typed;
+        typed.setCommitString(QStringLiteral("今"));
+        QCoreApplication::sendEvent(list.lsbYear, &typed);
+        QCOMPARE(list.lsbYear->currentItem()->text(), QStringLiteral("今年"));
+        QCOMPARE(listed(list), QStringList{"THIS-JAN"});
+        QVERIFY(prompt.shown.isEmpty());
+    }
+
+    // Posting or un-posting on an empty list: collections and payments warn,
+    // the other kinds inform; each with its own text.
+    void emptyListPostingTexts_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("unposting");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("collection, post") << int(btSXSK) << false << "系统警告" << "当前没有收款单据。";
+        QTest::newRow("collection, un-post") << int(btSXSK) << true << "系统警告" << "当前没有收款单据。";
+        QTest::newRow("payment, post") << int(btCKFK) << false << "系统警告" << "当前没有付款单据。";
+        QTest::newRow("payment, un-post") << int(btCKFK) << true << "系统警告" << "当前没有付款单据。";
+        QTest::newRow("receipt, post") << int(btCKJH) << false << "友情提示" << "当前没有采购入库单据。";
+        QTest::newRow("income, un-post") << int(btSRDJ) << true << "友情提示" << "当前没有收入单据记录。";
+    }
+    void emptyListPostingTexts()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, unposting);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        Env env;
+        ScriptedPrompt prompt;
+        auto list = makeList(TBillType(kind));
+        (unposting ? list->btnNoSh : list->btnSh)->click();
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown[0].caption, caption);
+        QCOMPARE(prompt.shown[0].text, text);
+    }
+
+    void incomeAndExpenseInputColumnTitles()
+    {
+        Env env;
+        TfrmSRDJ income;
+        TfrmZCDJ expense;
+        QCOMPARE(income.DBGridMain->columnTitle(income.DBGridMain->dataSet()->fieldIndex("InputDate")), QStringLiteral("入录时间"));
+        QCOMPARE(expense.DBGridMain->columnTitle(expense.DBGridMain->dataSet()->fieldIndex("InputDate")), QStringLiteral("录入时间"));
     }
 
     void deleteDraftRemovesBillAndLines()

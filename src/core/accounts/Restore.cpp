@@ -5,6 +5,7 @@
 #include "bills/BillKinds.h"
 #include "common/FileSync.h"
 #include "common/LxError.h"
+#include "db/BooksChanged.h"
 #include "db/Tdm.h"
 
 #include <QCoreApplication>
@@ -208,5 +209,6 @@ RestoreResult RestoreAccountSet(Tdm& data, const QString& chosen, const QString&
         return result;
     }
     result.ok = true;
+    BooksChanged::announce();
     return result;
 }

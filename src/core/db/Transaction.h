@@ -1,5 +1,6 @@
 #pragma once
 #include "common/LxError.h"
+#include "db/BooksChanged.h"
 #include "db/Tdm.h"
 
 // One transaction on the data module's connection, rolled back when the guard
@@ -38,6 +39,7 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     // Throws LxError when the commit fails; the changes are rolled back then.
+    // A change that is stored is announced to the open windows.
     void commit()
     {
         m_done = true;
@@ -46,6 +48,7 @@ public:
                 throw TransactionBusy();
             throw LxError(m_dm.lastError());
         }
+        BooksChanged::announce();
     }
 
     QSqlDatabase db() const { return m_dm.db(); }

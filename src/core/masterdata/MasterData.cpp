@@ -2,6 +2,7 @@
 
 #include "common/Common.h"
 #include "common/LxError.h"
+#include "db/BooksChanged.h"
 #include "db/Sql.h"
 #include "db/Tdm.h"
 
@@ -99,6 +100,12 @@ QString containsPattern(const QString& key)
 }
 
 } // namespace md
+
+void MasterDataEvents::notify(const QString& table)
+{
+    emit changed(table);
+    BooksChanged::announce();
+}
 
 MasterDataEvents& MasterDataEvents::instance()
 {

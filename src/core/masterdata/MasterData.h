@@ -101,7 +101,9 @@ class MasterDataEvents : public QObject {
     Q_OBJECT
 public:
     static MasterDataEvents& instance();
-    void notify(const QString& table) { emit changed(table); }
+    // Also announces the change of the books (a single statement commits
+    // on its own, outside any transaction guard).
+    void notify(const QString& table);
 signals:
     void changed(const QString& table);
 };

@@ -132,7 +132,8 @@ TfrmBillList::TfrmBillList(TBillType kind, QWidget* parent)
     DBGrid->addHiddenColumn(QStringLiteral("IsSH"));
     DBGrid->addHiddenColumn(QStringLiteral("IsPrint"));
     DBGrid->addColumn(QStringLiteral("OperMan"), QStringLiteral("操作员"));
-    DBGrid->addColumn(QStringLiteral("InputDate"), QStringLiteral("录入时间"), ColumnFormat::DateTime);
+    DBGrid->addColumn(QStringLiteral("InputDate"), kind == btSRDJ ? QStringLiteral("入录时间") : QStringLiteral("录入时间"),
+                      ColumnFormat::DateTime);
     DBGrid->addColumn(QStringLiteral("LastDate"), QStringLiteral("最后修改时间"), ColumnFormat::DateTime);
 
     // The list opens on the current month's bills of every state.
@@ -235,8 +236,13 @@ bool TfrmBillList::rowPosted() const
 void TfrmBillList::openEntry(TOpType mode, const QString& code)
 {
     QString shown = code;
+    QStringList stored; // every bill the window stored, in order
     try {
         std::unique_ptr<TfrmBaseBillInput> w = MakeEntryWindow(m_kind.type, this);
+        connect(w.get(), &TfrmBaseBillInput::billStored, this, [&stored](const QString& saved) {
+            stored.removeIf([&](const QString& c) { return c.compare(saved, Qt::CaseInsensitive) == 0; });
+            stored << saved;
+        });
         if (mode == otAdd)
             w->AddRecord();
         else if (mode == otEdit)
@@ -250,15 +256,21 @@ void TfrmBillList::openEntry(TOpType mode, const QString& code)
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("打开窗体失败。") + QString::fromUtf8(e.what()));
     }
-    // The window may have stored or posted the bill.
-    Reload(shown);
+    // The window may have stored or posted the bill. A stored bill stays in
+    // view even when the period or filter shown leaves it out.
+    if (stored.isEmpty())
+        Reload(shown);
+    else
+        ShowSavedRecords(stored);
 }
 
 void TfrmBillList::reread()
 {
-    // The bill keeps its place in the list (or the place is kept when the
-    // state filter now leaves it out); no wait panel for a read this short.
-    if (!DBGrid->Reopen()) {
+    // The cursor stays on the bill, wherever the sort order now puts it (or
+    // on its place when the state filter now leaves it out), so that the
+    // next Ctrl+S never acts on another bill; no wait panel for a read this
+    // short.
+    if (!DBGrid->Reopen(keyField())) {
         ShowError(DBGrid->dataSet()->lastErrorText());
         return;
     }
@@ -344,7 +356,7 @@ void TfrmBillList::PrintRecord()
 
 void TfrmBillList::ConfirRecord()
 {
-    if (!haveRow(m_kind.texts.noRowPost, false))
+    if (!haveRow(m_kind.texts.noRowPost, m_kind.isSettlement()))
         return;
     if (rowPosted()) {
         ShowWarning(u(m_kind.texts.alreadyPosted));
@@ -358,7 +370,7 @@ void TfrmBillList::ConfirRecord()
 
 void TfrmBillList::CancelRecord()
 {
-    if (!haveRow(m_kind.texts.noRowUnpost, false))
+    if (!haveRow(m_kind.texts.noRowUnpost, m_kind.isSettlement()))
         return;
     if (!rowPosted()) {
         ShowWarning(u(m_kind.texts.alreadyDraft));

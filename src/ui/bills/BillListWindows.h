@@ -38,6 +38,8 @@ protected:
     void FormShow() override;
 
 private:
+    // A current row; without one the text is shown as a warning or as
+    // information (the kinds differ).
     bool haveRow(const char* text, bool warn);
     bool rowPosted() const;
     void fitColumns();

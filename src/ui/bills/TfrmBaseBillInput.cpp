@@ -893,9 +893,12 @@ void TfrmBaseBillInput::showBill(const Bill& bill, const LineColumns& c)
 
 bool TfrmBaseBillInput::storeShown(BillResult (*step)(const Bill&))
 {
-    const BillResult r = step(shownBill());
+    const Bill bill = shownBill();
+    const BillResult r = step(bill);
     if (!r.ok())
         setFailure(r.message);
+    else
+        emit billStored(bill.header.code);
     return r.ok();
 }
 

@@ -109,6 +109,10 @@ public slots:
     // windows pick their own kind of line.
     virtual void btnSelectSPClick();
 
+signals:
+    // A bill was stored (new or changed) under `code`; its list shows it.
+    void billStored(const QString& code);
+
 protected:
     // Runs the window modally through the Prompt seam.
     int ShowModal();

@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,7 +28,40 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
+
+// The year and month lists: an item chosen with the keyboard (arrow keys,
+// Home/End, typing the start of its text) applies as a click on it does.
+class PeriodList : public QListWidget {
+public:
+    PeriodList(QWidget* parent, std::function<void()> chosen)
+        : QListWidget(parent)
+        , m_chosen(std::move(chosen))
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int before = currentRow();
+        QListWidget::keyPressEvent(event);
+        if (currentRow() != before)
+            m_chosen();
+    }
+    // Typed Chinese text arrives through the input method.
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        const int before = currentRow();
+        QListWidget::inputMethodEvent(event);
+        if (currentRow() != before)
+            m_chosen();
+    }
+
+private:
+    std::function<void()> m_chosen;
+};
 
 QString dayText(const QDate& d)
 {
@@ -188,8 +223,10 @@ void TfrmBaseDataManager::buildMenu()
         // Only while the button is enabled: the operator's rights switch
         // buttons off, and a shortcut must not get round them.
         connect(a, &QAction::triggered, this, [this, button, run] {
-            if (button->isEnabled())
-                (this->*run)();
+            if (!button->isEnabled())
+                return;
+            ActionScope acting(this);
+            (this->*run)();
         });
         pairs << qMakePair(a, button);
         return a;
@@ -227,14 +264,18 @@ void TfrmBaseDataManager::buildMenu()
 
 void TfrmBaseDataManager::runPost()
 {
-    if (btnSh->isEnabled())
-        ConfirRecord();
+    if (!btnSh->isEnabled())
+        return;
+    ActionScope acting(this);
+    ConfirRecord();
 }
 
 void TfrmBaseDataManager::runUnpost()
 {
-    if (btnNoSh->isEnabled())
-        CancelRecord();
+    if (!btnNoSh->isEnabled())
+        return;
+    ActionScope acting(this);
+    CancelRecord();
 }
 
 bool TfrmBaseDataManager::namedBy(TBillType settling, const QString& code)
@@ -284,12 +325,12 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget* parent)
     auto* Panel2 = new QSplitter(Qt::Horizontal, stLeft);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setChildrenCollapsible(false);
-    lsbYear = new QListWidget(Panel2);
+    lsbYear = new PeriodList(Panel2, [this] { lsbYearClick(); });
     lsbYear->setObjectName(QStringLiteral("lsbYear"));
     lsbYear->setAccessibleName(QStringLiteral("年份"));
     lsbYear->addItems({QStringLiteral("上一年"), QStringLiteral("下一年"), QStringLiteral("前年"), QStringLiteral("去年"),
                        QStringLiteral("今年")});
-    lsbMonth = new QListWidget(Panel2);
+    lsbMonth = new PeriodList(Panel2, [this] { lsbMonthClick(); });
     lsbMonth->setObjectName(QStringLiteral("lsbMonth"));
     lsbMonth->setAccessibleName(QStringLiteral("月份"));
     for (int m = 1; m <= 12; ++m)
@@ -427,7 +468,7 @@ void TfrmBaseDataLeftManager::SearchRecord(const QString& ABeginDate, const QStr
     // A search reloads at once, without the wait panel of a refresh.
     LxDataSet* ds = DBGrid->dataSet();
     ds->Close();
-    ds->setConditions(where);
+    setFilter(where);
     if (!ds->Open())
         throw LxError(ds->lastErrorText());
     if (!billSums().isEmpty())

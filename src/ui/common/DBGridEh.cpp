@@ -481,12 +481,24 @@ bool DBGridEh::Eof() const
     return row < 0 || (row + 1 >= m_ds->rowCount() && !m_ds->canFetchMore());
 }
 
-bool DBGridEh::Locate(const QString& field, const QVariant& value)
+bool DBGridEh::Locate(const QString& field, const QVariant& value, int hint)
 {
     const int col = m_ds->fieldIndex(field);
     if (col < 0 || !m_ds->Active())
         return false;
     const QString text = value.toString();
+    auto matches = [&](int row) {
+        const QVariant v = m_ds->rawValue(row, col);
+        return v == value || (!v.isNull() && v.toString().compare(text, Qt::CaseInsensitive) == 0);
+    };
+    if (hint >= 0) {
+        while (hint >= m_ds->rowCount() && m_ds->canFetchMore())
+            m_ds->fetchMore();
+        if (hint < m_ds->rowCount() && matches(hint)) {
+            setCurrentRow(hint);
+            return true;
+        }
+    }
     for (int row = 0;; ++row) {
         if (row >= m_ds->rowCount()) {
             if (!m_ds->canFetchMore())
@@ -495,8 +507,7 @@ bool DBGridEh::Locate(const QString& field, const QVariant& value)
             if (row >= m_ds->rowCount())
                 return false;
         }
-        const QVariant v = m_ds->record(row).value(col);
-        if (v == value || (!v.isNull() && v.toString().compare(text, Qt::CaseInsensitive) == 0)) {
+        if (matches(row)) {
             setCurrentRow(row);
             return true;
         }
@@ -509,7 +520,7 @@ bool DBGridEh::Reopen(const QString& keyField)
     const int row = currentRow();
     if (!m_ds->Open())
         return false;
-    if (!key.isNull() && Locate(keyField, key))
+    if (!key.isNull() && Locate(keyField, key, row))
         return true;
     if (row > 0) {
         while (row >= m_ds->rowCount() && m_ds->canFetchMore())

@@ -78,8 +78,9 @@ public:
     bool Bof() const; // on the first row (or empty)
     bool Eof() const; // on the last row (or empty)
     // Moves to the first row whose field equals value (letter case ignored
-    // for text); false and no move when there is none.
-    bool Locate(const QString& field, const QVariant& value);
+    // for text); false and no move when there is none. With `hint`, the row
+    // there is tried first: after a re-read a row is mostly where it was.
+    bool Locate(const QString& field, const QVariant& value, int hint = -1);
 
     // Re-runs the data set's query, keeping the order, the column layout and,
     // when keyField is given, the row with the same key.

@@ -5,6 +5,7 @@
 #include "common/ProgressDialog.h"
 #include "common/Prompt.h"
 #include "common/ToolIcons.h"
+#include "db/BooksChanged.h"
 #include "db/Tdm.h"
 #include "security/WindowRights.h"
 
@@ -154,6 +155,11 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget* parent)
         if (usable(btnView))
             runView();
     });
+
+    // A change made in any window (this one included) reaches the list once
+    // the action that made it is over.
+    connect(DBGrid->dataSet(), &LxDataSet::opened, this, [this] { m_readAt = BooksChanged::generation(); });
+    connect(&BooksChanged::instance(), &BooksChanged::changed, this, &TfrmBaseBaseInfoManager::booksChanged);
 }
 
 TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager()
@@ -174,32 +180,41 @@ bool TfrmBaseBaseInfoManager::usable(QToolButton* b) const
 
 void TfrmBaseBaseInfoManager::runAdd()
 {
-    if (usable(btnAdd))
-        AddRecord();
+    if (!usable(btnAdd))
+        return;
+    ActionScope acting(this);
+    AddRecord();
 }
 
 void TfrmBaseBaseInfoManager::runEdit()
 {
-    if (usable(btnMod))
-        EditRecord();
+    if (!usable(btnMod))
+        return;
+    ActionScope acting(this);
+    EditRecord();
 }
 
 void TfrmBaseBaseInfoManager::runDelete()
 {
-    if (usable(btnDel))
-        DelRecord();
+    if (!usable(btnDel))
+        return;
+    ActionScope acting(this);
+    DelRecord();
 }
 
 void TfrmBaseBaseInfoManager::runView()
 {
-    if (usable(btnView))
-        ViewRecord();
+    if (!usable(btnView))
+        return;
+    ActionScope acting(this);
+    ViewRecord();
 }
 
 void TfrmBaseBaseInfoManager::runRefresh()
 {
     if (!usable(btnRefresh))
         return;
+    ActionScope acting(this);
     try {
         RefreshRecord();
     } catch (const std::exception& e) {
@@ -215,8 +230,10 @@ void TfrmBaseBaseInfoManager::runExcel()
 
 void TfrmBaseBaseInfoManager::runPrint()
 {
-    if (usable(btnPrint))
-        PrintRecord();
+    if (!usable(btnPrint))
+        return;
+    ActionScope acting(this);
+    PrintRecord();
 }
 
 void TfrmBaseBaseInfoManager::runFirst()
@@ -243,14 +260,19 @@ void TfrmBaseBaseInfoManager::runLast()
         DBGrid->Last();
 }
 
+void TfrmBaseBaseInfoManager::setFilter(const SqlConditions& where)
+{
+    m_filter = where;
+    m_kept.clear();
+    DBGrid->dataSet()->setConditions(m_filter);
+}
+
 void TfrmBaseBaseInfoManager::RefreshRecord(const SqlConditions& AWhere)
 {
     LxWaitPanel wait(this);
     LxDataSet* ds = DBGrid->dataSet();
     ds->Close();
-    m_filter = AWhere;
-    m_kept.clear();
-    ds->setConditions(m_filter);
+    setFilter(AWhere);
     if (!ds->Open())
         throw LxError(ds->lastErrorText());
     if (!m_sumCaptions.isNull())
@@ -263,31 +285,74 @@ void TfrmBaseBaseInfoManager::Reload(const QString& locateKey, bool locate)
     QVariant key;
     if (locate && !m_keyField.isEmpty())
         key = locateKey.isEmpty() ? DBGrid->value(m_keyField) : QVariant(locateKey);
-    const int row = DBGrid->currentRow();
-    if (!DBGrid->dataSet()->Open()) {
+    if (!reread(key))
         ShowError(DBGrid->dataSet()->lastErrorText());
-        return;
-    }
+}
+
+bool TfrmBaseBaseInfoManager::reread(const QVariant& key)
+{
+    const int row = DBGrid->currentRow();
+    if (!DBGrid->dataSet()->Open())
+        return false;
     if (!m_sumCaptions.isNull())
         DBGridEhSum(DBGrid, m_sumCaptions);
-    if (!m_keyField.isEmpty() && !key.isNull() && DBGrid->Locate(m_keyField, key))
-        return;
+    if (!m_keyField.isEmpty() && !key.isNull() && DBGrid->Locate(m_keyField, key, row))
+        return true;
     if (row > 0) {
         LxDataSet* ds = DBGrid->dataSet();
         while (row >= ds->rowCount() && ds->canFetchMore())
             ds->fetchMore();
         DBGrid->setCurrentRow(qMin(row, ds->rowCount() - 1));
     }
+    return true;
+}
+
+void TfrmBaseBaseInfoManager::booksChanged()
+{
+    // A list not read yet reads when it is first shown.
+    if (m_acting > 0 || !DBGrid->dataSet()->Active() || m_readAt >= BooksChanged::generation())
+        return;
+    if (!reread(m_keyField.isEmpty() ? QVariant() : DBGrid->value(m_keyField)))
+        ShowError(DBGrid->dataSet()->lastErrorText());
+}
+
+TfrmBaseBaseInfoManager::ActionScope::ActionScope(TfrmBaseBaseInfoManager* list)
+    : m_list(list)
+{
+    ++list->m_acting;
+}
+
+TfrmBaseBaseInfoManager::ActionScope::~ActionScope()
+{
+    if (m_list && --m_list->m_acting == 0)
+        m_list->booksChanged();
 }
 
 void TfrmBaseBaseInfoManager::ShowSavedRecord(const QString& key)
 {
-    Reload(key);
-    if (m_keyField.isEmpty() || key.isEmpty() || m_filter.isEmpty() || !DBGrid->dataSet()->Active()
-        || DBGrid->value(m_keyField).toString().compare(key, Qt::CaseInsensitive) == 0 || m_kept.contains(key))
+    ShowSavedRecords({key});
+}
+
+void TfrmBaseBaseInfoManager::ShowSavedRecords(const QStringList& keys)
+{
+    if (keys.isEmpty())
         return;
-    // The filter leaves the record out: list it beside the filtered rows.
-    m_kept << key;
+    const QString shown = keys.last();
+    bool added = false;
+    if (!m_keyField.isEmpty() && !m_filter.isEmpty() && DBGrid->dataSet()->Active()) {
+        for (const QString& key : keys) {
+            if (key.isEmpty() || m_kept.contains(key, Qt::CaseInsensitive))
+                continue;
+            m_kept << key;
+            added = true;
+        }
+    }
+    if (!added) {
+        Reload(shown);
+        return;
+    }
+    // Listed beside the filtered rows whether the filter takes them or not:
+    // a record the filter takes is not listed twice.
     QStringList filter;
     QVariantMap binds;
     for (const SqlCondition& c : m_filter) {
@@ -304,7 +369,7 @@ void TfrmBaseBaseInfoManager::ShowSavedRecord(const QString& key)
                                            + QuotedIdent(m_keyField) + QStringLiteral(" IN (")
                                            + names.join(QStringLiteral(", ")) + QLatin1Char(')'),
                                        binds}});
-    Reload(key);
+    Reload(shown);
 }
 
 bool TfrmBaseBaseInfoManager::CheckHaveRecord()

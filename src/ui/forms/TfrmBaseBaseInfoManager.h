@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QMetaType>
+#include <QPointer>
 #include <QVariantMap>
 #include <functional>
 
@@ -150,6 +151,9 @@ public:
     // filter gives, until the next search or refresh, so the operator sees
     // what was saved.
     void ShowSavedRecord(const QString& key);
+    // The same for several records saved in one editor session; the last
+    // one is selected.
+    void ShowSavedRecords(const QStringList& keys);
 
     // Runs an editor of class E in the given mode on the current row;
     // "打开窗体失败。" when it cannot be made or shown. The list follows
@@ -185,6 +189,23 @@ protected:
     void FormClose() override;
     // First showing: rights, load, grid layout.
     virtual void FormShow();
+    // A new filter from a search or refresh, not yet read: the records kept
+    // in view beside the last filter go.
+    void setFilter(const SqlConditions& where);
+
+    // While an action of the list runs (its questions and editors run the
+    // event loop, and it may still act on the row it started on), re-reads
+    // announced by other windows wait; the list catches up when it ends.
+    class ActionScope {
+    public:
+        explicit ActionScope(TfrmBaseBaseInfoManager* list);
+        ~ActionScope();
+        ActionScope(const ActionScope&) = delete;
+        ActionScope& operator=(const ActionScope&) = delete;
+
+    private:
+        QPointer<TfrmBaseBaseInfoManager> m_list;
+    };
     void prepareEditor(TfrmBaseBaseInfoInput* editor);
     void editorFailed(const std::exception& e);
     // Room for the left pane of the variants.
@@ -195,6 +216,12 @@ private:
     QToolButton* makeButton(const QString& name, const QString& caption, const QString& hint, const QString& icon);
     void updateNavigation();
     bool usable(QToolButton* b) const;
+    // Reads the query again and goes to the row with `key`; without it, or
+    // when the row is gone, to the same row position. No wait panel.
+    bool reread(const QVariant& key);
+    // The books changed: read again, staying on the row, unless the list
+    // read after the change or is in the middle of an action.
+    void booksChanged();
 
     QString m_moduleKey;
     QString m_keyField;
@@ -203,6 +230,8 @@ private:
     SqlConditions m_filter;
     QStringList m_kept; // saved records shown although the filter leaves them out
     bool m_shown = false;
+    quint64 m_readAt = 0; // the books' generation when the list last read
+    int m_acting = 0;     // actions running (nested: an action may start another)
 };
 
 // The search-field combo: refilled each time its list drops down, no typing.

@@ -129,7 +129,6 @@ TfrmZlEmployee::TfrmZlEmployee(QWidget* parent)
     DBGrid->addColumn(QStringLiteral("OperMan"), QStringLiteral("操作员"));
     DBGrid->addColumn(QStringLiteral("InputDate"), QStringLiteral("录入时间"), ColumnFormat::DateTime);
     DBGrid->addColumn(QStringLiteral("LastModDate"), QStringLiteral("最后修改时间"), ColumnFormat::DateTime);
-    new TableWatch(this, Employees::kTable);
 }
 
 void TfrmZlEmployee::FillFieldCombo()

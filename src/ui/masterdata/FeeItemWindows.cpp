@@ -57,7 +57,6 @@ TfrmZlFeeClass::TfrmZlFeeClass(QWidget* parent)
     btnMod->setEnabled(false);
     btnMod->setVisible(false);
     N2->setVisible(false);
-    new TableWatch(this, FeeItems::kTable);
 }
 
 void TfrmZlFeeClass::AddRecord()

@@ -54,20 +54,3 @@ void RefuseInput(TfrmBaseBaseInfoInput* editor, const InputFailure& failure)
     editor->Warn(failure.message, control);
 }
 
-TableWatch::TableWatch(TfrmBaseBaseInfoManager* list, const QString& table)
-    : QObject(list)
-    , m_list(list)
-    , m_table(table)
-{
-    connect(&MasterDataEvents::instance(), &MasterDataEvents::changed, this, [this](const QString& t) {
-        if (t != m_table || m_pending)
-            return;
-        m_pending = true;
-        QTimer::singleShot(0, this, [this] {
-            if (m_pending && m_list->DBGrid->dataSet()->Active())
-                m_list->Reload();
-            m_pending = false;
-        });
-    });
-    connect(m_list->DBGrid->dataSet(), &LxDataSet::opened, this, [this] { m_pending = false; });
-}

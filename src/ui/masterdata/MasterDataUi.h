@@ -31,17 +31,3 @@ QTreeWidgetItem* FillClassTree(QTreeWidget* tree, const QStringList& names);
 // Shows the check's warning on the editor and ends the save silently.
 [[noreturn]] void RefuseInput(TfrmBaseBaseInfoInput* editor, const InputFailure& failure);
 
-// Keeps a list window in step with its table when a record is added or
-// deleted elsewhere (a pick dialog adding a unit while the unit list is open
-// in another page). A list that reloads itself right after its own change
-// (editor saved, row deleted) is not reloaded a second time.
-class TableWatch : public QObject {
-    Q_OBJECT
-public:
-    TableWatch(TfrmBaseBaseInfoManager* list, const QString& table);
-
-private:
-    TfrmBaseBaseInfoManager* m_list;
-    QString m_table;
-    bool m_pending = false;
-};

@@ -88,7 +88,6 @@ TfrmZlSpClass::TfrmZlSpClass(QWidget* parent)
     btnMod->setEnabled(false);
     btnMod->setVisible(false);
     N2->setVisible(false);
-    new TableWatch(this, SpClasses::kTable);
 }
 
 void TfrmZlSpClass::AddRecord()
@@ -317,7 +316,6 @@ TfrmZlSp::TfrmZlSp(QWidget* parent)
     connect(tvSpClass, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node) { tvSpClassChange(node); });
 
-    new TableWatch(this, Products::kTable);
     // Classes added or deleted in other windows show in the tree at once.
     connect(&MasterDataEvents::instance(), &MasterDataEvents::changed, this, [this](const QString& table) {
         if (table != SpClasses::kTable || m_ownClassChange || !tvSpClass->topLevelItemCount())

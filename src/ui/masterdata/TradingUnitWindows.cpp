@@ -154,7 +154,6 @@ TfrmZlCustom::TfrmZlCustom(QWidget* parent)
     DBGrid->addColumn(QStringLiteral("YfMoney"), QStringLiteral("应付账款"), ColumnFormat::Money);
     DBGrid->addHiddenColumn(QStringLiteral("CusPrice"));
     setSumCaptions(QStringLiteral("应收账款,应付账款"));
-    new TableWatch(this, TradingUnits::kTable);
 
     gbType = new QGroupBox(QStringLiteral("类型过滤"), tsLeft);
     gbType->setObjectName(QStringLiteral("gbType"));

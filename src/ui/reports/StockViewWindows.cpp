@@ -4,6 +4,7 @@
 #include "common/LxError.h"
 #include "common/Prompt.h"
 #include "common/ToolIcons.h"
+#include "db/BooksChanged.h"
 #include "masterdata/MasterDataUi.h"
 #include "masterdata/Products.h"
 #include "reports/StockQueries.h"
@@ -20,6 +21,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace {
+const QString kStockSum = QStringLiteral("库存数量");
+} // namespace
 
 TfrmViewStock::TfrmViewStock(QWidget* parent)
     : TfrmBaseQueryNotLeftManager(parent)
@@ -114,6 +119,17 @@ TfrmViewStock::TfrmViewStock(QWidget* parent)
     connect(btnSearch, &QPushButton::clicked, this, &TfrmViewStock::btnSearchClick);
     connect(tvSpClass, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node) { tvSpClassChange(node); });
+    // Stock moves with every posting in any window: the products shown are
+    // read again, the cursor staying on its product.
+    connect(&BooksChanged::instance(), &BooksChanged::changed, this, [this] {
+        if (!DBGrid->dataSet()->Active())
+            return;
+        if (!DBGrid->Reopen(QStringLiteral("SpCode"))) {
+            ShowError(DBGrid->dataSet()->lastErrorText());
+            return;
+        }
+        DBGridEhSum(DBGrid, kStockSum);
+    });
 }
 
 TfrmViewStock::~TfrmViewStock() = default;
@@ -141,7 +157,7 @@ void TfrmViewStock::BuildClassTree()
 void TfrmViewStock::ShowProducts(const ReportQuery& query)
 {
     RunOptions options;
-    options.sumCaptions = QStringLiteral("库存数量");
+    options.sumCaptions = kStockSum;
     options.keyColumns = {QStringLiteral("SpCode")};
     QString error;
     if (!RunReport(query, options, &error))
