@@ -225,6 +225,27 @@ private slots:
         QVERIFY(!env.data().isConnected());
     }
 
+    // Read-only books are named at the start instead of failing at the first
+    // save; the books check still reads them.
+    void readOnlyBooksAreRefusedAtTheStart()
+    {
+        TestEnv env(TestEnv::Data::Template, false);
+        rt().AppPath = env.home();
+        rt().CurAccountSet = QStringLiteral("默认账套");
+        QVERIFY(QFile::setPermissions(env.setPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        if (QFileInfo(env.setPath()).isWritable())
+            QSKIP("this user writes read-only files (root): permissions cannot be tried here");
+        try {
+            env.data().ConnToDB();
+            QFAIL("read-only books must not open for bookkeeping");
+        } catch (const LxError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("是只读的")), qPrintable(e.message()));
+        }
+        env.data().ConnToDB(true);
+        QVERIFY(env.data().isConnected());
+        QVERIFY(!QSqlQuery(env.data().db()).exec(QStringLiteral("DELETE FROM ZlUserInfo")));
+    }
+
     void transactionsAreNeverNested()
     {
         TestEnv env;

@@ -140,17 +140,26 @@ void Tdm::Disconnect()
     m_inTransaction = false;
 }
 
-void Tdm::ConnToDB()
+void Tdm::ConnToDB(bool forReading)
 {
     const QString path = rt().accountSetPath();
     if (!QFileInfo(path).isFile())
         throw LxError(MissingAccountSetMessage());
 
     Disconnect();
-    // Other instances see this one by its hold on a lock file beside the set.
     const QFileInfo setFile(path);
+    if (!forReading && !setFile.isWritable())
+        throw LxError(QStringLiteral("账套文件 %1 是只读的，不能在其中记账。请让它可以写入（或复制到可以写入的目录）后再打开。")
+                          .arg(QDir::toNativeSeparators(path)));
+    // SQLite keeps its log beside the set while it is open.
+    if (!forReading && !QFileInfo(setFile.absolutePath()).isWritable())
+        throw LxError(QStringLiteral("账套所在的目录 %1 不能写入，不能在其中记账。请检查目录的权限。")
+                          .arg(QDir::toNativeSeparators(setFile.absolutePath())));
+    // Other instances see this one by its hold on a lock file beside the set.
     const QString lockPath = setFile.absolutePath() + QStringLiteral("/.") + setFile.fileName() + QStringLiteral(".lock");
-    if (m_presence.path() != lockPath || !m_presence.held()) {
+    if (forReading) {
+        m_presence.release();
+    } else if (m_presence.path() != lockPath || !m_presence.held()) {
         if (m_presence.acquire(lockPath) == PresenceLock::Result::TakenAlone)
             throw LxError(QStringLiteral("账套正在被其他程序备份、恢复或初始化，请稍后再试。"));
         // A folder where the lock file cannot be made (read-only) still opens.
@@ -159,7 +168,7 @@ void Tdm::ConnToDB()
         ? QSqlDatabase::database(QLatin1String(kConnectionName), false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnectionName));
     d.setDatabaseName(path);
-    d.setConnectOptions(QString());
+    d.setConnectOptions(forReading ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
     bool ok = d.open();
     if (ok) {
         // SQLite opens anything lazily; reading the catalogue proves the file
@@ -168,7 +177,7 @@ void Tdm::ConnToDB()
         ok = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('ZlUserInfo','ZlCompany')"))
             && q.next() && q.value(0).toInt() == 2;
         q.finish();
-        ok = ok && configure(d);
+        ok = ok && (forReading || configure(d));
     }
     // A file that lacks a table or column the program uses would fail later,
     // at some save, with the engine's words; it is named here instead.

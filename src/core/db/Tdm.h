@@ -24,7 +24,10 @@ public:
     void DataModuleCreate();
 
     // (Re)opens the connection on the current account set. Throws LxError.
-    void ConnToDB();
+    // Books that cannot be written (a read-only file or folder) are refused
+    // with a message saying so, rather than failing at the first save;
+    // `forReading` opens them for reading only, as the books check does.
+    void ConnToDB(bool forReading = false);
     void Disconnect();
     bool isConnected() const;
     QSqlDatabase db() const;

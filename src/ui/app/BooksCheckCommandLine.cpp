@@ -68,7 +68,7 @@ int RunBooksCheckCommandLine(int argc, char** argv)
     try {
         if (!QFileInfo(rt().accountSetPath()).isFile())
             throw LxError(QStringLiteral("账套文件“%1”不存在").arg(QDir::toNativeSeparators(rt().accountSetPath())));
-        data.ConnToDB();
+        data.ConnToDB(true);
         result = CheckBooks(data.db(), ifZeroStock);
     } catch (const LxError& e) {
         err(e.message());
