@@ -142,7 +142,6 @@ void TfrmViewStock::ShowProducts(const ReportQuery& query)
 {
     RunOptions options;
     options.sumCaptions = QStringLiteral("库存数量");
-    options.keyColumns = {QStringLiteral("SpCode")};
     QString error;
     if (!RunReport(query, options, &error))
         ShowError(error);
