@@ -544,10 +544,11 @@ QString ReportEngine::sumText(const Column& c, const ReportObject& o) const
 
 namespace {
 // Room a cell's text needs beyond its own width: the renderer's inset on
-// both sides, and a little for glyphs a printer places a hair apart.
+// both sides, and a little for the printer's resolution, to which a font's
+// size is rounded (a few percent wider at worst on paper).
 constexpr double kCellInset = 1.6;
-constexpr double kTextSlack = 1.02;
-constexpr double kSlackMm = 0.2;
+constexpr double kTextSlack = 1.03;
+constexpr double kSlackMm = 0.3;
 // A name or a note wider than this is cut rather than widened further.
 constexpr double kMaxTextColumnMm = 60;
 // The smallest size a crowded list shrinks its text to.
@@ -636,10 +637,12 @@ void ReportEngine::layoutColumns()
                     c.numeric = false;
                 if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
                     c.decimal = true;
-                if (double d = 0; ToNumber(v, d))
-                    addTo(c.sum, d);
             }
             c.numeric = c.numeric && any;
+            if (c.numeric && c.decimal)
+                for (int r = 0; r < ds.rowCount(); ++r)
+                    if (double d = 0; ToNumber(ds.value(r, f), d))
+                        addTo(c.sum, d);
             // Every value of a key or a number counts, since neither may be
             // cut; a name or note is judged by its first rows.
             const int rows = c.key || c.numeric ? ds.rowCount() : std::min(ds.rowCount(), 200);
@@ -810,8 +813,11 @@ void ReportEngine::emitBand(ReportPage& page, const ReportBand& band, double top
             page.items.push_back(it);
             break;
         case ReportObject::Kind::Columns: {
+            const auto laid = m_columns.constFind(&o);
+            if (laid == m_columns.constEnd())
+                break;
             const ReportDataSet& ds = m_sources.value(m_detailName).data;
-            const ColumnLayout& layout = m_layouts[m_columns.value(&o)];
+            const ColumnLayout& layout = m_layouts[*laid];
             const QVector<Column>& cols = layout.columns;
             for (int i = 0; i < cols.size(); ++i) {
                 const Column& c = cols[i];
@@ -821,7 +827,10 @@ void ReportEngine::emitBand(ReportPage& page, const ReportBand& band, double top
                 cell.font.size = o.font.size * layout.fontScale;
                 cell.align = (o.align & Qt::AlignVertical_Mask);
                 if (o.part == QLatin1String("caption")) {
+                    // A title is not cut either (on a coarse screen it may
+                    // need a hair more than on paper).
                     cell.text = c.caption;
+                    cell.number = true;
                     cell.align |= Qt::AlignHCenter;
                 } else if (o.part == QLatin1String("sum")) {
                     cell.align |= c.numeric ? Qt::AlignRight : Qt::AlignLeft;
