@@ -206,6 +206,7 @@ private slots:
     void rowsOfTheLastRunUntilRefreshed()
     {
         Shop shop;
+        rt().CountSet = QStringLiteral("0.");
         ScriptedPrompt prompt;
         TfrmSXCHDetail w;
         w.resize(520, 400); // narrow: the grid scrolls sideways
@@ -213,7 +214,7 @@ private slots:
         const QStringList run = {shop.shipped, shop.shipped};
         QCOMPARE(gridColumn(w.DBGrid, "BillCode"), run);
         const int qty = w.DBGrid->columnByTitle(QStringLiteral("销售数量"));
-        QCOMPARE(w.DBGrid->footerText(qty), QStringLiteral("3.00"));
+        QCOMPARE(w.DBGrid->footerText(qty), QStringLiteral("3"));
 
         QVERIFY(post(btSXCH, shop.draft).ok());
 
@@ -232,7 +233,7 @@ private slots:
         QCOMPARE(across->value(), scrolled);
         QCOMPARE(gridColumn(w.DBGrid, "BillCode"), run);
         QCOMPARE(gridColumn(w.DBGrid, "SpQty"), (QStringList{"1", "2"}));
-        QCOMPARE(w.DBGrid->footerText(qty), QStringLiteral("3.00"));
+        QCOMPARE(w.DBGrid->footerText(qty), QStringLiteral("3"));
 
         // The workbook and the printout hold those rows too.
         QTemporaryDir out;
@@ -242,11 +243,15 @@ private slots:
         const QString printed = printedText(prompt, [&] { w.btnPrint->click(); });
         QCOMPARE(printed.count(shop.shipped), 2);
         QCOMPARE(printed.count(shop.draft), 0);
+        // Quantities as the grid shows them, the total too.
+        const QStringList cells = printed.split(QLatin1Char('\n'));
+        QVERIFY(cells.contains(QStringLiteral("2")) && cells.contains(QStringLiteral("3")));
+        QVERIFY2(!printed.contains(QStringLiteral("2.00")), qPrintable(printed));
 
         // 刷新 reads the books again.
         w.btnRefresh->click();
         QCOMPARE(gridColumn(w.DBGrid, "BillCode"), (QStringList{shop.shipped, shop.shipped, shop.draft}));
-        QCOMPARE(w.DBGrid->footerText(qty), QStringLiteral("8.00"));
+        QCOMPARE(w.DBGrid->footerText(qty), QStringLiteral("8"));
         QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('|')));
     }
 
