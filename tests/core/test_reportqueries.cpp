@@ -183,7 +183,8 @@ private slots:
         QCOMPARE(snap.fields(), BillDetailFields(btSXCH));
         env.exec("UPDATE SXCH_2 SET SpQty = SpQty + 100, SpNote = 'changed'");
         env.exec("DELETE FROM SXCH WHERE BillCode = 'SX.2'");
-        const Result kept = run(env, {snap.selectText(), {}});
+        const QString inOrder = QStringLiteral(" ORDER BY ") + RowSnapshot::kSeq;
+        const Result kept = run(env, {snap.selectText() + inOrder, {}});
         QCOMPARE(kept.codes, direct.codes);
         for (int r = 0; r < kept.rows; ++r) {
             for (int c = 0; c < direct.records[r].count(); ++c) {
@@ -203,7 +204,7 @@ private slots:
             reading.setForwardOnly(true);
             QVERIFY(reading.exec(other.selectText()) && reading.next());
             QVERIFY2(snap.take(q.sql, q.binds, &error), qPrintable(error));
-            QCOMPARE(run(env, {snap.selectText(), {}}).codes, (QStringList{"SX.1", "SX.1"}));
+            QCOMPARE(run(env, {snap.selectText() + inOrder, {}}).codes, (QStringList{"SX.1", "SX.1"}));
         }
         snap.drop();
         other.drop();

@@ -95,7 +95,9 @@ void RowSnapshot::drop()
 bool RowSnapshot::take(const QString& select, const QVariantMap& binds, QString* error)
 {
     drop();
+    m_select.clear();
     m_statements.clear();
+    m_binds.clear();
     if (!dm() || !dm()->isConnected()) {
         if (error)
             *error = QStringLiteral("没有打开账套。");
@@ -142,7 +144,9 @@ bool RowSnapshot::take(const QString& select, const QVariantMap& binds, QString*
         drop();
         return false;
     }
+    m_select = select;
     m_statements = {create, fill};
+    m_binds = binds;
     return true;
 }
 
@@ -150,5 +154,5 @@ QString RowSnapshot::selectText() const
 {
     if (m_table.isEmpty())
         return QString();
-    return QStringLiteral("SELECT * FROM temp.") + QuotedIdent(m_table) + QStringLiteral(" ORDER BY ") + QuotedIdent(kSeq);
+    return QStringLiteral("SELECT * FROM temp.") + QuotedIdent(m_table);
 }

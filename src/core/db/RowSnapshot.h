@@ -18,6 +18,7 @@
 //   RowSnapshot snap;
 //   if (!snap.take(q.sql, q.binds, &error)) ...;
 //   grid->dataSet()->setSql(snap.selectText());
+//   grid->dataSet()->setOrder(RowSnapshot::kSeq, Qt::AscendingOrder);
 class RowSnapshot {
 public:
     // The column numbering the rows in the order the statement gave them.
@@ -38,17 +39,23 @@ public:
     void drop();
     bool held() const { return !m_table.isEmpty(); }
 
-    // Every row held, in the statement's order: the statement's columns,
-    // then kSeq. Empty while nothing is held.
+    // Every row held: the statement's columns, then kSeq. The rows come in
+    // the statement's order only when ordered by kSeq (which costs no sort);
+    // without an order a sum or a count reads just the columns it needs.
+    // Empty while nothing is held.
     QString selectText() const;
     // The statement's own columns.
     QStringList fields() const { return m_fields; }
-    // The statements the last take ran, with the values still bound by
-    // name (for tools that replay them).
+    // The statement the last take read, the statements it ran for that, and
+    // the values they bind by name, for tools that replay them.
+    QString takeSelect() const { return m_select; }
     QStringList takeStatements() const { return m_statements; }
+    QVariantMap takeBinds() const { return m_binds; }
 
 private:
     QString m_table;
     QStringList m_fields;
+    QString m_select;
     QStringList m_statements;
+    QVariantMap m_binds;
 };

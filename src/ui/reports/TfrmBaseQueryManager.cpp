@@ -171,9 +171,6 @@ bool TfrmBaseQueryManager::RunReport(const ReportQuery& query, const RunOptions&
     LxDataSet* ds = DBGrid->dataSet();
     // The grid lets go of the rows of the last run before they are replaced.
     ds->Close();
-    // Every run starts from the report's own order; a title click sorts the
-    // rows of this run again without changing which rows they are.
-    ds->clearOrder();
     m_footerComplete = true;
     DBGrid->setSumListActive(false);
     DBGrid->setLeadFooterText(QString());
@@ -191,8 +188,10 @@ bool TfrmBaseQueryManager::RunReport(const ReportQuery& query, const RunOptions&
     if (DBGrid->columns().isEmpty())
         for (const QString& f : m_snapshot.fields())
             DBGrid->addColumn(f, f);
-    // Equal values of a sorted column keep the order of the run.
+    // Every run starts in the statement's own order; a title click sorts the
+    // rows of this run again, equal values keeping that order.
     ds->setKeyColumns({RowSnapshot::kSeq});
+    ds->setOrder(RowSnapshot::kSeq, Qt::AscendingOrder);
     ds->setSql(m_snapshot.selectText());
     if (!ds->Open()) {
         if (error)

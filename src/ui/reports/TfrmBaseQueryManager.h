@@ -87,6 +87,8 @@ public:
     bool RunReport(const ReportQuery& query, const RunOptions& options, QString* error = nullptr);
     // The last run's footer covers every row (false after a cancelled pass).
     bool footerComplete() const { return m_footerComplete; }
+    // The rows of the last run.
+    const RowSnapshot& snapshot() const { return m_snapshot; }
 
     // Whether the grid has rows; the empty warnings check this.
     bool HaveData() const;
