@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -15,7 +16,15 @@ namespace {
 void addTo(Money& sum, double value)
 {
     try {
-        sum += Money::fromDouble(value);
+        // A stored amount has at most four decimals: its ten-thousandths are
+        // a whole number but for the binary fraction's error, and need no
+        // decimal text to round them. Anything else takes Money's own way.
+        const double scaled = value * 10000;
+        const double whole = std::nearbyint(scaled);
+        if (std::fabs(value) < 1e8 && std::fabs(scaled - whole) < 1e-3)
+            sum += Money::fromRaw(int64_t(whole));
+        else
+            sum += Money::fromDouble(value);
     } catch (const MoneyRangeError& e) {
         throw LxError(QStringLiteral("报表合计无法计算：") + e.message());
     }
@@ -648,8 +657,18 @@ void ReportEngine::layoutColumns()
             const int rows = c.key || c.numeric ? ds.rowCount() : std::min(ds.rowCount(), 200);
             double widest = 0;
             QString widestText;
+            // Quantities and prices repeat: each number is formatted once.
+            QSet<double> seen;
             for (int r = 0; r < rows; ++r) {
-                const QString text = cellText(c, ds.value(r, f), *valueObj);
+                const QVariant& v = ds.value(r, f);
+                if (c.numeric) {
+                    if (double d = 0; ToNumber(v, d) && !std::isnan(d)) {
+                        if (seen.contains(d))
+                            continue;
+                        seen.insert(d);
+                    }
+                }
+                const QString text = cellText(c, v, *valueObj);
                 if (const double w = valueMeter.quickWidth(text); w > widest) {
                     widest = w;
                     widestText = text;
