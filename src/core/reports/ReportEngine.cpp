@@ -624,7 +624,7 @@ void ReportEngine::layoutColumns()
         const ReportObject* valueObj = g.value ? g.value : g.objects.first();
         const ReportObject* captionObj = g.caption ? g.caption : valueObj;
         const ReportObject* sumObj = g.sum ? g.sum : valueObj;
-        g.size = valueObj->font.size;
+        g.size = std::max(1.0, valueObj->font.size);
         ReportTextMeter captionMeter(captionObj->font), valueMeter(valueObj->font), sumMeter(sumObj->font);
         for (int f = 0; f < ds.fields().size(); ++f) {
             const QString name = ds.fields()[f];
