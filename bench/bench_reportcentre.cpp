@@ -3,8 +3,9 @@
 // one month and for all history, from a click on 生成报表 to rows, footer
 // and (where the report fits them) column widths on screen. Each time is the
 // median of several runs, printed beside the sqlite3 shell running the same
-// statements: the first page of rows and the footer sums, or the whole
-// statement where the report reads every row to fit its columns.
+// statements: the report's statement read into its snapshot, then the first
+// page of rows and the footer sums, or the whole snapshot where the report
+// reads every row to fit its columns.
 //
 //   bench_reportcentre [SET.MDB] [--runs N] [--shots DIR]
 //
@@ -15,6 +16,7 @@
 #include "common/LxDataSet.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
+#include "db/RowSnapshot.h"
 #include "reports/QueryReportWindows.h"
 #include "settings/RunTime.h"
 #include "support/BenchBooks.h"
@@ -43,26 +45,31 @@ public:
     }
 };
 
-// What the report ran, for the shell: the first page and the database's
-// footer sums, or the whole statement when every row was read.
+// What the report ran, for the shell: the statement read into the
+// report's snapshot, then the first page of rows and the footer sums of the
+// snapshot, or the whole snapshot where the report reads every row to fit
+// its columns.
 QStringList shellStatements(TfrmBaseQueryManager* w, bool fitted, const QString& sums)
 {
     LxDataSet* ds = w->DBGrid->dataSet();
-    const QVariantMap binds = ds->binds();
+    const RowSnapshot& snap = w->snapshot();
+    QStringList out;
+    for (const QString& s : snap.takeStatements())
+        out << bench::Literal(s, snap.takeBinds()) + QLatin1Char(';');
     if (fitted)
-        return {bench::Literal(ds->selectText(), binds) + QLatin1Char(';')};
+        return out << ds->selectText() + QLatin1Char(';');
     QStringList fields;
     for (const QString& title : SplitCaptionList(sums))
         if (const int c = w->DBGrid->columnByTitle(title); c >= 0)
             fields << ds->fieldName(c);
-    return {bench::Literal(QStringLiteral("SELECT * FROM (%1) LIMIT %2;").arg(ds->selectText()).arg(LxDataSet::kChunk), binds),
-            bench::Literal(ds->aggregateText(fields, LxDataSet::Aggregate::Sum), binds) + QLatin1Char(';')};
+    return out << QStringLiteral("SELECT * FROM (%1) LIMIT %2;").arg(ds->selectText()).arg(LxDataSet::kChunk)
+               << ds->aggregateText(fields, LxDataSet::Aggregate::Sum) + QLatin1Char(';');
 }
 
 // The report's reads again through the program's data layer alone, without
-// the window: the first page of rows and the footer sums. This is what the
-// shell's figure of a report without fitted columns compares with like for
-// like; a fitted report's own pass adds the widths to the sums.
+// the window: the snapshot, the first page of rows and the footer sums. This
+// is what the shell's figure of a report without fitted columns compares with
+// like for like; a fitted report's own pass adds the widths to the sums.
 double dataReadMs(TfrmBaseQueryManager* w, const QString& sums)
 {
     LxDataSet* shown = w->DBGrid->dataSet();
@@ -70,15 +77,21 @@ double dataReadMs(TfrmBaseQueryManager* w, const QString& sums)
     for (const QString& title : SplitCaptionList(sums))
         if (const int c = w->DBGrid->columnByTitle(title); c >= 0)
             fields << shown->fieldName(c);
+    RowSnapshot snap;
     LxDataSet ds;
-    ds.setSql(shown->sql(), shown->binds());
     QElapsedTimer t;
     t.start();
+    QString error;
+    if (!snap.take(w->snapshot().takeSelect(), w->snapshot().takeBinds(), &error))
+        throw LxError(error);
+    ds.setSql(snap.selectText());
     if (!ds.Open())
         throw LxError(ds.lastErrorText());
     if (!fields.isEmpty() && ds.aggregates(fields, LxDataSet::Aggregate::Sum).isEmpty())
         throw LxError(QStringLiteral("footer sums failed"));
-    return t.nsecsElapsed() / 1e6;
+    const double ms = t.nsecsElapsed() / 1e6;
+    ds.Close();
+    return ms;
 }
 
 struct Row {

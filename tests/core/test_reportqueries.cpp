@@ -2,6 +2,7 @@
 #include "bills/BillStore.h"
 #include "bills/Posting.h"
 #include "common/TextWidth.h"
+#include "db/RowSnapshot.h"
 #include "db/Sql.h"
 #include "db/SqlProgress.h"
 #include "money/Money.h"
@@ -163,6 +164,58 @@ private slots:
         if (!k.isGoods() || k.isTrade())
             QCOMPARE(r.sums.value(moneyColumn), Money::parse(money));
         QCOMPARE(r.records.first().count(), BillDetailFields(TBillType(kind)).size());
+    }
+
+    // A snapshot holds the rows, values and order of its run whatever the
+    // books do after it; it gives its table up even while another
+    // snapshot is being read, which keeps SQLite from dropping a table.
+    void snapshotHoldsItsRun()
+    {
+        TestEnv env;
+        marchBooks(env);
+        ReportFilter f = march();
+        f.posted = PostedFilter::All;
+        const ReportQuery q = BillDetailQuery(btSXCH, f);
+        const Result direct = run(env, q);
+        RowSnapshot snap;
+        QString error;
+        QVERIFY2(snap.take(q.sql, q.binds, &error), qPrintable(error));
+        QCOMPARE(snap.fields(), BillDetailFields(btSXCH));
+        env.exec("UPDATE SXCH_2 SET SpQty = SpQty + 100, SpNote = 'changed'");
+        env.exec("DELETE FROM SXCH WHERE BillCode = 'SX.2'");
+        const QString inOrder = QStringLiteral(" ORDER BY ") + RowSnapshot::kSeq;
+        const Result kept = run(env, {snap.selectText() + inOrder, {}});
+        QCOMPARE(kept.codes, direct.codes);
+        for (int r = 0; r < kept.rows; ++r) {
+            for (int c = 0; c < direct.records[r].count(); ++c) {
+                const QVariant was = direct.records[r].value(c), is = kept.records[r].value(c);
+                QCOMPARE(is.typeId(), was.typeId());
+                QCOMPARE(is, was);
+            }
+            QCOMPARE(kept.records[r].value(RowSnapshot::kSeq).toInt(), r + 1);
+        }
+
+        auto tables = [&] { return env.scalar("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table'").toInt(); };
+        RowSnapshot other;
+        QVERIFY(other.take(q.sql, q.binds, &error));
+        QCOMPARE(tables(), 2);
+        {
+            QSqlQuery reading(env.db());
+            reading.setForwardOnly(true);
+            QVERIFY(reading.exec(other.selectText()) && reading.next());
+            QVERIFY2(snap.take(q.sql, q.binds, &error), qPrintable(error));
+            QCOMPARE(run(env, {snap.selectText() + inOrder, {}}).codes, (QStringList{"SX.1", "SX.1"}));
+        }
+        snap.drop();
+        other.drop();
+        QCOMPARE(tables(), 0);
+        QVERIFY(snap.selectText().isEmpty());
+
+        // A failing statement leaves nothing held and says why.
+        QVERIFY(!snap.take(QStringLiteral("SELECT Nope FROM SXCH"), {}, &error));
+        QVERIFY(error.contains(QStringLiteral("Nope")));
+        QVERIFY(!snap.held());
+        QCOMPARE(tables(), 0);
     }
 
     // Collection statistics count drafts and posted bills alike.

@@ -120,6 +120,42 @@ QStringList pageTexts(ReportEngine& e, int page)
     return out;
 }
 
+
+// The rows of the sales shipment detail report as its window hands them to
+// the printer: the grid's titles, its masks (a quantity under "0.") and its
+// key columns. `stretch` lengthens every code.
+ReportDataSet shipmentDetail(int rows, int stretch)
+{
+    const QStringList titles = {"单据编号", "业务日期", "往来单位简码", "往来单位名称", "经手人", "订货单号", "审核状态",
+                                "商品编码", "商品名称", "规格及型号", "计量单位", "销售数量", "单价", "销售金额", "描述"};
+    ReportDataSet ds(titles);
+    const QString more = QString(stretch, QLatin1Char('W'));
+    for (int i = 0; i < rows; ++i) {
+        const QString day = QDate(2026, 10, 1 + i % 28).toString(QStringLiteral("yyyyMMdd"));
+        ds.appendRow({QStringLiteral("SX.%1-%2").arg(day).arg(90000 + i) + more,
+                      QDate(2026, 10, 1 + i % 28).toString(QStringLiteral("yyyy-MM-dd")),
+                      QStringLiteral("KH%1").arg(100000 + i) + more, QStringLiteral("上海浦东新区金桥经济开发区某某贸易有限公司"),
+                      QStringLiteral("欧阳建国"), QStringLiteral("DH.%1-%2").arg(day).arg(80000 + i) + more, QStringLiteral("已审核"),
+                      QStringLiteral("69%1").arg(12345678900LL + i) + more, QStringLiteral("得力0.5mm黑色中性笔（按动式，12支装）"),
+                      QStringLiteral("0.5mm 按动 12支/盒"), QStringLiteral("盒"), 16.0, 1234.5678, 19753.0848,
+                      QStringLiteral("月底前送到二号仓库，收货人电话另行通知")});
+    }
+    for (const char* key : {"单据编号", "业务日期", "往来单位简码", "订货单号", "商品编码"})
+        ds.setKeyField(QString::fromUtf8(key));
+    ds.setFieldFormat(QStringLiteral("销售数量"), QStringLiteral("0."));
+    ds.setFieldFormat(QStringLiteral("单价"), QStringLiteral("0.00"));
+    ds.setFieldFormat(QStringLiteral("销售金额"), QStringLiteral("#,##0.00"));
+    return ds;
+}
+
+// Millimetres a cell's text takes in its font on a device of `dpi`.
+double printedWidth(const DrawItem& cell, int dpi)
+{
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(dpi / 0.0254));
+    device.setDotsPerMeterY(qRound(dpi / 0.0254));
+    return QFontMetricsF(ReportQFont(cell.font, cell.font.size), &device).horizontalAdvance(cell.text) * 25.4 / dpi;
+}
 } // namespace
 
 class TestReports : public QObject {
@@ -528,6 +564,75 @@ private slots:
         const QString printed = withoutSpace(BillFixtures::pdfText(pdf));
         QVERIFY2(printed.contains(shown), qPrintable(printed));
         QVERIFY2(!printed.contains(notShown), qPrintable(printed));
+    }
+
+    // A printed list never cuts a bill number, date or code, nor a column
+    // title: it turns to landscape, narrows its numbers, or prints smaller,
+    // in that order. Quantities print as the grid shows them.
+    void listsKeepKeysWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("stretch");
+        QTest::addColumn<QSizeF>("page");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("widest detail report") << "销售出货明细.fr3" << 0 << QSizeF(297, 210) << false;
+        QTest::newRow("portrait list turns") << "通用列表.fr3" << 0 << QSizeF(297, 210) << false;
+        QTest::newRow("long codes print smaller") << "销售出货明细.fr3" << 8 << QSizeF(297, 210) << true;
+    }
+    void listsKeepKeysWhole()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, stretch);
+        QFETCH(QSizeF, page);
+        QFETCH(bool, smaller);
+        ReportEngine e;
+        e.loadTemplate(BillFixtures::sourceDir() + QStringLiteral("/resources/stage/Reports/") + file);
+        const ReportDataSet data = shipmentDetail(60, stretch);
+        e.setDataSet(ReportEngine::kMaster, data, true);
+        e.setDataSet(ReportEngine::kDetail, data, false);
+        SetStandardReportVariables(e, data.rowCount());
+        e.addVariable(QStringLiteral("ReportTitle"), QStringLiteral("'销售出库明细报表'"));
+        e.addVariable(QStringLiteral("ReportPeriod"), QStringLiteral("''"));
+        e.prepare();
+        QCOMPARE(e.pageSize(), page);
+
+        const double size = e.reportTemplate().band(ReportBand::Type::DetailData)->objects.first().font.size;
+        const double inset = 1.6;
+        QStringList keys = {"单据编号", "业务日期", "往来单位简码", "订货单号", "商品编码"};
+        int checked = 0;
+        bool shrunk = false;
+        for (int p = 0; p < e.pageCount(); ++p) {
+            for (const DrawItem& cell : e.page(p).items) {
+                const bool caption = data.fieldIndex(cell.text) >= 0;
+                bool key = caption;
+                for (int r = 0; r < data.rowCount() && !key; ++r)
+                    for (const QString& k : keys)
+                        key = key || cell.text == data.value(r, data.fieldIndex(k)).toString();
+                if (cell.text == QStringLiteral("16.00"))
+                    QFAIL("a quantity of 16 printed as 16.00");
+                if (!key)
+                    continue;
+                ++checked;
+                shrunk = shrunk || cell.font.size < size - 0.01;
+                for (int dpi : {300, 600, 1200})
+                    QVERIFY2(printedWidth(cell, dpi) <= cell.rect.width() - inset,
+                             qPrintable(QStringLiteral("%1 at %2 dpi: %3 mm in %4 mm")
+                                            .arg(cell.text).arg(dpi).arg(printedWidth(cell, dpi)).arg(cell.rect.width() - inset)));
+                QVERIFY(cell.number); // a coarse screen's preview shrinks it rather than cut it
+                QVERIFY(cell.rect.right() <= e.pageSize().width() - e.reportTemplate().marginRight + 0.01);
+            }
+        }
+        QVERIFY(checked >= 60 * keys.size());
+        QCOMPARE(shrunk, smaller);
+        QVERIFY(pageTexts(e, 0).contains(QStringLiteral("16")));
+
+        // Through the renderer onto paper: every bill number whole.
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+        ExportReportPdf(e, pdf);
+        const QString text = withoutSpace(BillFixtures::pdfText(pdf));
+        for (int r = 0; r < data.rowCount(); ++r)
+            QVERIFY2(text.contains(data.value(r, 0).toString()), qPrintable(data.value(r, 0).toString()));
     }
 
     // The printer gets the template's paper: a standard size by its name and

@@ -40,7 +40,7 @@ public:
         QString error;
         ok = RunReport({QStringLiteral("SELECT SpCode, SpName, SpCount FROM ZlSpInfo WHERE SpCount >= :min"),
                         {{QStringLiteral(":min"), minimum}}},
-                       {QStringLiteral("库存数量"), fit, {QStringLiteral("SpCode")}}, &error);
+                       {QStringLiteral("库存数量"), fit}, &error);
         this->error = error;
     }
     int runs = 0;

@@ -12,10 +12,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -194,6 +197,61 @@ private slots:
         QCOMPARE(printed.count(shop.draft), 1);
         QVERIFY2(printed.contains(QStringLiteral("合计")), qPrintable(printed));
         QVERIFY(prompt.dialogsRun.contains("frmReport"));
+        QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('|')));
+    }
+
+    // The books change after 生成报表: a title click, the printout and the
+    // workbook still show the rows of that run with its footer; 刷新 shows
+    // the books as they are now.
+    void rowsOfTheLastRunUntilRefreshed()
+    {
+        Shop shop;
+        rt().CountSet = QStringLiteral("0.");
+        ScriptedPrompt prompt;
+        TfrmSXCHDetail w;
+        w.resize(520, 400); // narrow: the grid scrolls sideways
+        w.show();
+        const QStringList run = {shop.shipped, shop.shipped};
+        QCOMPARE(gridColumn(w.DBGrid, "BillCode"), run);
+        const int qty = w.DBGrid->columnByTitle(QStringLiteral("销售数量"));
+        QCOMPARE(w.DBGrid->footerText(qty), QStringLiteral("3"));
+
+        QVERIFY(post(btSXCH, shop.draft).ok());
+
+        // A click on a title in view far to the right sorts the same rows,
+        // keeps the footer and stays scrolled there.
+        QTableView* view = w.DBGrid->view();
+        QScrollBar* across = view->horizontalScrollBar();
+        QHeaderView* titles = view->horizontalHeader();
+        across->setValue(titles->sectionPosition(qty));
+        const int scrolled = across->value();
+        QVERIFY(scrolled > 0);
+        const int x = titles->sectionViewportPosition(qty) + titles->sectionSize(qty) / 2;
+        QVERIFY(x > 0 && x < titles->viewport()->width());
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(x, titles->height() / 2));
+        QCOMPARE(w.DBGrid->dataSet()->orderField(), QStringLiteral("SpQty"));
+        QCOMPARE(across->value(), scrolled);
+        QCOMPARE(gridColumn(w.DBGrid, "BillCode"), run);
+        QCOMPARE(gridColumn(w.DBGrid, "SpQty"), (QStringList{"1", "2"}));
+        QCOMPARE(w.DBGrid->footerText(qty), QStringLiteral("3"));
+
+        // The workbook and the printout hold those rows too.
+        QTemporaryDir out;
+        prompt.file(out.filePath(QStringLiteral("明细.xlsx"))).no();
+        w.btnExcel->click();
+        QCOMPARE(workbookRows(out.filePath(QStringLiteral("明细.xlsx"))).size(), 2 + 2);
+        const QString printed = printedText(prompt, [&] { w.btnPrint->click(); });
+        QCOMPARE(printed.count(shop.shipped), 2);
+        QCOMPARE(printed.count(shop.draft), 0);
+        // Quantities as the grid shows them, the total too.
+        const QStringList cells = printed.split(QLatin1Char('\n'));
+        QVERIFY(cells.contains(QStringLiteral("2")) && cells.contains(QStringLiteral("3")));
+        QVERIFY2(!printed.contains(QStringLiteral("2.00")), qPrintable(printed));
+
+        // 刷新 reads the books again.
+        w.btnRefresh->click();
+        QCOMPARE(gridColumn(w.DBGrid, "BillCode"), (QStringList{shop.shipped, shop.shipped, shop.draft}));
+        QCOMPARE(w.DBGrid->footerText(qty), QStringLiteral("8"));
         QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('|')));
     }
 

@@ -10,6 +10,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -147,6 +150,56 @@ private slots:
         QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('|')));
         QVERIFY2(prompt.dialogsRun.contains(QStringLiteral("frmReport")), qPrintable(prompt.dialogsRun.join('|')));
         QCOMPARE(prompt.texts().filter(QStringLiteral("失败")), QStringList());
+    }
+
+    // A run without rows leaves the chart empty: no bars and none of the
+    // labels of the run before, on either axis.
+    void emptyRunClearsChart()
+    {
+        TestEnv env;
+        insertSales(env);
+        ScriptedPrompt prompt;
+        TfrmDaySale w;
+        w.resize(1200, 700);
+        w.show();
+        w.dDate1->setDate(QDate(2026, 3, 1));
+        w.dDate2->setDate(QDate(2026, 3, 31));
+        w.btnCount->click();
+        w.btnChart->click();
+        // What the chart paints: the texts of its scene's visible items.
+        auto painted = [&] {
+            auto* view = w.chart->findChild<QGraphicsView*>(QStringLiteral("chartView"));
+            QApplication::processEvents();
+            view->grab();
+            QStringList out;
+            for (QGraphicsItem* item : view->scene()->items()) {
+                QString text;
+                if (auto* t = dynamic_cast<QGraphicsTextItem*>(item))
+                    text = t->toPlainText();
+                else if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+                    text = t->text();
+                if (item->isVisible() && !text.isEmpty())
+                    out << text;
+            }
+            return out;
+        };
+        QVERIFY(painted().contains(QStringLiteral("2026-03-10")));
+
+        w.dDate1->setDate(QDate(2027, 3, 1));
+        w.dDate2->setDate(QDate(2027, 3, 31));
+        w.btnCount->click();
+        QVERIFY(w.chart->labels().isEmpty() && w.chart->values().isEmpty());
+        const QStringList empty = painted();
+        QCOMPARE(empty.size(), 1);
+        QVERIFY2(empty.first().startsWith(QStringLiteral("日销售报表（2027-03-01 至 2027-03-31）")), qPrintable(empty.first()));
+
+        // The next run with rows has its axes again.
+        w.dDate1->setDate(QDate(2026, 4, 1));
+        w.dDate2->setDate(QDate(2026, 4, 30));
+        w.btnCount->click();
+        QVERIFY(painted().contains(QStringLiteral("2026-04-01")));
+        QVERIFY(!painted().contains(QStringLiteral("2026-03-10")));
+        QVERIFY2(prompt.shown.isEmpty(), qPrintable(prompt.texts().join('|')));
     }
 
     // A short history scrolls sideways, a long one keeps every bar in the

@@ -76,3 +76,20 @@ void ReportDataSet::appendRow(const QVector<QVariant>& row)
     r.resize(m_fields.size());
     m_rows.push_back(std::move(r));
 }
+
+void ReportDataSet::setFieldFormat(const QString& field, const QString& mask)
+{
+    if (const int f = fieldIndex(field); f >= 0)
+        m_masks.insert(f, mask);
+}
+
+void ReportDataSet::setKeyField(const QString& field, bool key)
+{
+    const int f = fieldIndex(field);
+    if (f < 0)
+        return;
+    if (key)
+        m_keys.insert(f);
+    else
+        m_keys.remove(f);
+}

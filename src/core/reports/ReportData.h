@@ -1,5 +1,6 @@
 #pragma once
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -31,7 +32,21 @@ public:
     int currentRow() const { return m_current; }
     void setCurrentRow(int row) { m_current = row; }
 
+    // How a list report prints a field, as the window it comes from shows
+    // it. A display mask ("0.", "#,##0.00") replaces the template's format
+    // for the field's numbers; an empty mask prints them as stored.
+    // Without one the template's format holds.
+    void setFieldFormat(const QString& field, const QString& mask);
+    bool hasFieldFormat(int field) const { return m_masks.contains(field); }
+    QString fieldFormat(int field) const { return m_masks.value(field); }
+    // A key field (a bill number, a date, a code) tells rows apart: a
+    // printed list never cuts its text.
+    void setKeyField(const QString& field, bool key = true);
+    bool isKeyField(int field) const { return m_keys.contains(field); }
+
 private:
+    QHash<int, QString> m_masks;
+    QSet<int> m_keys;
     QStringList m_fields;
     QHash<QString, int> m_index; // lower-cased name -> column
     QVector<QVector<QVariant>> m_rows;

@@ -1,4 +1,5 @@
 #include "ReportEngine.h"
+#include "ReportRender.h"
 
 #include "common/LxError.h"
 #include "money/Money.h"
@@ -6,6 +7,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -14,7 +16,15 @@ namespace {
 void addTo(Money& sum, double value)
 {
     try {
-        sum += Money::fromDouble(value);
+        // A stored amount has at most four decimals: its ten-thousandths are
+        // a whole number but for the binary fraction's error, and need no
+        // decimal text to round them. Anything else takes Money's own way.
+        const double scaled = value * 10000;
+        const double whole = std::nearbyint(scaled);
+        if (std::fabs(value) < 1e8 && std::fabs(scaled - whole) < 1e-3)
+            sum += Money::fromRaw(int64_t(whole));
+        else
+            sum += Money::fromDouble(value);
     } catch (const MoneyRangeError& e) {
         throw LxError(QStringLiteral("报表合计无法计算：") + e.message());
     }
@@ -43,15 +53,6 @@ bool isPageAggregate(const QString& upper)
     return upper == QLatin1String("PAGESUM");
 }
 
-// Rough printed width in character cells: a CJK character is about twice as
-// wide as a digit. Column layout only needs proportions.
-double textCells(const QString& s)
-{
-    double w = 0;
-    for (const QChar c : s)
-        w += c.unicode() >= 0x2E80 ? 2.0 : 1.1;
-    return w;
-}
 } // namespace
 
 class EngineContext : public ExprContext {
@@ -225,9 +226,11 @@ void ReportEngine::loadTemplate(const QString& path)
 void ReportEngine::setTemplate(const ReportTemplate& t, const QString& sourceName)
 {
     m_template = t;
+    m_print = t;
     m_source = sourceName;
     m_prepared = false;
     m_compiled.clear();
+    m_layouts.clear();
     m_columns.clear();
     m_pages.clear();
     m_plan.clear();
@@ -314,14 +317,14 @@ void ReportEngine::compile()
             fail(QStringLiteral("变量“%1”的值无法计算（%2）").arg(v.name, e.message()));
         }
     }
-    const ReportBand* detail = m_template.band(ReportBand::Type::DetailData);
+    const ReportBand* detail = m_print.band(ReportBand::Type::DetailData);
     m_detailName = detail && !detail->dataset.isEmpty() ? detail->dataset : kDetail;
     if (detail && !m_sources.contains(m_detailName))
         fail(QStringLiteral("明细数据带绑定的数据源“%1”不存在").arg(m_detailName));
 
     EngineContext ctx(*this);
     m_compiled.clear();
-    for (const ReportBand& b : m_template.bands) {
+    for (const ReportBand& b : m_print.bands) {
         if (!b.dataset.isEmpty() && !m_sources.contains(b.dataset))
             fail(QStringLiteral("数据带 %1 绑定的数据源“%2”不存在").arg(BandTypeName(b.type), b.dataset));
         for (const ReportObject& o : b.objects) {
@@ -369,10 +372,17 @@ void ReportEngine::prepare()
 {
     m_prepared = false;
     m_aggregates.clear();
+    m_print = m_template;
+    // The printed copy is edited in place from here on (turned, laid out)
+    // and its objects are referred to by address: it shares nothing.
+    for (ReportBand& b : m_print.bands)
+        b.objects.detach();
+    m_layouts.clear();
     m_columns.clear();
+    layoutColumns();
     compile();
 
-    const ReportTemplate& t = m_template;
+    const ReportTemplate& t = m_print;
     const ReportBand* title = t.band(ReportBand::Type::ReportTitle);
     const ReportBand* header = t.band(ReportBand::Type::PageHeader);
     const ReportBand* master = t.band(ReportBand::Type::MasterData);
@@ -488,7 +498,7 @@ ReportPage ReportEngine::buildPage(int index)
     ReportPage page;
     m_pageNo = index + 1;
     for (const Placement& p : m_plan[index]) {
-        const ReportBand* b = m_template.band(p.band);
+        const ReportBand* b = m_print.band(p.band);
         m_detailRow = p.band == ReportBand::Type::DetailData ? p.row : -1;
         m_line = p.row + 1;
         emitBand(page, *b, p.y);
@@ -526,58 +536,276 @@ QString ReportEngine::objectText(const ReportObject& o, const CompiledObject& c,
     return out;
 }
 
-const QVector<ReportEngine::Column>& ReportEngine::columnsFor(const ReportObject& o)
+QString ReportEngine::cellText(const Column& c, const QVariant& v, const ReportObject& o) const
 {
-    auto it = m_columns.find(&o);
-    if (it != m_columns.end())
-        return *it;
-    QVector<Column> cols;
-    const ReportDataSet& ds = m_sources.value(m_detailName).data;
-    const int sample = std::min(ds.rowCount(), 200);
-    double total = 0;
-    QVector<double> weights;
-    for (int f = 0; f < ds.fields().size(); ++f) {
-        const QString name = ds.fields()[f];
-        bool skip = false;
-        for (const QString& e : o.exclude)
-            skip = skip || e.compare(name, Qt::CaseInsensitive) == 0;
-        if (skip)
-            continue;
-        Column c{f, name, 0, 0, true, false};
-        double cells = textCells(name);
-        bool any = false;
-        for (int r = 0; r < sample; ++r) {
-            const QVariant& v = ds.value(r, f);
-            if (v.isNull())
+    if (!IsNumeric(v))
+        return ValueText(v);
+    if (c.masked)
+        return c.mask.isEmpty() ? ValueText(v) : FormatNumber(c.mask, v.toDouble());
+    return c.decimal && !o.format.isEmpty() ? FormatNumber(o.format, v.toDouble()) : ValueText(v);
+}
+
+QString ReportEngine::sumText(const Column& c, const ReportObject& o) const
+{
+    const QString mask = c.masked ? c.mask : o.format;
+    return mask.isEmpty() ? c.sum.toString() : FormatNumber(mask, c.sum.toDouble());
+}
+
+namespace {
+// Room a cell's text needs beyond its own width: the renderer's inset on
+// both sides, and a little for the printer's resolution, to which a font's
+// size is rounded (a few percent wider at worst on paper).
+constexpr double kCellInset = 1.6;
+constexpr double kTextSlack = 1.03;
+constexpr double kSlackMm = 0.3;
+// A name or a note wider than this is cut rather than widened further.
+constexpr double kMaxTextColumnMm = 60;
+// The smallest size a crowded list shrinks its text to.
+constexpr double kMinListPt = 4;
+} // namespace
+
+// A list's columns share the width between them by what they must show:
+// a key (bill number, date, code) shows its widest value whole, a number
+// its widest value at the object's size, any column its caption; names and
+// notes get what is left, cut with "…" where it is not enough. When that
+// does not fit, the page turns to landscape, then numbers narrow (printing
+// in a smaller size, never losing a digit), then all text gets smaller, in
+// that order.
+void ReportEngine::layoutColumns()
+{
+    const ReportBand* detailBand = m_print.band(ReportBand::Type::DetailData);
+    const QString detailName = detailBand && !detailBand->dataset.isEmpty() ? detailBand->dataset : kDetail;
+    const ReportDataSet& ds = m_sources.value(detailName).data;
+
+    struct Need {
+        double caption = 0; // at the object's size, inset included
+        double value = 0;
+    };
+    struct Group {
+        double x = 0, w = 0;
+        QStringList exclude;
+        QVector<ReportObject*> objects;
+        const ReportObject* caption = nullptr;
+        const ReportObject* value = nullptr;
+        const ReportObject* sum = nullptr;
+        QVector<Column> columns;
+        QVector<Need> needs;
+        double size = 9; // the value cells' size, which the numbers shrink from
+    };
+    QVector<Group> groups;
+    for (ReportBand& b : m_print.bands) {
+        for (ReportObject& o : b.objects) {
+            if (o.kind != ReportObject::Kind::Columns)
                 continue;
-            any = true;
-            if (!IsNumeric(v))
-                c.numeric = false;
-            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-                c.decimal = true;
-            const QString text = (c.decimal && !o.format.isEmpty()) ? FormatNumber(o.format, v.toDouble())
-                                                                     : ValueText(v);
-            cells = std::max(cells, textCells(text));
+            QStringList exclude;
+            for (const QString& e : o.exclude)
+                exclude << e.trimmed().toLower();
+            exclude.sort();
+            auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+                return std::abs(g.x - o.x) < kEps && std::abs(g.w - o.w) < kEps && g.exclude == exclude;
+            });
+            if (g == groups.end()) {
+                groups.push_back(Group{o.x, o.w, exclude, {}, nullptr, nullptr, nullptr, {}, {}, 9});
+                g = groups.end() - 1;
+            }
+            g->objects << &o;
+            if (o.part == QLatin1String("caption"))
+                g->caption = &o;
+            else if (o.part == QLatin1String("sum"))
+                g->sum = &o;
+            else
+                g->value = &o;
         }
-        if (!any)
-            c.numeric = false;
-        cells = std::clamp(cells, 4.0, 40.0);
-        weights << cells;
-        total += cells;
-        cols << c;
     }
-    double x = o.x;
-    for (int i = 0; i < cols.size(); ++i) {
-        cols[i].x = x;
-        cols[i].w = total > 0 ? o.w * weights[i] / total : 0;
-        x += cols[i].w;
+    if (groups.isEmpty())
+        return;
+
+    for (Group& g : groups) {
+        const ReportObject* valueObj = g.value ? g.value : g.objects.first();
+        const ReportObject* captionObj = g.caption ? g.caption : valueObj;
+        const ReportObject* sumObj = g.sum ? g.sum : valueObj;
+        g.size = std::max(1.0, valueObj->font.size);
+        ReportTextMeter captionMeter(captionObj->font), valueMeter(valueObj->font), sumMeter(sumObj->font);
+        for (int f = 0; f < ds.fields().size(); ++f) {
+            const QString name = ds.fields()[f];
+            if (g.exclude.contains(name.toLower()))
+                continue;
+            Column c;
+            c.field = f;
+            c.caption = name;
+            c.key = ds.isKeyField(f);
+            c.masked = ds.hasFieldFormat(f);
+            c.mask = ds.fieldFormat(f);
+            bool any = false;
+            for (int r = 0; r < ds.rowCount(); ++r) {
+                const QVariant& v = ds.value(r, f);
+                if (v.isNull())
+                    continue;
+                any = true;
+                if (!IsNumeric(v))
+                    c.numeric = false;
+                if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+                    c.decimal = true;
+            }
+            c.numeric = c.numeric && any;
+            if (c.numeric && c.decimal)
+                for (int r = 0; r < ds.rowCount(); ++r)
+                    if (double d = 0; ToNumber(ds.value(r, f), d))
+                        addTo(c.sum, d);
+            // Every value of a key or a number counts, since neither may be
+            // cut; a name or note is judged by its first rows.
+            const int rows = c.key || c.numeric ? ds.rowCount() : std::min(ds.rowCount(), 200);
+            double widest = 0;
+            QString widestText;
+            // Quantities and prices repeat: each number is formatted once.
+            QSet<double> seen;
+            for (int r = 0; r < rows; ++r) {
+                const QVariant& v = ds.value(r, f);
+                if (c.numeric) {
+                    if (double d = 0; ToNumber(v, d) && !std::isnan(d)) {
+                        if (seen.contains(d))
+                            continue;
+                        seen.insert(d);
+                    }
+                }
+                const QString text = cellText(c, v, *valueObj);
+                if (const double w = valueMeter.quickWidth(text); w > widest) {
+                    widest = w;
+                    widestText = text;
+                }
+            }
+            widest = std::max(widest, valueMeter.width(widestText));
+            if (c.numeric && c.decimal)
+                widest = std::max(widest, sumMeter.width(sumText(c, *sumObj)));
+            else if (g.columns.isEmpty())
+                widest = std::max(widest, sumMeter.width(QStringLiteral("合计")));
+            Need n;
+            n.caption = captionMeter.width(name) * kTextSlack + kSlackMm + kCellInset;
+            n.value = widest * kTextSlack + kSlackMm + kCellInset;
+            g.columns << c;
+            g.needs << n;
+        }
     }
-    return *m_columns.insert(&o, cols);
+
+    // Widths at font scale k; numbers full or narrowed as far as their
+    // smallest size allows.
+    auto at = [](double need, double k) { return (need - kCellInset) * k + kCellInset; };
+    struct Widths {
+        double keys = 0, numbersFull = 0, numbersNarrow = 0, texts = 0;
+    };
+    auto widths = [&](const Group& g, double k) {
+        Widths w;
+        const double smallest = std::min(k, kReportMinNumberPt / g.size);
+        for (int i = 0; i < g.columns.size(); ++i) {
+            const Column& c = g.columns[i];
+            const Need& n = g.needs[i];
+            if (c.key) {
+                w.keys += std::max(at(n.caption, k), at(n.value, k));
+            } else if (c.numeric) {
+                w.numbersFull += std::max(at(n.caption, k), at(n.value, k));
+                w.numbersNarrow += std::max(at(n.caption, k), at(n.value, smallest));
+            } else {
+                w.texts += at(n.caption, k);
+            }
+        }
+        return w;
+    };
+
+    // Landscape first, where the columns do not fit at their full size.
+    const bool portrait = m_print.pageWidth < m_print.pageHeight;
+    const bool crowded = std::any_of(groups.cbegin(), groups.cend(), [&](const Group& g) {
+        const Widths w = widths(g, 1);
+        return w.keys + w.numbersFull + w.texts > g.w + kEps;
+    });
+    if (portrait && crowded) {
+        const double before = m_print.contentWidth();
+        std::swap(m_print.pageWidth, m_print.pageHeight);
+        const double stretch = m_print.contentWidth() / before;
+        for (ReportBand& b : m_print.bands) {
+            for (ReportObject& o : b.objects) {
+                o.x *= stretch;
+                o.w *= stretch;
+            }
+        }
+        for (Group& g : groups) {
+            g.x *= stretch;
+            g.w *= stretch;
+        }
+    }
+
+    for (Group& g : groups) {
+        const double room = g.w;
+        auto fits = [&](double k, bool narrow) {
+            const Widths w = widths(g, k);
+            return w.keys + (narrow ? w.numbersNarrow : w.numbersFull) + w.texts <= room + kEps;
+        };
+        double k = 1;
+        if (!fits(1, true)) {
+            // The largest size at which it fits, to a hundredth of a point.
+            double lo = std::min(1.0, kMinListPt / g.size), hi = 1;
+            if (fits(lo, true)) {
+                while ((hi - lo) * g.size > 0.01) {
+                    const double mid = (lo + hi) / 2;
+                    (fits(mid, true) ? lo : hi) = mid;
+                }
+            }
+            k = lo;
+        }
+        const Widths total = widths(g, k);
+        // How far the numbers get from their narrowest to their full width.
+        const double numberRoom = room - total.keys - total.texts - total.numbersNarrow;
+        const double spread = total.numbersFull - total.numbersNarrow;
+        const double t = spread <= kEps ? 1 : std::clamp(numberRoom / spread, 0.0, 1.0);
+        const double smallest = std::min(k, kReportMinNumberPt / g.size);
+        QVector<double> w(g.columns.size());
+        QVector<double> more(g.columns.size(), 0); // what a name or note would still like
+        double used = 0, wanted = 0;
+        for (int i = 0; i < g.columns.size(); ++i) {
+            const Column& c = g.columns[i];
+            const Need& n = g.needs[i];
+            const double caption = at(n.caption, k);
+            if (c.key) {
+                w[i] = std::max(caption, at(n.value, k));
+            } else if (c.numeric) {
+                const double narrow = std::max(caption, at(n.value, smallest));
+                w[i] = narrow + (std::max(caption, at(n.value, k)) - narrow) * t;
+            } else {
+                w[i] = caption;
+                more[i] = std::max(0.0, std::min(at(n.value, k), kMaxTextColumnMm) - caption);
+                wanted += more[i];
+            }
+            used += w[i];
+        }
+        double left = room - used;
+        if (left > 0 && wanted > 0) {
+            const double share = std::min(1.0, left / wanted);
+            for (int i = 0; i < w.size(); ++i)
+                w[i] += more[i] * share;
+            left -= wanted * share;
+        }
+        // The table spans its whole width; too wide even at the smallest
+        // size, every column gives up its share.
+        const double sum = room - left;
+        if (sum > 0 && (left > kEps || left < -kEps)) {
+            for (double& v : w)
+                v *= room / sum;
+        }
+        double x = g.x;
+        for (int i = 0; i < g.columns.size(); ++i) {
+            g.columns[i].x = x;
+            g.columns[i].w = w[i];
+            x += w[i];
+        }
+        ColumnLayout layout{g.columns, k};
+        m_layouts.push_back(layout);
+        for (ReportObject* o : g.objects)
+            m_columns.insert(o, int(m_layouts.size()) - 1);
+    }
 }
 
 void ReportEngine::emitBand(ReportPage& page, const ReportBand& band, double top)
 {
-    const double left = m_template.marginLeft;
+    const double left = m_print.marginLeft;
     for (const ReportObject& o : band.objects) {
         DrawItem it;
         it.rect = QRectF(left + o.x, top + o.y, o.w, o.h);
@@ -604,27 +832,30 @@ void ReportEngine::emitBand(ReportPage& page, const ReportBand& band, double top
             page.items.push_back(it);
             break;
         case ReportObject::Kind::Columns: {
+            const auto laid = m_columns.constFind(&o);
+            if (laid == m_columns.constEnd())
+                break;
             const ReportDataSet& ds = m_sources.value(m_detailName).data;
-            const QVector<Column>& cols = columnsFor(o);
-            EngineContext ctx(*this);
+            const ColumnLayout& layout = m_layouts[*laid];
+            const QVector<Column>& cols = layout.columns;
             for (int i = 0; i < cols.size(); ++i) {
                 const Column& c = cols[i];
                 DrawItem cell = it;
                 cell.kind = DrawItem::Kind::Text;
                 cell.rect = QRectF(left + c.x, top + o.y, c.w, o.h);
+                cell.font.size = o.font.size * layout.fontScale;
                 cell.align = (o.align & Qt::AlignVertical_Mask);
                 if (o.part == QLatin1String("caption")) {
+                    // A title is not cut either (on a coarse screen it may
+                    // need a hair more than on paper).
                     cell.text = c.caption;
+                    cell.number = true;
                     cell.align |= Qt::AlignHCenter;
                 } else if (o.part == QLatin1String("sum")) {
                     cell.align |= c.numeric ? Qt::AlignRight : Qt::AlignLeft;
                     if (c.numeric && c.decimal) {
                         cell.number = true;
-                        Money sum;
-                        for (int r = 0; r < ds.rowCount(); ++r)
-                            if (double d = 0; ToNumber(ds.value(r, c.field), d))
-                                addTo(sum, d);
-                        cell.text = o.format.isEmpty() ? sum.toString() : FormatNumber(o.format, sum.toDouble());
+                        cell.text = sumText(c, o);
                     } else if (i == 0) {
                         cell.text = QStringLiteral("合计");
                         cell.align = (o.align & Qt::AlignVertical_Mask) | Qt::AlignHCenter;
@@ -632,9 +863,8 @@ void ReportEngine::emitBand(ReportPage& page, const ReportBand& band, double top
                 } else {
                     const QVariant& v = ds.value(m_detailRow, c.field);
                     cell.align |= c.numeric ? Qt::AlignRight : Qt::AlignLeft;
-                    cell.number = c.numeric && IsNumeric(v);
-                    cell.text = (c.decimal && !o.format.isEmpty() && IsNumeric(v)) ? FormatNumber(o.format, v.toDouble())
-                                                                                  : ValueText(v);
+                    cell.number = c.key || (c.numeric && IsNumeric(v));
+                    cell.text = cellText(c, v, o);
                 }
                 page.items.push_back(cell);
             }

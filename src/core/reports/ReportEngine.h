@@ -2,6 +2,7 @@
 #include "ReportData.h"
 #include "ReportExpr.h"
 #include "ReportTemplate.h"
+#include "money/Money.h"
 
 #include <QHash>
 #include <QRectF>
@@ -9,6 +10,10 @@
 #include <QVector>
 #include <functional>
 #include <optional>
+
+// Smallest size a number shrinks to before it is narrowed instead: below it
+// digits on a bill can no longer be read reliably.
+inline constexpr double kReportMinNumberPt = 6;
 
 // One thing to paint on a prepared page; geometry in millimetres from the
 // page's top left corner.
@@ -20,7 +25,9 @@ struct DrawItem {
     ReportFont font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap = false;
-    bool number = false; // a number loses no digit: it shrinks to fit instead
+    // A number loses no digit, and a bill number, date or code of a list no
+    // character: such a text shrinks to fit instead of being cut.
+    bool number = false;
     QString frame;
     double frameWidth = 0.2;
     double lineWidth = 0.2;
@@ -81,7 +88,9 @@ public:
     void prepare();
     bool isPrepared() const { return m_prepared; }
     int pageCount() const { return int(m_plan.size()); }
-    QSizeF pageSize() const { return {m_template.pageWidth, m_template.pageHeight}; }
+    // The page as it prints: a portrait list turns to landscape when its
+    // columns need the width (known once prepared).
+    QSizeF pageSize() const { return {m_print.pageWidth, m_print.pageHeight}; }
     const QVector<Placement>& pagePlan(int index) const { return m_plan[index]; }
     // What page `index` (from 0) shows; computed on first use.
     const ReportPage& page(int index);
@@ -99,12 +108,24 @@ private:
     struct CompiledObject {
         QVector<TextSegment> segments;
     };
+    // A cell column of a <columns> object.
     struct Column {
-        int field;
+        int field = -1;
         QString caption;
-        double x, w;
-        bool numeric;
-        bool decimal;
+        double x = 0, w = 0;
+        bool numeric = true;  // every value a number: aligned right
+        bool decimal = false; // holds fractions: summed
+        bool key = false;     // a bill number, date or code: never cut
+        bool masked = false;  // the data's own mask replaces the object's format
+        QString mask;
+        Money sum;
+    };
+    // The columns of every <columns> object spanning the same width: the
+    // caption, row and total bands line up. `fontScale` shrinks their text
+    // where the columns need it to fit.
+    struct ColumnLayout {
+        QVector<Column> columns;
+        double fontScale = 1;
     };
 
     void compile();
@@ -113,10 +134,15 @@ private:
     // The printed text; `number` tells whether it shows a number (an amount
     // alone, or any number under the object's display mask).
     QString objectText(const ReportObject& o, const CompiledObject& c, bool* number = nullptr);
-    const QVector<Column>& columnsFor(const ReportObject& o);
+    // Lays out the <columns> objects over the detail data; turns a portrait
+    // page to landscape where the columns need the width.
+    void layoutColumns();
+    QString cellText(const Column& c, const QVariant& v, const ReportObject& o) const;
+    QString sumText(const Column& c, const ReportObject& o) const;
     [[noreturn]] void fail(const QString& what) const;
 
     ReportTemplate m_template;
+    ReportTemplate m_print; // the template as it prints: turned where a list needs the width
     QString m_source;
     QHash<QString, Source> m_sources;
     QVector<Variable> m_variables;
@@ -127,7 +153,8 @@ private:
 
     bool m_prepared = false;
     QHash<const ReportObject*, CompiledObject> m_compiled;
-    QHash<const ReportObject*, QVector<Column>> m_columns;
+    QVector<ColumnLayout> m_layouts;
+    QHash<const ReportObject*, int> m_columns; // <columns> object -> its layout
     QHash<const ExprNode*, QVariant> m_aggregates;
     QVector<QVector<Placement>> m_plan;
     QVector<std::optional<ReportPage>> m_pages;

@@ -82,6 +82,16 @@ QString PeriodText(const QDate& from, const QDate& to)
     return from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ") + to.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+bool IsReportKeyField(const QString& field)
+{
+    static const QStringList keys = {
+        QStringLiteral("BillCode"), QStringLiteral("dDate"), QStringLiteral("UnitCode"), QStringLiteral("DBillCode"),
+        QStringLiteral("SpCode"), QStringLiteral("BusBillCode"), QStringLiteral("单据编号"), QStringLiteral("业务日期"),
+        QStringLiteral("往来单位简码"), QStringLiteral("订单号"), QStringLiteral("商品编码"), QStringLiteral("客户简码"),
+        QStringLiteral("日期"), QStringLiteral("月份"), QStringLiteral("年份")};
+    return keys.contains(field, Qt::CaseInsensitive);
+}
+
 QVariantMap PeriodBinds(const ReportFilter& f, const QString& suffix)
 {
     return {{QStringLiteral(":from") + suffix, f.from.toString(QStringLiteral("yyyy-MM-dd"))},

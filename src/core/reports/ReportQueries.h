@@ -17,6 +17,10 @@ QString UnitCodeOfText(const QString& text);
 // "yyyy-MM-dd 至 yyyy-MM-dd", the period line of a printed report.
 QString PeriodText(const QDate& from, const QDate& to);
 
+// Whether a result column of the report statements is a key: a bill
+// number, a date or period, or a code, which a printed report never cuts.
+bool IsReportKeyField(const QString& field);
+
 // The period of a filter as bound values: :from (first day) and
 // :dayAfterTo (the day after the last), both 'yyyy-MM-dd'.
 QVariantMap PeriodBinds(const ReportFilter& f, const QString& suffix = QString());

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 QString fontKey(const ReportFont& f, double scale)
@@ -40,22 +42,7 @@ public:
         auto it = m_fonts.find(key);
         if (it != m_fonts.end())
             return *it;
-        QFont q;
-        QStringList families{f.family};
-        for (const QString& fb : ReportFontFallbacks())
-            if (!families.contains(fb))
-                families << fb;
-        q.setFamilies(families);
-        q.setPointSizeF(std::max(0.5, f.size * m_scale));
-        q.setBold(f.bold);
-        q.setItalic(f.italic);
-        q.setUnderline(f.underline);
-        // The same glyph advances at every resolution keep preview and paper alike.
-        q.setHintingPreference(QFont::PreferNoHinting);
-        // Shaping substitutes digits after Latin letters with glyphs that carry
-        // no text in the PDF (a bill number would not be searchable).
-        q.setStyleStrategy(QFont::PreferNoShaping);
-        return *m_fonts.insert(key, q);
+        return *m_fonts.insert(key, ReportQFont(f, f.size * m_scale));
     }
 
 private:
@@ -140,10 +127,6 @@ void fixToUnicode(const QString& path)
     }
 }
 
-// Smallest size a number shrinks to before it is narrowed instead: below it
-// digits on a bill can no longer be read reliably.
-constexpr double kMinNumberPt = 6;
-
 // A number never loses a digit: when it does not fit, it gets a smaller font
 // and, below the readable minimum, is narrowed sideways. Text wraps where the
 // object allows it and is cut with "…" otherwise.
@@ -169,7 +152,7 @@ void drawText(QPainter& p, FontCache& fonts, const DrawItem& it, const QRectF& i
     double squeeze = 1;
     if (advance > room + 0.5 && room > 0) {
         if (it.number) {
-            const double floor = std::min(rf.size, kMinNumberPt);
+            const double floor = std::min(rf.size, kReportMinNumberPt);
             // Glyph advances do not scale exactly with the size; a few steps settle it.
             for (int i = 0; i < 4 && advance > room && rf.size > floor; ++i) {
                 rf.size = std::max(floor, rf.size * room / advance * 0.99);
@@ -196,6 +179,69 @@ void drawText(QPainter& p, FontCache& fonts, const DrawItem& it, const QRectF& i
 }
 
 } // namespace
+
+QFont ReportQFont(const ReportFont& f, double pointSize)
+{
+    QFont q;
+    QStringList families{f.family};
+    for (const QString& fb : ReportFontFallbacks())
+        if (!families.contains(fb))
+            families << fb;
+    q.setFamilies(families);
+    q.setPointSizeF(std::max(0.5, pointSize));
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    q.setUnderline(f.underline);
+    // The same glyph advances at every resolution keep preview and paper alike.
+    q.setHintingPreference(QFont::PreferNoHinting);
+    // Shaping substitutes digits after Latin letters with glyphs that carry
+    // no text in the PDF (a bill number would not be searchable).
+    q.setStyleStrategy(QFont::PreferNoShaping);
+    return q;
+}
+
+namespace {
+// Texts are measured on a printer's resolution, where pixels are small
+// enough that rounding does not show.
+constexpr int kMeterDpi = 1200;
+
+const QImage& meterDevice()
+{
+    static const QImage device = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        const int dpm = qRound(kMeterDpi / 0.0254);
+        img.setDotsPerMeterX(dpm);
+        img.setDotsPerMeterY(dpm);
+        return img;
+    }();
+    return device;
+}
+} // namespace
+
+ReportTextMeter::ReportTextMeter(const ReportFont& f)
+    : m_font(ReportQFont(f, f.size)), m_mmPerPx(25.4 / meterDevice().logicalDpiX())
+{
+}
+
+double ReportTextMeter::width(const QString& text) const
+{
+    return QFontMetricsF(m_font, &meterDevice()).horizontalAdvance(text) * m_mmPerPx;
+}
+
+double ReportTextMeter::quickWidth(const QString& text)
+{
+    // A character outside the basic plane is two halves that measure apart.
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); }))
+        return width(text);
+    double w = 0;
+    for (const QChar c : text) {
+        auto it = m_chars.constFind(c.unicode());
+        if (it == m_chars.constEnd())
+            it = m_chars.insert(c.unicode(), QFontMetricsF(m_font, &meterDevice()).horizontalAdvance(c) * m_mmPerPx);
+        w += *it;
+    }
+    return w;
+}
 
 QPageLayout ReportPageLayout(const QSizeF& mm)
 {

@@ -1,6 +1,8 @@
 #pragma once
 #include "ReportEngine.h"
 
+#include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPageLayout>
 #include <QPointF>
@@ -11,6 +13,27 @@ class QPagedPaintDevice;
 // Families tried in order for every report font, so Chinese text prints even
 // when a template names a font the machine does not have.
 QStringList ReportFontFallbacks();
+
+// The font a report text prints in, at `pointSize` (the template's size,
+// or less where the report shrinks it), with ReportFontFallbacks.
+QFont ReportQFont(const ReportFont& f, double pointSize);
+
+// Printed widths of texts in one report font, in millimetres: the width the
+// renderer gives the text on paper, at any resolution.
+class ReportTextMeter {
+public:
+    explicit ReportTextMeter(const ReportFont& f);
+    // The text's own width, as laid out.
+    double width(const QString& text) const;
+    // The sum of its characters' widths, from a cache: cheap enough for
+    // every row of a long list, and within a hair of width().
+    double quickWidth(const QString& text);
+
+private:
+    QFont m_font;
+    double m_mmPerPx;
+    QHash<char16_t, double> m_chars;
+};
 
 // The paper for a report page of `mm`, without margins (the template has its
 // own): a standard size by its name, turned for a landscape template; any

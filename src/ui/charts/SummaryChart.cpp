@@ -136,6 +136,15 @@ void SummaryChart::clear()
         m_xLong->remove(l);
     m_labels.clear();
     m_chart->setTitle(QString());
+    // Qt lays a category axis out again only when it has categories: left
+    // visible, an axis without any keeps painting the labels it had.
+    showAxes(false);
+}
+
+void SummaryChart::showAxes(bool on)
+{
+    for (QAbstractAxis* a : std::initializer_list<QAbstractAxis*>{m_x, m_xLong, m_y})
+        a->setLabelsVisible(on);
 }
 
 void SummaryChart::setBars(const QString& title, const QString& valueTitle, QList<Bar> bars, Order order)
@@ -188,6 +197,8 @@ void SummaryChart::setBars(const QString& title, const QString& valueTitle, QLis
     // widen the axis.
     m_y->setLabelFormat(std::max(std::abs(lo), std::abs(hi)) >= 100 ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
     m_chart->setTitle(shown + QStringLiteral(" · ") + valueTitle);
+    // A run without rows leaves an empty chart: no bars, no labels.
+    showAxes(!m_labels.isEmpty());
     fitWidth();
 }
 

@@ -36,6 +36,7 @@ public:
     // Periods are shown in the order of their labels (which sort as dates);
     // a ranking from the largest amount down.
     enum class Order { ByLabel, Ranking };
+    // No bars leave the chart empty: its title only, no axis labels.
     void setBars(const QString& title, const QString& valueTitle, QList<Bar> bars, Order order);
     void clear();
 
@@ -66,6 +67,7 @@ protected:
 private:
     void fitWidth();
     void useLongAxis(bool on);
+    void showAxes(bool on);
 
     QChart* m_chart = nullptr;
     QChartView* m_view = nullptr;

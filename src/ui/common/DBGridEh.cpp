@@ -637,10 +637,16 @@ void DBGridEh::sortByColumn(int logical)
     if (m_ds->orderField().compare(field, Qt::CaseInsensitive) == 0 && m_ds->sortOrder() == Qt::AscendingOrder)
         order = Qt::DescendingOrder;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The operator clicked a title in view: the grid stays scrolled where it
+    // was, not back at its first column.
+    QScrollBar* across = m_view->horizontalScrollBar();
+    const int scrolled = across->value();
     m_ds->setOrder(field, order);
     m_sorting = true;
     const bool ok = m_ds->Open();
     m_sorting = false;
+    m_view->doItemsLayout(); // the scroll range of the new rows, before the position is set
+    across->setValue(scrolled);
     QApplication::restoreOverrideCursor();
     if (ok)
         emit sorted();

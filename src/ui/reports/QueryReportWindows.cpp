@@ -147,10 +147,7 @@ void TfrmBillDetailReport::RefreshRecord()
     bool ok = false;
     try {
         const ReportQuery q = m_member.billByBill ? MoneyBillCountQuery(m_member.bill, f) : BillDetailQuery(m_member.bill, f);
-        QStringList keys = {QStringLiteral("BillCode")};
-        if (!m_member.billByBill)
-            keys << QStringLiteral("SH");
-        ok = RunReport(q, {text(m_member.sums), false, keys}, &error);
+        ok = RunReport(q, {text(m_member.sums), false}, &error);
     } catch (const LxError& e) {
         error = e.message();
     }
@@ -200,7 +197,7 @@ void TfrmStatement::RefreshRecord()
     bool ok = false;
     try {
         ok = RunReport(StatementQuery(m_money.type, readFilter()),
-                       {fields.mid(7, 3).join(QLatin1Char(',')), true, {fields.first()}}, &error);
+                       {fields.mid(7, 3).join(QLatin1Char(',')), true}, &error);
     } catch (const LxError& e) {
         error = e.message();
     }
@@ -250,11 +247,10 @@ TfrmInOutDetail::TfrmInOutDetail(QWidget* parent)
 
 void TfrmInOutDetail::RefreshRecord()
 {
-    const QStringList fields = StockMovementFields();
     QString error;
     bool ok = false;
     try {
-        ok = RunReport(StockMovementQuery(readFilter()), {QStringLiteral("库存变动"), true, {fields[0], fields[8]}}, &error);
+        ok = RunReport(StockMovementQuery(readFilter()), {QStringLiteral("库存变动"), true}, &error);
     } catch (const LxError& e) {
         error = e.message();
     }

@@ -151,8 +151,6 @@ void TfrmSalesSummary::RefreshRecord()
     RunOptions options;
     options.sumCaptions = cols.quantity + QLatin1Char(',') + cols.amount;
     options.fitColumns = true;
-    options.keyColumns = cols.keys;
-    options.grouped = true;
     if (!RunReport(q, options, &error))
         ShowError(u8(m_member.errorText) + error);
     if (chart->isVisible())

@@ -121,14 +121,15 @@ TfrmViewStock::TfrmViewStock(QWidget* parent)
             [this](QTreeWidgetItem* node) { tvSpClassChange(node); });
     // Stock moves with every posting in any window: the products shown are
     // read again, the cursor staying on its product.
+    // A report keeps the rows of its last run, so the products are run again.
     connect(&BooksChanged::instance(), &BooksChanged::changed, this, [this] {
-        if (!DBGrid->dataSet()->Active())
+        if (!m_shown || !DBGrid->dataSet()->Active())
             return;
-        if (!DBGrid->Reopen(QStringLiteral("SpCode"))) {
-            ShowError(DBGrid->dataSet()->lastErrorText());
-            return;
-        }
-        DBGridEhSum(DBGrid, kStockSum);
+        const QVariant product = DBGrid->value(QStringLiteral("SpCode"));
+        const int row = DBGrid->currentRow();
+        ShowProducts(*m_shown);
+        if (product.isValid())
+            DBGrid->Locate(QStringLiteral("SpCode"), product, row);
     });
 }
 
@@ -158,7 +159,7 @@ void TfrmViewStock::ShowProducts(const ReportQuery& query)
 {
     RunOptions options;
     options.sumCaptions = kStockSum;
-    options.keyColumns = {QStringLiteral("SpCode")};
+    m_shown = query;
     QString error;
     if (!RunReport(query, options, &error))
         ShowError(error);

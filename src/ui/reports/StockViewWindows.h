@@ -1,6 +1,8 @@
 #pragma once
 #include "reports/TfrmBaseQueryManager.h"
 
+#include <optional>
+
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -43,4 +45,6 @@ protected:
 private:
     void ShowProducts(const ReportQuery& query);
     void BuildClassTree();
+    // What the grid shows, run again when the books change.
+    std::optional<ReportQuery> m_shown;
 };

@@ -9,6 +9,7 @@
 #include "common/ToolIcons.h"
 #include "db/Sql.h"
 #include "db/SqlProgress.h"
+#include "db/RowSnapshot.h"
 #include "db/Tdm.h"
 #include "masterdata/Employees.h"
 #include "masterdata/FeeItems.h"
@@ -94,7 +95,9 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget* parent)
 
 TfrmBaseQueryManager::~TfrmBaseQueryManager()
 {
+    // The grid's reads end before the table they read goes.
     DBGrid->dataSet()->Close();
+    m_snapshot.drop();
 }
 
 bool TfrmBaseQueryManager::HaveData() const
@@ -166,18 +169,34 @@ bool TfrmBaseQueryManager::RunReport(const ReportQuery& query, const RunOptions&
 {
     LxWaitPanel wait(this);
     LxDataSet* ds = DBGrid->dataSet();
+    // The grid lets go of the rows of the last run before they are replaced.
     ds->Close();
-    // Every run starts from the report's own order; a title click sorts the
-    // rows of this run again without changing which rows they are.
-    ds->clearOrder();
-    ds->setKeyColumns(options.keyColumns);
-    ds->setSql(query.sql, query.binds);
     m_footerComplete = true;
     DBGrid->setSumListActive(false);
     DBGrid->setLeadFooterText(QString());
+    // The statement runs once, here: its rows are kept as they are now, and
+    // the grid, the footer, sorting, printing and the export all read them,
+    // so they agree with each other until the next run however the books
+    // change meanwhile.
+    QString failure;
+    if (!m_snapshot.take(query.sql, query.binds, &failure)) {
+        if (error)
+            *error = failure;
+        return false;
+    }
+    // The numbering of the rows is no column of the report.
+    if (DBGrid->columns().isEmpty())
+        for (const QString& f : m_snapshot.fields())
+            DBGrid->addColumn(f, f);
+    // Every run starts in the statement's own order; a title click sorts the
+    // rows of this run again, equal values keeping that order.
+    ds->setKeyColumns({RowSnapshot::kSeq});
+    ds->setOrder(RowSnapshot::kSeq, Qt::AscendingOrder);
+    ds->setSql(m_snapshot.selectText());
     if (!ds->Open()) {
         if (error)
             *error = ds->lastErrorText();
+        m_snapshot.drop();
         return false;
     }
     if (!options.fitColumns) {
@@ -194,9 +213,9 @@ bool TfrmBaseQueryManager::RunReport(const ReportQuery& query, const RunOptions&
         for (const QString& c : captions)
             if (!c.isEmpty() && DBGrid->columnTitle(i).compare(c, Qt::CaseInsensitive) == 0)
                 sumFields << ds->fieldName(i);
-    QString failure;
-    if (!fitAndSum(sumFields, options.grouped, &failure) && !failure.isEmpty()) {
+    if (!fitAndSum(sumFields, &failure) && !failure.isEmpty()) {
         ds->Close();
+        m_snapshot.drop();
         if (error)
             *error = failure;
         return false;
@@ -204,31 +223,9 @@ bool TfrmBaseQueryManager::RunReport(const ReportQuery& query, const RunOptions&
     return true;
 }
 
-bool TfrmBaseQueryManager::fitAndSum(const QStringList& sumFields, bool grouped, QString* failure)
+bool TfrmBaseQueryManager::fitAndSum(const QStringList& sumFields, QString* failure)
 {
     LxDataSet* ds = DBGrid->dataSet();
-    // A grouped statement does all its work before its first row, so a
-    // second statement over it would cost as much again: a short result is
-    // read once, by the grid itself.
-    while (grouped && ds->canFetchMore() && ds->rowCount() < LxDataSet::kChunk * (LxDataSet::kCachedPages / 2))
-        ds->fetchMore();
-    if (grouped && !ds->canFetchMore() && !ds->incomplete()) {
-        fitRows(ds->rowCount());
-        QList<int> columns;
-        QList<Money> totals;
-        for (const QString& f : sumFields) {
-            if (const int c = ds->fieldIndex(f); c >= 0) {
-                Money total;
-                for (int r = 0; r < ds->rowCount(); ++r)
-                    total += Money::fromVariant(ds->rawValue(r, c));
-                columns << c;
-                totals << total;
-            }
-        }
-        showTotals(columns, totals, true);
-        return true;
-    }
-
     const QList<int> shown = DBGrid->visibleColumns();
     // One pass of the database over every row gives the sums (exact, in
     // ten-thousandths) and per shown column what its widest text needs: for
@@ -347,6 +344,13 @@ ReportDataSet TfrmBaseQueryManager::GridData() const
     for (int c : columns)
         titles << DBGrid->columnTitle(c);
     ReportDataSet data(titles);
+    // Printed as the grid shows them (a quantity of 16 as "16", not
+    // "16.00"), and bill numbers, dates and codes never cut.
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString field = ds->fieldName(columns[i]);
+        data.setFieldFormat(titles[i], ds->displayFormat(field));
+        data.setKeyField(titles[i], IsReportKeyField(field));
+    }
     QSqlQuery q;
     if (!ds->execForward(q))
         throw LxError(ds->lastErrorText());

@@ -3,6 +3,7 @@
 
 #include "bills/BillKinds.h"
 #include "common/DBGridEh.h"
+#include "db/RowSnapshot.h"
 #include "money/Money.h"
 #include "reports/ReportData.h"
 #include "reports/ReportQueries.h"
@@ -72,23 +73,22 @@ public:
     struct RunOptions {
         QString sumCaptions;     // titles of the columns summed in the footer, comma separated
         bool fitColumns = false; // widths fitted to every row's text
-        QStringList keyColumns;  // result columns telling rows apart (sorting breaks ties by them)
-        // The statement groups, so it does all its work before its first
-        // row: a short result is then read once, by the grid, and fitted and
-        // summed from the rows it holds instead of by a second statement.
-        bool grouped = false;
     };
-    // Reads `query` into the grid behind the wait window "下载数据". Footer
-    // sums are exact (ten-thousandths). Without fitting, the grid reads its
-    // first rows and the database sums; with fitting, one pass over every row
-    // gives both the sums and the widths, behind a progress window the
-    // operator may cancel: the grid then still shows every row, and the
-    // footer says the totals are incomplete instead of showing part sums.
+    // Runs `query` once behind the wait window "下载数据" and keeps its rows
+    // (a RowSnapshot): the grid shows them, the footer sums them, a title
+    // click sorts them, and printing and the export read them, until the
+    // next run. Footer sums are exact (ten-thousandths). Without fitting, the
+    // database sums the kept rows; with fitting, one pass over them gives
+    // both the sums and the widths, behind a progress window the operator
+    // may cancel: the grid then still shows every row, and the footer says
+    // the totals are incomplete instead of showing part sums.
     // False with the database's text in `error` when the statement fails;
     // the grid is then left empty.
     bool RunReport(const ReportQuery& query, const RunOptions& options, QString* error = nullptr);
     // The last run's footer covers every row (false after a cancelled pass).
     bool footerComplete() const { return m_footerComplete; }
+    // The rows of the last run.
+    const RowSnapshot& snapshot() const { return m_snapshot; }
 
     // Whether the grid has rows; the empty warnings check this.
     bool HaveData() const;
@@ -113,7 +113,7 @@ protected:
 private:
     // False when the pass was stopped (footer marked incomplete) or failed
     // (the database's text in `failure`).
-    bool fitAndSum(const QStringList& sumFields, bool grouped, QString* failure);
+    bool fitAndSum(const QStringList& sumFields, QString* failure);
 
     // Widths from the rows held (the first page), for reports that do not
     // read every row.
@@ -124,6 +124,7 @@ private:
     // incomplete note and no totals.
     void showTotals(const QList<int>& columns, const QList<Money>& totals, bool complete);
 
+    RowSnapshot m_snapshot; // the rows of the last run
     bool m_shown = false;
     bool m_sized = false; // the columns got their first widths
     bool m_footerComplete = true;
