@@ -11,6 +11,8 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -446,6 +448,57 @@ private slots:
         // Ten numbered rows whatever the number of lines.
         QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\n\\s*10\\s*\\n"))));
         QCOMPARE(BillFixtures::pdfPages(pdf), 1);
+    }
+
+    // A PDF that cannot be written whole is never reported written: a full
+    // disk (a file size limit here) or a full device fails with the reason,
+    // leaves neither a truncated file nor the half copy, and an earlier file
+    // of that name stays as it was.
+    void pdfOnAFullDiskFails()
+    {
+        TestEnv env(TestEnv::Data::Demo);
+        const QString code = BillFixtures::insertLongBill(env, 60);
+        ReportDataSet master, detail;
+        LoadBillData(btSXCH, code, master, detail);
+        ReportEngine e;
+        e.loadTemplate(BillFixtures::sourceDir() + QStringLiteral("/resources/stage/Reports/销售出货.fr3"));
+        e.setDataSet(ReportEngine::kMaster, master, true);
+        e.setDataSet(ReportEngine::kDetail, detail, false);
+        SetStandardReportVariables(e, detail.rowCount());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
+        {
+            QFile old(pdf);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("earlier");
+        }
+
+        QVERIFY_THROWS_EXCEPTION(LxError, ExportReportPdf(e, QStringLiteral("/dev/full")));
+
+        // Writes past 8 KB fail as on a full disk (the signal ignored, the
+        // write returns the error instead).
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit small = before;
+        small.rlim_cur = 8192;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        try {
+            ExportReportPdf(e, pdf);
+        } catch (const LxError& ex) {
+            error = ex.message();
+        }
+        setrlimit(RLIMIT_FSIZE, &before);
+        QVERIFY2(error.startsWith(QStringLiteral("PDF文件")), qPrintable(error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("bill.pdf")});
+        QFile kept(pdf);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("earlier"));
+        kept.close();
+
+        ExportReportPdf(e, pdf); // with room again, it is written whole
+        QVERIFY(BillFixtures::pdfPages(pdf) >= 2);
     }
 
     void longBillBreaksAcrossPages()

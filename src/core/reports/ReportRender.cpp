@@ -2,6 +2,7 @@
 
 #include "common/LxError.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,17 +84,11 @@ const QHash<uint, uint>& radicalToIdeograph()
 
 // Rewrites radical code points in the PDF's ToUnicode maps. The hex codes
 // keep their length, so every object offset in the file stays valid.
-void fixToUnicode(const QString& path)
+void fixToUnicode(QByteArray& pdf)
 {
     const QHash<uint, uint>& map = radicalToIdeograph();
     if (map.isEmpty())
         return;
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return;
-    QByteArray pdf = in.readAll();
-    in.close();
-    bool changed = false;
     qsizetype pos = 0;
     for (;;) {
         const qsizetype begin = pdf.indexOf("begincmap", pos);
@@ -114,17 +109,44 @@ void fixToUnicode(const QString& path)
                 continue;
             const QByteArray hex = QByteArray::number(*it, 16).toUpper().rightJustified(4, '0');
             pdf.replace(i + 1, 4, hex);
-            changed = true;
         }
         pos = end;
     }
-    if (!changed)
+}
+
+// The finished file goes to the disk whole or not at all: a regular file is
+// written beside the target and renamed over it once every byte is written
+// and synced, so a full disk leaves no truncated PDF behind. A pipe or
+// device (/dev/stdout) is written directly, every write checked.
+void writeWhole(const QString& path, const QByteArray& bytes)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    auto fail = [&](const QString& why) { return LxError(QStringLiteral("PDF文件“%1”无法写入：%2").arg(shown, why)); };
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        if (info.isDir())
+            throw fail(QStringLiteral("这是一个目录。"));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw fail(out.errorString());
+        for (qsizetype done = 0; done < bytes.size();) {
+            const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
+            if (n <= 0)
+                throw fail(out.errorString());
+            done += n;
+        }
         return;
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(pdf);
-        out.commit();
     }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        throw fail(out.errorString());
+    if (out.write(bytes) != bytes.size()) {
+        const QString why = out.errorString();
+        out.cancelWriting();
+        throw fail(why);
+    }
+    if (!out.commit())
+        throw fail(out.errorString());
 }
 
 // A number never loses a digit: when it does not fit, it gets a smaller font
@@ -366,23 +388,22 @@ void ExportReportPdf(ReportEngine& engine, const QString& path, const QString& t
 {
     if (!engine.isPrepared())
         engine.prepare();
+    // Made in memory first: the file is written only once it is complete.
+    QByteArray pdf;
     {
-        // Say why the file cannot be written before the PDF writer fails silently.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
-            throw LxError(QStringLiteral("PDF文件“%1”无法写入：%2").arg(QDir::toNativeSeparators(path), probe.errorString()));
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(600);
+        writer.setCreator(QStringLiteral("岚序进销存精简版"));
+        writer.setTitle(title.isEmpty() ? engine.reportTemplate().name : title);
+        writer.setPageLayout(ReportPageLayout(engine.pageSize()));
+        try {
+            PaintReportOnDevice(engine, writer, 0, engine.pageCount() - 1);
+        } catch (const LxError& e) {
+            throw LxError(QStringLiteral("PDF文件“%1”无法写入：%2").arg(QFileInfo(path).fileName(), e.message()));
+        }
     }
-    {
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setCreator(QStringLiteral("岚序进销存精简版"));
-    writer.setTitle(title.isEmpty() ? engine.reportTemplate().name : title);
-    writer.setPageLayout(ReportPageLayout(engine.pageSize()));
-    try {
-        PaintReportOnDevice(engine, writer, 0, engine.pageCount() - 1);
-    } catch (const LxError& e) {
-        throw LxError(QStringLiteral("PDF文件“%1”无法写入：%2").arg(QFileInfo(path).fileName(), e.message()));
-    }
-    }
-    fixToUnicode(path);
+    fixToUnicode(pdf);
+    writeWhole(path, pdf);
 }
