@@ -342,6 +342,32 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("谢谢惠顾 0571-88561234")));
     }
 
+    // The templates are shared: only an operator who may open 系统参数设置
+    // changes them, whatever else the operator may print.
+    void designNeedsTheSettingsRight()
+    {
+        TestEnv env(TestEnv::Data::Demo);
+        BillFixtures::insertBills(env);
+        BillFixtures::installTemplates(env);
+        env.exec("INSERT INTO ZlUserModule(UserCode,MainKey,UpKey,ModuleEnName,IfForm,CanPop) VALUES('clerk',101,100,'mmSysSet',1,0)");
+        rt().CurUserCode = QStringLiteral("clerk");
+        ScriptedPrompt prompt;
+        bool designEnabled = true;
+        prompt.dialog([&](QDialog* d) {
+            designEnabled = d->findChild<QRadioButton*>(QStringLiteral("btnDesign"))->isEnabled();
+            choose(d, "btnDesign"); // even when chosen by other means
+            clickYes(d);
+            return int(QDialog::Rejected);
+        });
+        TfrmReport frm;
+        frm.ShowReport(btSXCH, kBill);
+        rt().CurUserCode.clear();
+        QVERIFY(!designEnabled);
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.shown[0].text, QStringLiteral("当前操作员没有修改报表模板的权限（需要“系统参数设置”的权限）。"));
+        QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('\n')));
+    }
+
     // Editing an object's text leaves where it stands alone, to the hundredth.
     void designerEditKeepsGeometry()
     {

@@ -105,3 +105,12 @@ QStringList GovernedControls(const QString& module)
             names << r.name;
     return names;
 }
+
+bool MayUseMenuItem(const QSqlDatabase& db, const QString& userCode, const QString& item)
+{
+    bool may = true;
+    for (const ModuleRight& r : MenuRights(db, userCode))
+        if (r.ModuleEnName.compare(item, Qt::CaseInsensitive) == 0)
+            may = r.CanPop == 1;
+    return may;
+}

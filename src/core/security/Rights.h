@@ -30,3 +30,9 @@ bool MayUseControl(const QSqlDatabase& db, const QString& userCode, const QStrin
 // the menu items rights govern, and the controls of one module's window.
 QStringList GovernedMenuItems();
 QStringList GovernedControls(const QString& module);
+
+// Whether the operator may use main-menu item `item` (for example
+// "mmSysSet"), decided as the menu switches it: the later row of that name
+// (any letter case) allows with CanPop 1 and denies otherwise; without a row
+// the item is kept. Throws LxError when the rights cannot be read.
+bool MayUseMenuItem(const QSqlDatabase& db, const QString& userCode, const QString& item);

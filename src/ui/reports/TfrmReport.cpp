@@ -9,7 +9,9 @@
 #include "common/Common.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
+#include "db/Tdm.h"
 #include "reports/ReportEngine.h"
+#include "security/Rights.h"
 #include "settings/RunTime.h"
 
 #include <QApplication>
@@ -55,6 +57,9 @@ void TfrmReport::buildUi()
     btnDesign = new QRadioButton(QStringLiteral("设计报表"), box);
     btnDesign->setObjectName(QStringLiteral("btnDesign"));
     btnPrv->setChecked(true);
+    // The templates are shared by every operator: changing them is system
+    // setting work, for those who may open 系统参数设置.
+    btnDesign->setEnabled(mayDesign());
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->addWidget(btnPrv);
     boxLayout->addWidget(btnPrint);
@@ -80,6 +85,17 @@ void TfrmReport::buildUi()
     main->addWidget(ltvReport, 1);
     main->addLayout(right);
     resize(420, 240);
+}
+
+bool TfrmReport::mayDesign()
+{
+    if (!dm() || !dm()->isConnected())
+        return false;
+    try {
+        return MayUseMenuItem(dm()->db(), rt().CurUserCode, QStringLiteral("mmSysSet"));
+    } catch (const LxError&) {
+        return false; // rights that cannot be read deny
+    }
 }
 
 void TfrmReport::SetReportTitle(const QString& title, const QString& period)
@@ -172,6 +188,10 @@ void TfrmReport::btnYesClick()
     }
     try {
         if (btnDesign->isChecked()) {
+            if (!mayDesign()) {
+                ShowWarning(QStringLiteral("当前操作员没有修改报表模板的权限（需要“系统参数设置”的权限）。"));
+                return;
+            }
             m_engine = makeEngine(false);
             ShowWarning(QStringLiteral("警告！在不熟悉岚序报表设计器前请勿修改本报表模板。"));
             TfrmReportDesigner designer(m_templatePath, m_engine.get(), this);

@@ -43,6 +43,8 @@ public:
 private:
     void buildUi();
     bool showWindow();
+    // Whether the operator may change the shared templates.
+    static bool mayDesign();
     std::unique_ptr<ReportEngine> makeEngine(bool prepare);
 
     TBillType m_type = btCKJH;
