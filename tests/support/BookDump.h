@@ -24,7 +24,7 @@ inline QString DumpBooks(const QSqlDatabase& db, const QStringList& only = {})
     for (const QString& table : tables) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1, 2").arg(table)))
+        if (!q.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(table))) // rows are sorted below
             qFatal("cannot read %s", qPrintable(table));
         QStringList rows;
         while (q.next()) {

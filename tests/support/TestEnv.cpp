@@ -18,11 +18,11 @@ QTemporaryDir& cacheDir()
     return dir;
 }
 
-QString cached(const QString& name, void (*build)(const QString&))
+QString cached(const QString& name, void (*build)(const QString&, int))
 {
     const QString path = cacheDir().filePath(name);
     if (!QFile::exists(path))
-        build(path);
+        build(path, -1);
     return path;
 }
 } // namespace

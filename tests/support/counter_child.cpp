@@ -3,17 +3,21 @@
 //                                      and keeps the read open until stdin closes
 //   lanxu_counter HOME SET post PREFIX posts every draft whose number starts
 //                                      with PREFIX, in number order
+//   lanxu_counter HOME SET upgrade     opens an older set and stops for good
+//                                      inside its upgrade (to be killed there)
 // Prints "ready" once the set is open; "post" then prints one line per bill:
 // "ok", "busy TEXT" or "failed TEXT", and "done".
 #include "bills/BillKinds.h"
 #include "bills/Posting.h"
 #include "common/LxError.h"
+#include "db/Migrations.h"
 #include "db/Sql.h"
 #include "db/Tdm.h"
 #include "settings/RunTime.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
+#include <QThread>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -32,6 +36,13 @@ int main(int argc, char** argv)
     rt().IfZeroStock = 0;
     Tdm data;
     try {
+        if (args[3] == QLatin1String("upgrade"))
+            SetMigrationStepHook([](int version) {
+                std::printf("migrating to %d\n", version);
+                std::fflush(stdout);
+                for (;;)
+                    QThread::sleep(1);
+            });
         data.ConnToDB();
         if (args[3] == QLatin1String("hold")) {
             // A list that has shown its first page and waits for the operator.

@@ -1,5 +1,7 @@
 #include "AccountFiles.h"
 
+#include "db/Migrations.h"
+
 #include "bills/DemoBills.h"
 #include "common/Common.h"
 #include "common/FileSync.h"
@@ -87,9 +89,11 @@ void buildFile(const QString& path, Fill fill)
         throw LxError(QStringLiteral("无法写入文件 %1。%2").arg(QDir::toNativeSeparators(path), why));
 }
 
-void fillTemplate(QSqlDatabase& db)
+void fillTemplate(QSqlDatabase& db, int version)
 {
+    // The first layout, then every migration: new sets are what upgraded ones become.
     RunSqlScript(db, resourceText(QStringLiteral("schema.sql")));
+    MigrateSchema(db, version, true);
     RunSqlScript(db, resourceText(QStringLiteral("seed.sql")));
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO ZlUserInfo(UserCode,UserName,UserPassWord,UserNote,UseState) "
@@ -121,15 +125,15 @@ void RunSqlScript(QSqlDatabase& db, const QString& script)
     }
 }
 
-void CreateTemplateSet(const QString& path)
+void CreateTemplateSet(const QString& path, int version)
 {
-    buildFile(path, fillTemplate);
+    buildFile(path, [version](QSqlDatabase& db) { fillTemplate(db, version); });
 }
 
-void CreateDemoSet(const QString& path)
+void CreateDemoSet(const QString& path, int version)
 {
-    buildFile(path, [](QSqlDatabase& db) {
-        fillTemplate(db);
+    buildFile(path, [version](QSqlDatabase& db) {
+        fillTemplate(db, version);
         RunSqlScript(db, resourceText(QStringLiteral("demo.sql")));
         AddDemoBills(db);
     });

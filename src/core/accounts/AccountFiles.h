@@ -10,9 +10,11 @@
 void RunSqlScript(QSqlDatabase& db, const QString& script);
 
 // Layout, module catalogue and the built-in operator "admin" (empty password).
-void CreateTemplateSet(const QString& path);
+// Built at the latest layout version; an earlier `version` is for tests of
+// the upgrade.
+void CreateTemplateSet(const QString& path, int version = -1);
 // The template plus the demo shop's master data.
-void CreateDemoSet(const QString& path);
+void CreateDemoSet(const QString& path, int version = -1);
 // The registry with one row for the default set, its password hashed.
 void CreateRegistry(const QString& path, const QString& defaultSetName, const QString& defaultSetPassword);
 

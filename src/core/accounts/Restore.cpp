@@ -1,6 +1,8 @@
 #include "Restore.h"
 
+#include "accounts/AccountFiles.h"
 #include "accounts/AutoBackup.h"
+#include "db/Migrations.h"
 #include "db/SchemaCheck.h"
 #include "bills/BillKinds.h"
 #include "common/FileSync.h"
@@ -178,6 +180,20 @@ RestoreResult RestoreAccountSet(Tdm& data, const QString& chosen, const QString&
             return stageFailed(simulated);
         if (!q.exec())
             return stageFailed(q.lastError().text());
+    }
+    // An older backup is brought to this program's layout on the staged
+    // copy; the chosen file itself is never written.
+    try {
+        const QString conn = QStringLiteral("lanxu_restore_upgrade");
+        {
+            QSqlDatabase db = OpenDatabaseFile(staged, conn);
+            MigrateSchema(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(conn);
+    } catch (const LxError& e) {
+        QSqlDatabase::removeDatabase(QStringLiteral("lanxu_restore_upgrade"));
+        return stageFailed(e.message());
     }
     QString why;
     if (!CheckAccountSetFile(staged, &why))

@@ -2,6 +2,7 @@
 
 #include "accounts/AccountFiles.h"
 #include "common/LxError.h"
+#include "db/Migrations.h"
 
 #include <QFile>
 #include <QMap>
@@ -50,28 +51,32 @@ Layout readLayout(const QSqlDatabase& db)
     return layout;
 }
 
-const Layout& expectedLayout()
+// The layout a file of `version` has: the first layout and the migrations up
+// to that version, built once per version in memory.
+const Layout& expectedLayout(int version)
 {
-    static const Layout layout = [] {
-        QFile f(QStringLiteral(":/sql/schema.sql"));
-        if (!f.open(QIODevice::ReadOnly))
-            throw LxError(QStringLiteral("缺少内置数据脚本 schema.sql。"));
-        const QString script = QString::fromUtf8(f.readAll());
-        const QString conn = QStringLiteral("lanxu_schema_") + QUuid::createUuid().toString(QUuid::Id128);
-        Layout l;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-            db.setDatabaseName(QStringLiteral(":memory:"));
-            if (!db.open())
-                throw LxError(db.lastError().text());
-            RunSqlScript(db, script);
-            l = readLayout(db);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(conn);
-        return l;
-    }();
-    return layout;
+    static QMap<int, Layout> layouts;
+    const auto known = layouts.constFind(version);
+    if (known != layouts.constEnd())
+        return *known;
+    QFile f(QStringLiteral(":/sql/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw LxError(QStringLiteral("缺少内置数据脚本 schema.sql。"));
+    const QString script = QString::fromUtf8(f.readAll());
+    const QString conn = QStringLiteral("lanxu_schema_") + QUuid::createUuid().toString(QUuid::Id128);
+    Layout l;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (!db.open())
+            throw LxError(db.lastError().text());
+        RunSqlScript(db, script);
+        MigrateSchema(db, version);
+        l = readLayout(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return *layouts.insert(version, l);
 }
 
 bool hasColumn(const Table& t, const QString& name)
@@ -86,7 +91,10 @@ bool hasColumn(const Table& t, const QString& name)
 
 QStringList SchemaProblems(const QSqlDatabase& db)
 {
-    const Layout& expected = expectedLayout();
+    const int version = SchemaVersion(db);
+    if (version > LatestSchemaVersion())
+        return {NewerSchemaMessage(db.databaseName(), version)};
+    const Layout& expected = expectedLayout(version);
     const Layout present = readLayout(db);
     QStringList problems;
     for (const Table& want : expected) {

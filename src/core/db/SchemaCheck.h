@@ -8,7 +8,9 @@
 // everyone out), and an extra column the program does not fill but the file
 // requires (NOT NULL without a default) makes every save of that table fail.
 //
-// Each problem is one line for the operator naming the table and column;
+// The file is compared with the layout of its own version (an older set is
+// sound, it is upgraded when opened); a set from a newer program is one
+// problem. Each problem is one line for the operator naming the table and column;
 // empty when the file has everything. Throws LxError when the file cannot be
 // read at all.
 QStringList SchemaProblems(const QSqlDatabase& db);

@@ -4,11 +4,14 @@
 #include "buildinfo.h"
 #include "common/Common.h"
 #include "common/LxError.h"
+#include "accounts/AutoBackup.h"
+#include "db/Migrations.h"
 #include "db/SchemaCheck.h"
 #include "settings/RunTime.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -177,12 +180,33 @@ void Tdm::ConnToDB(bool forReading)
         ok = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('ZlUserInfo','ZlCompany')"))
             && q.next() && q.value(0).toInt() == 2;
         q.finish();
-        ok = ok && (forReading || configure(d));
+    }
+    QString damage;
+    // A set from a newer program is left exactly as it is: refused before
+    // anything (even the journal mode) is written.
+    int version = 0;
+    if (ok) {
+        try {
+            version = SchemaVersion(d);
+            if (version > LatestSchemaVersion())
+                damage = NewerSchemaMessage(path, version);
+        } catch (const LxError& e) {
+            damage = e.message();
+        }
+    }
+    ok = ok && (!damage.isEmpty() || forReading || configure(d));
+    // An older set is upgraded once, after a copy of it as it was.
+    if (ok && damage.isEmpty() && !forReading && version < LatestSchemaVersion()) {
+        m_path = path;
+        try {
+            upgradeOpenSet(version);
+        } catch (const LxError& e) {
+            damage = e.message();
+        }
     }
     // A file that lacks a table or column the program uses would fail later,
     // at some save, with the engine's words; it is named here instead.
-    QString damage;
-    if (ok) {
+    if (ok && damage.isEmpty()) {
         try {
             const QStringList problems = SchemaProblems(d);
             if (!problems.isEmpty())
@@ -240,6 +264,28 @@ void Tdm::RollbackTrans()
     if (m_inTransaction)
         runOnly(db(), "ROLLBACK", &e);
     m_inTransaction = false;
+}
+
+void Tdm::upgradeOpenSet(int from)
+{
+    const QString folder = WithTrailingSeparator(rt().AppPath) + QStringLiteral("Backup");
+    // Named like every automatic copy; a copy of the same second (a start
+    // right after one that was stopped mid-upgrade) is never replaced.
+    const QDateTime now = QDateTime::currentDateTime();
+    QString copy;
+    for (int s = 0; copy.isEmpty() || QFileInfo::exists(copy); ++s)
+        copy = QDir(folder).filePath(AutoBackupFileName(now.addSecs(s)));
+    QString why;
+    if (!QDir().mkpath(folder) || !CopyOpenAccountSet(*this, copy, &why))
+        throw LxError(QStringLiteral("升级账套数据结构前备份账套失败，账套没有改动：%1").arg(why.isEmpty() ? folder : why));
+    QSqlDatabase d = db();
+    try {
+        MigrateSchema(d);
+    } catch (const LxError& e) {
+        throw LxError(QStringLiteral("账套数据结构从版本 %1 升级失败，账套保持原样（升级前的备份：%2）。%3")
+                          .arg(from)
+                          .arg(QDir::toNativeSeparators(copy), e.message()));
+    }
 }
 
 bool Tdm::takeBooksAlone()

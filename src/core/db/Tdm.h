@@ -70,6 +70,10 @@ public:
     QString checkedColumn(const QString& table, const QString& column) const;
 
 private:
+    // Brings the just opened set from `from` to the latest layout version,
+    // after a safety copy into Backup/. Throws LxError; the set is then as it was.
+    void upgradeOpenSet(int from);
+
     QString m_path;
     bool m_inTransaction = false;
     QString m_lastError;

@@ -2,6 +2,7 @@
 
 #include "bills/BooksCheck.h"
 #include "common/LxError.h"
+#include "db/Migrations.h"
 #include "db/Tdm.h"
 #include "settings/ProgramHome.h"
 #include "settings/RunTime.h"
@@ -65,10 +66,12 @@ int RunBooksCheckCommandLine(int argc, char** argv)
     const int ifZeroStock = ReadSysSetValue(QStringLiteral("SysSet/IfZeroStock"), 0).toInt();
     Tdm data;
     BooksCheckResult result;
+    int version = 0;
     try {
         if (!QFileInfo(rt().accountSetPath()).isFile())
             throw LxError(QStringLiteral("账套文件“%1”不存在").arg(QDir::toNativeSeparators(rt().accountSetPath())));
         data.ConnToDB(true);
+        version = SchemaVersion(data.db());
         result = CheckBooks(data.db(), ifZeroStock);
     } catch (const LxError& e) {
         err(e.message());
@@ -79,9 +82,9 @@ int RunBooksCheckCommandLine(int argc, char** argv)
     if (!result.ok()) {
         for (const QString& line : result.disagreements)
             out(line);
-        err(QStringLiteral("账套“%1”的账目有 %2 处不一致。").arg(rt().CurAccountSet).arg(result.disagreements.size()));
+        err(QStringLiteral("账套“%1”（数据结构版本 %2）的账目有 %3 处不一致。").arg(rt().CurAccountSet).arg(version).arg(result.disagreements.size()));
         return 1;
     }
-    out(QStringLiteral("OK 账套“%1”的库存、往来余额、已结金额和单据合计都与单据一致。").arg(rt().CurAccountSet));
+    out(QStringLiteral("OK 账套“%1”（数据结构版本 %2）的库存、往来余额、已结金额和单据合计都与单据一致。").arg(rt().CurAccountSet).arg(version));
     return 0;
 }

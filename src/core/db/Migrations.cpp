@@ -1,0 +1,104 @@
+#include "Migrations.h"
+
+#include "common/LxError.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+
+struct Migration {
+    int to;                   // the version it reaches
+    QList<const char*> steps; // statements, in order
+};
+
+// Append only; see the header.
+const QList<Migration>& migrations()
+{
+    static const QList<Migration> list = {
+        // 2: the set records its layout version.
+        {2, {"CREATE TABLE LxSchema (Version INTEGER NOT NULL)", "INSERT INTO LxSchema(Version) VALUES(1)"}},
+    };
+    return list;
+}
+
+std::function<void(int)>& stepHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+void exec(QSqlQuery& q, const QString& statement)
+{
+    if (!q.exec(statement))
+        throw LxError(QStringLiteral("升级账套数据结构失败：") + q.lastError().text());
+}
+
+} // namespace
+
+int LatestSchemaVersion()
+{
+    return migrations().isEmpty() ? 1 : migrations().last().to;
+}
+
+int SchemaVersion(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='LxSchema'")) || !q.next())
+        throw LxError(QStringLiteral("读取账套数据结构版本失败：") + q.lastError().text());
+    if (q.value(0).toInt() == 0)
+        return 1;
+    if (!q.exec(QStringLiteral("SELECT MAX(Version) FROM LxSchema")) || !q.next())
+        throw LxError(QStringLiteral("读取账套数据结构版本失败：") + q.lastError().text());
+    bool ok = false;
+    const int version = q.value(0).toInt(&ok);
+    if (!ok || version < 1)
+        throw LxError(QStringLiteral("账套数据结构版本“%1”无效。").arg(q.value(0).toString()));
+    return version;
+}
+
+QString NewerSchemaMessage(const QString& path, int version)
+{
+    return QStringLiteral("账套文件 %1 来自较新版本的本软件（数据结构版本 %2，本程序最高支持版本 %3），不能打开。请使用新版本的程序，文件没有被改动。")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(version)
+        .arg(LatestSchemaVersion());
+}
+
+void MigrateSchema(QSqlDatabase& db, int target, bool inOpenTransaction)
+{
+    if (target < 0)
+        target = LatestSchemaVersion();
+    const int from = SchemaVersion(db);
+    if (from > target)
+        throw LxError(NewerSchemaMessage(db.databaseName(), from));
+    if (from == target)
+        return;
+    QSqlQuery q(db);
+    if (!inOpenTransaction)
+        exec(q, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const Migration& m : migrations()) {
+            if (m.to <= from || m.to > target)
+                continue;
+            for (const char* step : m.steps)
+                exec(q, QString::fromUtf8(step));
+            exec(q, QStringLiteral("UPDATE LxSchema SET Version=%1").arg(m.to));
+            if (stepHook())
+                stepHook()(m.to);
+        }
+        if (!inOpenTransaction)
+            exec(q, QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (!inOpenTransaction)
+            q.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void SetMigrationStepHook(std::function<void(int)> hook)
+{
+    stepHook() = std::move(hook);
+}

@@ -1,0 +1,170 @@
+#include "TestEnv.h"
+#include "accounts/AccountFiles.h"
+#include "accounts/Restore.h"
+#include "bills/BooksCheck.h"
+#include "common/LxError.h"
+#include "db/Migrations.h"
+#include "db/SchemaCheck.h"
+#include "db/Tdm.h"
+#include "settings/RunTime.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// The version of a closed file, read on a connection of its own.
+int versionOf(const QString& path)
+{
+    int v = -1;
+    {
+        QSqlDatabase db = OpenDatabaseFile(path, QStringLiteral("peek"));
+        v = SchemaVersion(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return v;
+}
+
+QStringList backups(const TestEnv& env)
+{
+    return QDir(env.home() + QStringLiteral("Backup")).entryList(QDir::Files);
+}
+} // namespace
+
+// Account sets outlive the program: an older one is upgraded when opened or
+// restored, after a copy of it as it was; a newer one is left alone.
+class TestSchemaVersions : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir files;
+    QString firstRelease; // the demo shop as the first release built it
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(LatestSchemaVersion() >= 2);
+        firstRelease = files.filePath(QStringLiteral("v1.MDB"));
+        CreateDemoSet(firstRelease, 1);
+        QCOMPARE(versionOf(firstRelease), 1);
+    }
+
+    void newSetsAreAtTheLatestVersion()
+    {
+        TestEnv env;
+        QCOMPARE(SchemaVersion(env.db()), LatestSchemaVersion());
+        QVERIFY(SchemaProblems(env.db()).isEmpty());
+    }
+
+    void olderSetUpgradesWhenOpened()
+    {
+        TestEnv env(TestEnv::Data::Template, false);
+        QFile::remove(env.setPath());
+        QVERIFY(QFile::copy(firstRelease, env.setPath()));
+        rt().AppPath = env.home();
+        rt().CurAccountSet = QStringLiteral("默认账套");
+        env.data().ConnToDB();
+        QCOMPARE(SchemaVersion(env.db()), LatestSchemaVersion());
+        QVERIFY(SchemaProblems(env.db()).isEmpty());
+        const BooksCheckResult check = CheckBooks(env.db(), 0);
+        QVERIFY2(check.ok(), qPrintable(check.disagreements.join('\n')));
+        QVERIFY(env.scalar("SELECT count(*) FROM SXCH WHERE IsSH=1").toInt() > 0);
+        // The copy taken before is the set as it was.
+        const QStringList copies = backups(env);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(versionOf(env.home() + QStringLiteral("Backup/") + copies.first()), 1);
+
+        // Opened again: nothing more to do, no further copy.
+        env.data().ConnToDB();
+        QCOMPARE(backups(env).size(), 1);
+    }
+
+    void olderBackupUpgradesWhenRestored()
+    {
+        TestEnv env;
+        const QByteArray chosen = fileHash(firstRelease);
+        const RestoreResult r = RestoreAccountSet(env.data(), firstRelease, env.home() + QStringLiteral("Backup"));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(SchemaVersion(env.db()), LatestSchemaVersion());
+        QVERIFY(env.scalar("SELECT count(*) FROM SXCH").toInt() > 0);
+        QCOMPARE(fileHash(firstRelease), chosen); // the chosen file is never written
+    }
+
+    void newerSetIsRefusedUntouched()
+    {
+        TestEnv env(TestEnv::Data::Template, false);
+        {
+            QSqlDatabase db = OpenDatabaseFile(env.setPath(), QStringLiteral("future"));
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE LxSchema SET Version=%1").arg(LatestSchemaVersion() + 1)));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("future"));
+        const QByteArray before = fileHash(env.setPath());
+        rt().AppPath = env.home();
+        rt().CurAccountSet = QStringLiteral("默认账套");
+        try {
+            env.data().ConnToDB();
+            QFAIL("a set from a newer program must not open");
+        } catch (const LxError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("较新版本")), qPrintable(e.message()));
+        }
+        QVERIFY(!env.data().isConnected());
+        QCOMPARE(fileHash(env.setPath()), before);
+        QVERIFY(!QFile::exists(env.setPath() + QStringLiteral("-wal")));
+        QVERIFY(backups(env).isEmpty());
+        // Nor is it restored over the open books.
+        TestEnv other;
+        const RestoreResult r = RestoreAccountSet(other.data(), env.setPath(), other.home() + QStringLiteral("Backup"));
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains(QStringLiteral("较新版本")), qPrintable(r.error));
+    }
+
+    // The program killed in the middle of an upgrade: the set is still the
+    // old one, sound, and the next start upgrades it.
+    void interruptedUpgradeLeavesTheOldSet()
+    {
+        TestEnv env(TestEnv::Data::Template, false);
+        QFile::remove(env.setPath());
+        QVERIFY(QFile::copy(firstRelease, env.setPath()));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(LANXU_COUNTER), {env.home(), QStringLiteral("默认账套"), QStringLiteral("upgrade")});
+        QByteArray seen;
+        QDeadlineTimer deadline(30000);
+        while (!seen.contains("migrating") && !deadline.hasExpired() && child.state() != QProcess::NotRunning) {
+            child.waitForReadyRead(200);
+            seen += child.readAllStandardOutput();
+        }
+        QVERIFY2(seen.contains("migrating"), seen.constData());
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+
+        QCOMPARE(versionOf(env.setPath()), 1);
+        {
+            QSqlDatabase db = OpenDatabaseFile(env.setPath(), QStringLiteral("after"));
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("after"));
+        rt().AppPath = env.home();
+        rt().CurAccountSet = QStringLiteral("默认账套");
+        env.data().ConnToDB();
+        QCOMPARE(SchemaVersion(env.db()), LatestSchemaVersion());
+        QVERIFY(CheckBooks(env.db(), 0).ok());
+    }
+};
+
+QTEST_MAIN(TestSchemaVersions)
+#include "test_schema_versions.moc"
