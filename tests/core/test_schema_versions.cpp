@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 #include "accounts/AccountFiles.h"
+#include "accounts/AccountSets.h"
 #include "accounts/Restore.h"
 #include "bills/BooksCheck.h"
 #include "common/LxError.h"
@@ -127,6 +128,38 @@ private slots:
         const RestoreResult r = RestoreAccountSet(other.data(), env.setPath(), other.home() + QStringLiteral("Backup"));
         QVERIFY(!r.ok);
         QVERIFY2(r.error.contains(QStringLiteral("较新版本")), qPrintable(r.error));
+    }
+
+    // The registry of account sets has its own layout version: an older one
+    // is brought up when opened, a newer one is refused untouched.
+    void registryUpgradesOrIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString home = dir.path() + QLatin1Char('/');
+        QVERIFY(QDir(home).mkpath(QStringLiteral("data")));
+        const QString file = home + QStringLiteral("data/MultiDB.MDB");
+        CreateRegistry(file, QStringLiteral("默认账套"), QStringLiteral("pw"), 1);
+        QCOMPARE(versionOf(file), 1);
+        {
+            AccountSetRegistry registry(home);
+            QCOMPARE(registry.sets().size(), 1);
+        }
+        QCOMPARE(versionOf(file), LatestSchemaVersion(SchemaKind::Registry));
+
+        {
+            QSqlDatabase db = OpenDatabaseFile(file, QStringLiteral("future"));
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE LxSchema SET Version=99")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("future"));
+        const QByteArray before = fileHash(file);
+        try {
+            AccountSetRegistry registry(home);
+            QFAIL("a registry from a newer program must not open");
+        } catch (const LxError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("较新版本")), qPrintable(e.message()));
+        }
+        QCOMPARE(fileHash(file), before);
     }
 
     // The program killed in the middle of an upgrade: the set is still the

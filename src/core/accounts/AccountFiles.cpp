@@ -139,10 +139,11 @@ void CreateDemoSet(const QString& path, int version)
     });
 }
 
-void CreateRegistry(const QString& path, const QString& defaultSetName, const QString& defaultSetPassword)
+void CreateRegistry(const QString& path, const QString& defaultSetName, const QString& defaultSetPassword, int version)
 {
     buildFile(path, [&](QSqlDatabase& db) {
         RunSqlScript(db, resourceText(QStringLiteral("registry.sql")));
+        MigrateSchema(db, version, true, SchemaKind::Registry);
         QSqlQuery q(db);
         q.prepare(QStringLiteral("INSERT INTO MultiDBTable(DBName,DBData,DBPwd,DBNote) VALUES(:n,:d,:p,:note)"));
         q.bindValue(QStringLiteral(":n"), defaultSetName);

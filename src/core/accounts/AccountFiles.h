@@ -16,7 +16,8 @@ void CreateTemplateSet(const QString& path, int version = -1);
 // The template plus the demo shop's master data.
 void CreateDemoSet(const QString& path, int version = -1);
 // The registry with one row for the default set, its password hashed.
-void CreateRegistry(const QString& path, const QString& defaultSetName, const QString& defaultSetPassword);
+void CreateRegistry(const QString& path, const QString& defaultSetName, const QString& defaultSetPassword,
+                    int version = -1);
 
 // Opens `path` on a private connection named `connectionName` with the
 // program's pragmas. Throws LxError.

@@ -5,6 +5,7 @@
 #include "common/Common.h"
 #include "common/FileSync.h"
 #include "common/LxError.h"
+#include "db/Migrations.h"
 #include "db/Sql.h"
 #include "security/Password.h"
 #include "settings/RunTime.h"
@@ -70,14 +71,27 @@ AccountSetRegistry::AccountSetRegistry(const QString& appPath)
         throw LxError(QStringLiteral("账套管理文件不存在，不能启动应用程序！请您与软件开发商联系 ")
                       + QLatin1String(LANXU_SUPPORT_URL) + QStringLiteral("。"));
     const QString failed = QStringLiteral("连接账套管理文件发生错误，不能启动应用程序，请您重新启动！");
+    QString newer;
     try {
         QSqlDatabase db = OpenDatabaseFile(file, m_connection);
         // SQLite opens any file lazily; the registry is only usable with its table.
         sql::run(db, QStringLiteral("SELECT COUNT(*) FROM MultiDBTable"));
+        // A registry from a newer program is left as it is; an older one
+        // is brought up in one transaction.
+        const int version = SchemaVersion(db);
+        if (version > LatestSchemaVersion(SchemaKind::Registry))
+            newer = NewerSchemaMessage(file, version, SchemaKind::Registry);
+        else
+            MigrateSchema(db, -1, false, SchemaKind::Registry);
     } catch (const LxError&) {
         QSqlDatabase::database(m_connection, false).close();
         QSqlDatabase::removeDatabase(m_connection);
         throw LxError(failed);
+    }
+    if (!newer.isEmpty()) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+        throw LxError(newer);
     }
 }
 

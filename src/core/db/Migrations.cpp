@@ -15,13 +15,17 @@ struct Migration {
 };
 
 // Append only; see the header.
-const QList<Migration>& migrations()
+const QList<Migration>& migrations(SchemaKind kind)
 {
-    static const QList<Migration> list = {
+    static const QList<Migration> books = {
         // 2: the set records its layout version.
         {2, {"CREATE TABLE LxSchema (Version INTEGER NOT NULL)", "INSERT INTO LxSchema(Version) VALUES(1)"}},
     };
-    return list;
+    static const QList<Migration> registry = {
+        // 2: the registry records its layout version.
+        {2, {"CREATE TABLE LxSchema (Version INTEGER NOT NULL)", "INSERT INTO LxSchema(Version) VALUES(1)"}},
+    };
+    return kind == SchemaKind::Registry ? registry : books;
 }
 
 std::function<void(int)>& stepHook()
@@ -38,9 +42,9 @@ void exec(QSqlQuery& q, const QString& statement)
 
 } // namespace
 
-int LatestSchemaVersion()
+int LatestSchemaVersion(SchemaKind kind)
 {
-    return migrations().isEmpty() ? 1 : migrations().last().to;
+    return migrations(kind).isEmpty() ? 1 : migrations(kind).last().to;
 }
 
 int SchemaVersion(const QSqlDatabase& db)
@@ -59,28 +63,28 @@ int SchemaVersion(const QSqlDatabase& db)
     return version;
 }
 
-QString NewerSchemaMessage(const QString& path, int version)
+QString NewerSchemaMessage(const QString& path, int version, SchemaKind kind)
 {
-    return QStringLiteral("账套文件 %1 来自较新版本的本软件（数据结构版本 %2，本程序最高支持版本 %3），不能打开。请使用新版本的程序，文件没有被改动。")
-        .arg(QDir::toNativeSeparators(path))
+    return QStringLiteral("%1 %2 来自较新版本的本软件（数据结构版本 %3，本程序最高支持版本 %4），不能打开。请使用新版本的程序，文件没有被改动。")
+        .arg(kind == SchemaKind::Registry ? QStringLiteral("账套管理文件") : QStringLiteral("账套文件"), QDir::toNativeSeparators(path))
         .arg(version)
-        .arg(LatestSchemaVersion());
+        .arg(LatestSchemaVersion(kind));
 }
 
-void MigrateSchema(QSqlDatabase& db, int target, bool inOpenTransaction)
+void MigrateSchema(QSqlDatabase& db, int target, bool inOpenTransaction, SchemaKind kind)
 {
     if (target < 0)
-        target = LatestSchemaVersion();
+        target = LatestSchemaVersion(kind);
     const int from = SchemaVersion(db);
     if (from > target)
-        throw LxError(NewerSchemaMessage(db.databaseName(), from));
+        throw LxError(NewerSchemaMessage(db.databaseName(), from, kind));
     if (from == target)
         return;
     QSqlQuery q(db);
     if (!inOpenTransaction)
         exec(q, QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        for (const Migration& m : migrations()) {
+        for (const Migration& m : migrations(kind)) {
             if (m.to <= from || m.to > target)
                 continue;
             for (const char* step : m.steps)
