@@ -217,9 +217,62 @@ def walk_collection(p):
           round(receivable - 100, 4))
 
 
+def walk_draft_keeps_what_was_typed(p):
+    """A typed price survives going back to the line's unchanged code with
+    Enter (the product pick opens and is cancelled), Escape asks before
+    dropping the entries, and the draft saved is what the window shows."""
+    p.log_in()
+    p.open_menu(2, 0)  # 【进销管理】 采购入库单管理
+    key("ctrl+a")
+    wait_active("新建采购入库单")
+    key("Return")
+    wait_active("往来单位选择")
+    key("Down", "Down", "Down", "Down", "Down", "Return")
+    wait_active("新建采购入库单")
+    key("Return")
+    wait_active("员工选择")
+    key("Return")
+    wait_active("新建采购入库单")
+    key("Return", "Return", "Return")  # 订货单号, 采购备注, then the product pick
+    wait_active("商品选择")
+    key("Return")
+    wait_active("新建采购入库单")
+    type_text("3")
+    key("Return")
+    type_text("7")
+    key("Return", "Return")  # note, then line 2
+    key("Up")  # back to line 1's code
+    key("Return")  # an unchanged code: the pick again, not a re-fill
+    wait_active("商品选择")
+    key("Escape")
+    wait_active("新建采购入库单")
+    key("Escape")  # ends the cell edit the walk opened
+    key("Escape")  # closing with entries not stored asks first
+    wait_active("系统询问")
+    key("alt+n")  # 否: keep them
+    wait_active("新建采购入库单")
+    key("alt+s")
+    wait_active("系统询问")
+    key("alt+n")  # not posted now: a draft
+    wait_active("友情提示")
+    key("Return")
+    wait_active("新建采购入库单")
+    key("alt+c")
+    wait_active(MAIN_TITLE)
+    time.sleep(0.3)
+
+    code = f"JH.{TODAY}-00001"
+    with p.books() as db:
+        head = db.execute("SELECT IsSH, BillMoney FROM CKJH WHERE BillCode=?", (code,)).fetchone()
+        lines = db.execute("SELECT SH, SpQty, SpPrice FROM CKJH_2 WHERE BillCode=?", (code,)).fetchall()
+    check("draft header", head, (0, 21.0))
+    check("draft lines", lines, [(1, 3.0, 7.0)])
+
+
 WALKS = {
     "purchase_receipt": walk_purchase_receipt,
     "collection": walk_collection,
+    "draft_keeps_what_was_typed": walk_draft_keeps_what_was_typed,
 }
 
 
