@@ -77,7 +77,7 @@ class Program:
         return row[0] if row else None
 
     def log_in(self):
-        wait_active("系统登陆")
+        wait_active("系统登陆", 60)  # the first start on a new machine builds font caches
         key("Return")  # admin, empty password
         wait_active("快速入门")
         key("Escape")
