@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -840,6 +842,47 @@ for row in ws.iter_rows():
         QCOMPARE(lines.value(2), QStringLiteral("[('007', '@'), (\"O'Brien 商行\", '@'), (datetime.datetime(2011, 3, 5, 14, 22, 10), 'yyyy-mm-dd hh:mm:ss'), None, (0.1, '0.00'), (5, '0.00')]"));
         QCOMPARE(lines.value(5), QStringLiteral("[('C04', '@'), ('50元店', '@'), (datetime.datetime(2011, 3, 4, 23, 59, 59), 'yyyy-mm-dd hh:mm:ss'), None, None, (2, '0.00')]"));
         QCOMPARE(lines.size(), 6);
+    }
+
+    // A list left open after its first page holds no read of the books once
+    // the operator pauses: another counter's checkpoint can then fold the
+    // whole log back, and scrolling on reads on where the list was.
+    void anIdleListHoldsNoRead()
+    {
+        TestEnv env;
+        env.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                                "INSERT INTO ZlCustom (CusCode, CusName) SELECT printf('U%04d', i), 'n' || i FROM n"));
+        LxDataSet ds;
+        ds.setBase(QStringLiteral("SELECT CusCode FROM ZlCustom ORDER BY CusCode"));
+        QVERIFY(ds.Open());
+        QCOMPARE(ds.rowCount(), int(LxDataSet::kChunk));
+
+        // The other counter writes, then folds its log back into the file.
+        const QString other = QStringLiteral("other_counter");
+        auto checkpointBlocked = [&] {
+            QSqlDatabase db = QSqlDatabase::database(other);
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("INSERT INTO ZlEmployee(EmpCode, EmpName) VALUES(hex(randomblob(6)), 'x')")))
+                return -1;
+            if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !q.next())
+                return -1;
+            return q.value(0).toInt(); // 1: a reader kept it from finishing
+        };
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+            db.setDatabaseName(env.setPath());
+            QVERIFY(db.open());
+        }
+        QCOMPARE(checkpointBlocked(), 1); // the list is still reading
+        QTest::qWait(2000);
+        QCOMPARE(checkpointBlocked(), 0);
+        QSqlDatabase::database(other).close();
+        QSqlDatabase::removeDatabase(other);
+
+        ds.fetchAll();
+        QCOMPARE(ds.rowCount(), 1000);
+        QCOMPARE(ds.rawValue(999, 0).toString(), QStringLiteral("U1000"));
+        QVERIFY(!ds.incomplete());
     }
 };
 

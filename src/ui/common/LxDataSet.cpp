@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -40,10 +41,26 @@ QString ComposeSelect(const QString& base, const SqlConditions& conditions)
     return base + QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
+namespace {
+// Long enough that scrolling on keeps its read, short enough that a list
+// left open never holds one between the operator's actions.
+constexpr int kIdleCloseMs = 1500;
+} // namespace
+
 LxDataSet::LxDataSet(QObject* parent)
     : QAbstractTableModel(parent)
 {
     liveDataSets().append(this);
+    m_idle = new QTimer(this);
+    m_idle->setSingleShot(true);
+    m_idle->setInterval(kIdleCloseMs);
+    connect(m_idle, &QTimer::timeout, this, &LxDataSet::ReleaseCursor);
+}
+
+void LxDataSet::closeReadsWhenIdle() const
+{
+    if (m_cursor.isActive() || m_reread.isActive())
+        m_idle->start();
 }
 
 LxDataSet::~LxDataSet()
@@ -331,6 +348,7 @@ const LxDataSet::Rows* LxDataSet::page(int index) const
         failRead(m_error);
     else
         m_rereadAt = row + kChunk;
+    closeReadsWhenIdle();
     // Kept even when short or failed, so painting does not read it again
     // and again.
     storePage(index, std::move(rows));
@@ -427,6 +445,7 @@ bool LxDataSet::Open()
     }
     m_active = true;
     endResetModel();
+    closeReadsWhenIdle();
     emit opened();
     return true;
 }
@@ -478,6 +497,7 @@ void LxDataSet::readOn(int pages, bool allowWindow)
     }
     if (!m_more)
         m_cursor = QSqlQuery();
+    closeReadsWhenIdle();
     if (m_read > m_count) {
         beginInsertRows({}, m_count, m_read - 1);
         m_count = m_read;

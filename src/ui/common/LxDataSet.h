@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class QTimer;
+
 // One condition of a list: a SQL fragment over the base statement's columns
 // and the values bound to its ":name" parameters. Operator input only ever
 // reaches the fragment as a bound value.
@@ -181,6 +183,13 @@ private:
     mutable QHash<int, Page> m_pages;  // the cached pages by number
     mutable quint64 m_tick = 0;
     QList<QVariantList> m_bounds;      // per page read: sort and key values of its last row
+    // A read left open keeps a snapshot of the books: the other counter's
+    // changes are not seen past it and the write-ahead log cannot be folded
+    // back. Reads held for going on are closed once the operator has paused
+    // (the next scroll opens them again where they were).
+    void closeReadsWhenIdle() const;
+    QTimer* m_idle = nullptr;
+
     QSqlQuery m_cursor;                // the open read past the rows read, when one is open
     mutable QSqlQuery m_reread;        // an open read over dropped pages read again
     mutable int m_rereadAt = -1;       // the row m_reread gives next
