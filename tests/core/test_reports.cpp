@@ -95,16 +95,24 @@ QString deep(const QString& open, const QString& inner, const QString& close, in
     return QStringLiteral("[") + open.repeated(levels) + inner + close.repeated(levels) + QStringLiteral("]");
 }
 
-// A stored bill through its shipped template into a PDF.
-void billPdf(TBillType kind, const QString& code, const QString& pdf)
+// A stored bill on its shipped template, as printing loads it; returns the
+// number of its lines.
+int loadBill(TBillType kind, const QString& code, ReportEngine& e)
 {
     ReportDataSet master, detail;
     LoadBillData(kind, code, master, detail);
-    ReportEngine e;
     e.loadTemplate(BillFixtures::sourceDir() + QStringLiteral("/resources/stage/") + ReportFileName(kind));
     e.setDataSet(ReportEngine::kMaster, master, true);
     e.setDataSet(ReportEngine::kDetail, detail, false);
     SetStandardReportVariables(e, detail.rowCount());
+    return detail.rowCount();
+}
+
+// A stored bill through its shipped template into a PDF.
+void billPdf(TBillType kind, const QString& code, const QString& pdf)
+{
+    ReportEngine e;
+    loadBill(kind, code, e);
     ExportReportPdf(e, pdf);
 }
 
@@ -458,13 +466,8 @@ private slots:
     {
         TestEnv env(TestEnv::Data::Demo);
         const QString code = BillFixtures::insertLongBill(env, 60);
-        ReportDataSet master, detail;
-        LoadBillData(btSXCH, code, master, detail);
         ReportEngine e;
-        e.loadTemplate(BillFixtures::sourceDir() + QStringLiteral("/resources/stage/Reports/销售出货.fr3"));
-        e.setDataSet(ReportEngine::kMaster, master, true);
-        e.setDataSet(ReportEngine::kDetail, detail, false);
-        SetStandardReportVariables(e, detail.rowCount());
+        loadBill(btSXCH, code, e);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
         {
@@ -505,14 +508,8 @@ private slots:
     {
         TestEnv env(TestEnv::Data::Demo);
         const QString code = BillFixtures::insertLongBill(env, 100);
-        ReportDataSet master, detail;
-        LoadBillData(btSXCH, code, master, detail);
-        QCOMPARE(detail.rowCount(), 100);
         ReportEngine e;
-        e.loadTemplate(BillFixtures::sourceDir() + QStringLiteral("/resources/stage/Reports/销售出货.fr3"));
-        e.setDataSet(ReportEngine::kMaster, master, true);
-        e.setDataSet(ReportEngine::kDetail, detail, false);
-        SetStandardReportVariables(e, detail.rowCount());
+        QCOMPARE(loadBill(btSXCH, code, e), 100);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
         ExportReportPdf(e, pdf);

@@ -125,27 +125,24 @@ def save_and_post(title):
     wait_active(title)
 
 
-def walk_purchase_receipt(p):
-    """Supplier pick, employee pick, product pick, quantity and a typed price,
-    saved and posted: the stored bill, the stock and the supplier's payable
-    are what was typed."""
-    product = "6901234500011"  # first in the product pick, bought at 0.95
-    stock = p.value("SELECT SpCount FROM ZlSpInfo WHERE SpCode=?", product)
-    payable = p.value("SELECT YfMoney FROM ZlCustom WHERE CusCode='GYS01'")
-
+def purchase_line_by_keyboard(p, order_no):
+    """Opens a new purchase receipt and walks it by keyboard: supplier GYS01
+    (after the five customers), the first employee, the order number, the
+    first product of the pick, quantity 3 typed straight after the pick and
+    price 7 over the proposed one; ends on line 2."""
     p.log_in()
     p.open_menu(2, 0)  # 【进销管理】 采购入库单管理
     key("ctrl+a")
     wait_active("新建采购入库单")
     key("Return")  # the supplier box opens its pick
     wait_active("往来单位选择")
-    key("Down", "Down", "Down", "Down", "Down", "Return")  # GYS01, after the five customers
+    key("Down", "Down", "Down", "Down", "Down", "Return")
     wait_active("新建采购入库单")
     key("Return")  # the employee pick
     wait_active("员工选择")
     key("Return")
     wait_active("新建采购入库单")
-    type_text("PO-77")  # 订货单号
+    type_text(order_no)  # 订货单号
     key("Return")  # to 采购备注
     key("Return")  # to line 1, product code
     key("Return")  # an unchanged code opens the product pick
@@ -156,6 +153,17 @@ def walk_purchase_receipt(p):
     key("Return")
     type_text("7")  # over the purchase price the pick proposed
     key("Return", "Return")  # note, then the next line
+
+
+def walk_purchase_receipt(p):
+    """Supplier pick, employee pick, product pick, quantity and a typed price,
+    saved and posted: the stored bill, the stock and the supplier's payable
+    are what was typed."""
+    product = "6901234500011"  # first in the product pick, bought at 0.95
+    stock = p.value("SELECT SpCount FROM ZlSpInfo WHERE SpCode=?", product)
+    payable = p.value("SELECT YfMoney FROM ZlCustom WHERE CusCode='GYS01'")
+
+    purchase_line_by_keyboard(p, "PO-77")
     save_and_post("新建采购入库单")
     key("alt+c")
     wait_active(MAIN_TITLE)
@@ -221,26 +229,7 @@ def walk_draft_keeps_what_was_typed(p):
     """A typed price survives going back to the line's unchanged code with
     Enter (the product pick opens and is cancelled), Escape asks before
     dropping the entries, and the draft saved is what the window shows."""
-    p.log_in()
-    p.open_menu(2, 0)  # 【进销管理】 采购入库单管理
-    key("ctrl+a")
-    wait_active("新建采购入库单")
-    key("Return")
-    wait_active("往来单位选择")
-    key("Down", "Down", "Down", "Down", "Down", "Return")
-    wait_active("新建采购入库单")
-    key("Return")
-    wait_active("员工选择")
-    key("Return")
-    wait_active("新建采购入库单")
-    key("Return", "Return", "Return")  # 订货单号, 采购备注, then the product pick
-    wait_active("商品选择")
-    key("Return")
-    wait_active("新建采购入库单")
-    type_text("3")
-    key("Return")
-    type_text("7")
-    key("Return", "Return")  # note, then line 2
+    purchase_line_by_keyboard(p, "PO-78")
     key("Up")  # back to line 1's code
     key("Return")  # an unchanged code: the pick again, not a re-fill
     wait_active("商品选择")

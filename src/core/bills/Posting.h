@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Tdm.h"
 #include "bills/BillStore.h"
 
 #include "common/LxError.h"
@@ -30,7 +31,7 @@
 
 enum class PostAction { Post, Unpost };
 
-inline const QString kBusyListText = QStringLiteral("系统正在忙...请稍后再试。");
+inline const QString kBusyListText = BusyText();
 inline const QString kBusyEntryText = QStringLiteral("系统正忙...请稍后再试。");
 
 BillResult SetPosted(TBillType kind, const QString& code, PostAction action);

@@ -116,5 +116,5 @@ QString ConnectFailedMessage();
 // try again, never shown the engine's words.
 class QSqlError;
 bool IsBusyError(const QSqlError& e);
-// "系统正在忙...请稍后再试。"
+// "系统正在忙...请稍后再试。": the one text for the books being busy.
 QString BusyText();

@@ -11,7 +11,7 @@
 // The connection is busy exactly while a guard is alive.
 class TransactionBusy : public LxError {
 public:
-    TransactionBusy() : LxError(QStringLiteral("系统正在忙...请稍后再试。")) {}
+    TransactionBusy() : LxError(BusyText()) {}
 };
 
 class Transaction {
