@@ -1,4 +1,6 @@
+#include "bills/BillStore.h"
 #include "money/Money.h"
+#include "money/Wide.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -7,6 +9,58 @@
 class TestMoney : public QObject {
     Q_OBJECT
 private slots:
+    // The portable wide product and division against the compiler's own
+    // 128-bit type, over the corners where halves carry into each other.
+    void wideArithmeticMatchesNative()
+    {
+        const uint64_t values[] = {0, 1, 2, 999999, 1000000, 0xffffffffu, 0x100000000ull, 0x123456789abcdefull,
+                                   uint64_t(std::numeric_limits<int64_t>::max()), ~uint64_t(0), ~uint64_t(0) - 1};
+        for (uint64_t a : values)
+            for (uint64_t b : values) {
+                const unsigned __int128 native = static_cast<unsigned __int128>(a) * b;
+                const wide::U128 p = wide::mul(a, b);
+                QCOMPARE(p.hi, uint64_t(native >> 64));
+                QCOMPARE(p.lo, uint64_t(native));
+                for (uint32_t d : {1u, 7u, 1000000u, 0xffffffffu}) {
+                    uint32_t rest = 0;
+                    const wide::U128 q = wide::divmod(p, d, &rest);
+                    QCOMPARE(q.hi, uint64_t((native / d) >> 64));
+                    QCOMPARE(q.lo, uint64_t(native / d));
+                    QCOMPARE(rest, uint32_t(native % d));
+                }
+            }
+    }
+
+    // quantity × price rounded half away from zero to whole cents, signs in
+    // every combination, and amounts past what money holds and past 64 bits.
+    void lineAmount_data()
+    {
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<qint64>("price");
+        QTest::addColumn<qint64>("amount"); // raw, or -1 for out of range
+        QTest::newRow("plain") << qint64(30000) << qint64(25000) << qint64(75000);            // 3 × 2.5
+        QTest::newRow("half cent up") << qint64(10000) << qint64(1050) << qint64(1100);       // 0.105 → 0.11
+        QTest::newRow("below half") << qint64(10000) << qint64(1049) << qint64(1000);         // 0.1049 → 0.10
+        QTest::newRow("negative half") << qint64(-10000) << qint64(1050) << qint64(-1100);
+        QTest::newRow("both negative") << qint64(-10000) << qint64(-1050) << qint64(1100);
+        QTest::newRow("tiny") << qint64(1) << qint64(1) << qint64(0);
+        QTest::newRow("largest") << qint64(999999999990000) << qint64(10000) << qint64(999999999990000);
+        QTest::newRow("largest negative") << qint64(-999999999990000) << qint64(10000) << qint64(-999999999990000);
+        QTest::newRow("past the money range") << qint64(999999999990000) << qint64(20000) << qint64(-1);
+        QTest::newRow("past 64 bits") << qint64(Money::kMaxRaw) << qint64(Money::kMaxRaw) << qint64(-1);
+    }
+    void lineAmount()
+    {
+        QFETCH(qint64, quantity);
+        QFETCH(qint64, price);
+        QFETCH(qint64, amount);
+        if (amount == -1) {
+            QVERIFY_THROWS_EXCEPTION(std::range_error, LineAmount(Money::fromRaw(quantity), Money::fromRaw(price)));
+            return;
+        }
+        QCOMPARE(LineAmount(Money::fromRaw(quantity), Money::fromRaw(price)).raw(), amount);
+    }
+
     void parse_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,5 +1,6 @@
 #include "AccountFiles.h"
 
+#include "db/Dialect.h"
 #include "db/Migrations.h"
 
 #include "bills/DemoBills.h"
@@ -70,7 +71,7 @@ void buildFile(const QString& path, Fill fill)
     try {
         {
             QSqlDatabase db = OpenDatabaseFile(tmp, conn);
-            QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=OFF"));
+            FileDialect().relaxDurability(db);
             if (!db.transaction())
                 throw LxError(db.lastError().text());
             fill(db);
@@ -107,12 +108,10 @@ void fillTemplate(QSqlDatabase& db, int version)
 
 QSqlDatabase OpenDatabaseFile(const QString& path, const QString& connectionName)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(path);
+    QSqlDatabase db = FileDialect().fileConnection(connectionName, path);
     if (!db.open())
         throw LxError(db.lastError().text());
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    DialectOf(db).enforceForeignKeys(db);
     return db;
 }
 

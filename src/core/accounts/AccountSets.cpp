@@ -1,5 +1,6 @@
 #include "AccountSets.h"
 
+#include "db/Dialect.h"
 #include "accounts/AccountFiles.h"
 #include "buildinfo.h"
 #include "common/Common.h"
@@ -121,7 +122,7 @@ bool AccountSetRegistry::setFileExists(const QString& name) const
 
 QList<AccountSetRow> AccountSetRegistry::sets() const
 {
-    QSqlQuery q = sql::run(db(), QStringLiteral("SELECT DBName, DBData, DBNote FROM MultiDBTable ORDER BY rowid"));
+    QSqlQuery q = sql::run(db(), QStringLiteral("SELECT DBName, DBData, DBNote FROM MultiDBTable ORDER BY ") + DialectOf(db()).insertionOrder());
     QList<AccountSetRow> out;
     while (q.next())
         out.append({q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString()});

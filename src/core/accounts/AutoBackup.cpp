@@ -1,5 +1,6 @@
 #include "AutoBackup.h"
 
+#include "db/Dialect.h"
 #include "common/FileSync.h"
 #include "db/Tdm.h"
 
@@ -39,11 +40,7 @@ bool CopyOpenAccountSet(const Tdm& data, const QString& target, QString* error)
     const QString part = info.absolutePath() + QStringLiteral("/.backup-")
         + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".part");
     QFile::remove(part);
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("VACUUM INTO :target"));
-    q.bindValue(QStringLiteral(":target"), part);
-    if (!q.exec()) {
-        const QString why = q.lastError().text();
+    if (const QString why = DialectOf(db).copyTo(db, part); !why.isEmpty()) {
         QFile::remove(part);
         return fail(why);
     }

@@ -7,8 +7,8 @@ class Tdm;
 // File name of an automatic backup taken at `when`: "yyyy-MM-dd HH_mm_ss.MDB".
 QString AutoBackupFileName(const QDateTime& when);
 
-// Writes a consistent copy of the open account set to `target` (SQLite's
-// VACUUM INTO), creating the target's folder when missing, and makes it
+// Writes a consistent copy of the open account set to `target` (the
+// dialect's copy, one snapshot of the books), creating the target's folder when missing, and makes it
 // durable before and after moving it into place. An existing file is never
 // replaced. Refused while a transaction is open on the connection: its
 // owner runs on this same thread, so waiting for it would never end, and the

@@ -1,5 +1,7 @@
 #include "DataGenerator.h"
 
+#include "money/Wide.h"
+#include "db/Dialect.h"
 #include "bills/BillKinds.h"
 #include "bills/BillStore.h"
 
@@ -50,8 +52,8 @@ public:
         return result;
     }
     // 0 <= result < n
-    int below(qint64 n) { return n <= 1 ? 0 : int((static_cast<unsigned __int128>(next()) * quint64(n)) >> 64); }
-    qint64 below64(qint64 n) { return n <= 1 ? 0 : qint64((static_cast<unsigned __int128>(next()) * quint64(n)) >> 64); }
+    int below(qint64 n) { return n <= 1 ? 0 : int(wide::mulHigh(next(), quint64(n))); }
+    qint64 below64(qint64 n) { return n <= 1 ? 0 : qint64(wide::mulHigh(next(), quint64(n))); }
     // lo <= result <= hi
     int range(int lo, int hi) { return hi <= lo ? lo : lo + below(qint64(hi) - lo + 1); }
     double unit() { return double(next() >> 11) * 0x1.0p-53; }
@@ -1191,25 +1193,18 @@ GeneratedData GenerateAccountData(QSqlDatabase db, const DataVolume& v)
     try {
         // Secondary indexes are built once at the end: far cheaper than
         // keeping them sorted through a million inserts.
-        QStringList indexes;
+        const QList<Dialect::IndexInfo> indexes = DialectOf(db).secondaryIndexes(db);
         {
             QSqlQuery iq(db);
-            if (!iq.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL")))
-                throw LxError(iq.lastError().text());
-            QStringList names;
-            while (iq.next()) {
-                names << iq.value(0).toString();
-                indexes << iq.value(1).toString();
-            }
-            for (const QString& n : names)
-                if (!iq.exec(QStringLiteral("DROP INDEX ") + QuotedIdent(n)))
+            for (const Dialect::IndexInfo& index : indexes)
+                if (!iq.exec(QStringLiteral("DROP INDEX ") + QuotedIdent(index.name)))
                     throw LxError(iq.lastError().text());
         }
         g.write(db);
         {
             QSqlQuery iq(db);
-            for (const QString& sql : indexes)
-                if (!iq.exec(sql))
+            for (const Dialect::IndexInfo& index : indexes)
+                if (!iq.exec(index.createStatement))
                     throw LxError(iq.lastError().text());
         }
         if (!db.commit())

@@ -1,5 +1,6 @@
 #include "Restore.h"
 
+#include "db/Dialect.h"
 #include "accounts/AccountFiles.h"
 #include "accounts/AutoBackup.h"
 #include "db/Migrations.h"
@@ -27,9 +28,7 @@ class SourceConnection {
 public:
     explicit SourceConnection(const QString& path)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kCheckConnection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlDatabase db = FileDialect().fileConnection(kCheckConnection, path, Dialect::Access::ReadOnly);
         if (!db.open())
             m_error = db.lastError().text();
     }
@@ -67,15 +66,13 @@ bool checkOpen(const QSqlDatabase& db, QString* error)
             *error = notASet(why);
         return false;
     };
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-        return fail(q.lastError().text());
-    QStringList problems;
-    while (q.next())
-        problems << q.value(0).toString();
-    if (problems != QStringList{QStringLiteral("ok")})
-        return fail(problems.mid(0, 3).join(QStringLiteral("；")));
-    q.finish();
+    try {
+        const QStringList damage = DialectOf(db).integrityProblems(db);
+        if (!damage.isEmpty())
+            return fail(damage.mid(0, 3).join(QStringLiteral("；")));
+    } catch (const LxError& e) {
+        return fail(e.message());
+    }
     try {
         const QStringList problems = SchemaProblems(db);
         if (!problems.isEmpty())
@@ -173,13 +170,11 @@ RestoreResult RestoreAccountSet(Tdm& data, const QString& chosen, const QString&
         SourceConnection source(chosen);
         if (!source.openError().isEmpty())
             return stageFailed(source.openError());
-        QSqlQuery q(source.db());
-        q.prepare(QStringLiteral("VACUUM INTO :target"));
-        q.bindValue(QStringLiteral(":target"), staged);
         if (failed(RestoreStep::Stage))
             return stageFailed(simulated);
-        if (!q.exec())
-            return stageFailed(q.lastError().text());
+        const QString why = DialectOf(source.db()).copyTo(source.db(), staged);
+        if (!why.isEmpty())
+            return stageFailed(why);
     }
     // An older backup is brought to this program's layout on the staged
     // copy; the chosen file itself is never written.

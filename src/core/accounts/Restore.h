@@ -10,16 +10,16 @@ class Tdm;
 // The chosen file is read on a connection of its own that cannot write,
 // and must be a sound account set before anything else happens. The open
 // set is copied into Backup/ first; the chosen file is then copied next to
-// the set (SQLite's VACUUM INTO, so a file in the middle of being written
-// elsewhere still gives a whole copy) and renamed over the set in one step
+// the set (the dialect's consistent copy, so a file in the middle of being
+// written elsewhere still gives a whole copy) and renamed over the set in one step
 // after the connection is closed. Until that rename the set is untouched
 // and open again; the rename itself either happens whole or not at all.
 
 // The tables every account set has; a file without one of them is not ours.
 QStringList AccountSetTables();
 
-// Opens `path` read-only on a private connection and checks it: a SQLite
-// database, `PRAGMA quick_check` clean, every table and column the program
+// Opens `path` read-only on a private connection and checks it: a database
+// the engine's integrity check finds sound, every table and column the program
 // needs present and no extra column it could not fill (SchemaProblems).
 // False with the reason for the operator in *error. Never writes the file.
 bool CheckAccountSetFile(const QString& path, QString* error);

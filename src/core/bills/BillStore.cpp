@@ -1,5 +1,6 @@
 #include "BillStore.h"
 
+#include "money/Wide.h"
 #include "common/Common.h"
 #include "common/LxError.h"
 #include "db/Sql.h"
@@ -198,16 +199,21 @@ BillResult inTransaction(Work work)
 
 Money LineAmount(Money quantity, Money price)
 {
-    const __int128 prod = static_cast<__int128>(quantity.raw()) * price.raw(); // scale 10^8
-    constexpr __int128 perCent = 1000000;                                       // 10^8 / 100
-    __int128 cents = prod / perCent;
-    const __int128 rest = prod % perCent;
-    if (2 * (rest < 0 ? -rest : rest) >= perCent)
-        cents += prod < 0 ? -1 : 1;
-    const __int128 raw = cents * 100;
-    if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min())
+    // quantity × price has scale 10^8; the amount is rounded half away from
+    // zero to whole cents and kept at the money scale 10^4.
+    constexpr uint32_t perCent = 1000000; // 10^8 / 100
+    const bool negative = (quantity.raw() < 0) != (price.raw() < 0);
+    uint32_t rest = 0;
+    wide::U128 cents = wide::divmod(wide::mul(wide::magnitude(quantity.raw()), wide::magnitude(price.raw())), perCent, &rest);
+    if (2 * uint64_t(rest) >= perCent && ++cents.lo == 0)
+        ++cents.hi;
+    // Every raw amount has a magnitude up to INT64_MAX (the most negative
+    // value is no whole number of cents).
+    constexpr uint64_t maxCents = uint64_t(std::numeric_limits<int64_t>::max()) / 100;
+    if (cents.hi != 0 || cents.lo > maxCents)
         throw std::range_error("line amount out of range");
-    return Money::fromRaw(static_cast<int64_t>(raw));
+    const int64_t raw = int64_t(cents.lo * 100);
+    return Money::fromRaw(negative ? -raw : raw);
 }
 
 bool ParseBillNumber(const QString& text, Money& out)

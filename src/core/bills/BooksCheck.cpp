@@ -1,5 +1,6 @@
 #include "BooksCheck.h"
 
+#include "db/Dialect.h"
 #include "bills/BillKinds.h"
 #include "bills/BillStore.h"
 #include "common/LxError.h"
@@ -101,7 +102,7 @@ using StatementCache = QHash<QString, std::shared_ptr<sql::Statement>>;
 class Checker {
 public:
     Checker(const QSqlDatabase& db, StatementCache& statements, int ifZeroStock)
-        : m_db(db), m_statements(statements), m_clamp(ifZeroStock == 1) {}
+        : m_db(db), m_dialect(DialectOf(db)), m_statements(statements), m_clamp(ifZeroStock == 1) {}
 
     BooksCheckResult run()
     {
@@ -131,8 +132,8 @@ private:
     {
         QStringList arms;
         const auto arm = [&](const QString& table, const QString& key, const QString& sh, const QString& column) {
-            arms << QStringLiteral("SELECT '%1', %2, %3, '%4', %4 FROM %1 WHERE typeof(%4) NOT IN ('integer','real','null')")
-                        .arg(table, key, sh, column);
+            arms << QStringLiteral("SELECT '%1', %2, %3, '%4', %4 FROM %1 WHERE %5")
+                        .arg(table, key, sh, column, m_dialect.storedNotNumber(column));
         };
         for (const BillKind& k : BillKinds()) {
             for (const QString& c : headerNumberColumns(k))
@@ -160,8 +161,9 @@ private:
                            .arg(q(k.table), q(k.lineTable));
             // (BillCode, SH) is the key of every line table, so a number in
             // range is also unique within its bill.
-            numbers << QStringLiteral("SELECT '%1', BillCode, SH FROM %2 WHERE SH IS NULL OR typeof(SH)<>'integer' OR SH<1 OR SH>%3")
-                           .arg(q(k.table), q(k.lineTable)).arg(kMaxBillLines);
+            numbers << QStringLiteral("SELECT '%1', BillCode, SH FROM %2 WHERE SH IS NULL OR %4 OR SH<1 OR SH>%3")
+                           .arg(q(k.table), q(k.lineTable)).arg(kMaxBillLines)
+                           .arg(m_dialect.storedNotInteger(QStringLiteral("SH")));
         }
         QSqlQuery r = select(flags.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2"));
         while (r.next())
@@ -247,9 +249,10 @@ private:
                          r.value(3).toString()));
 
         r = select(QStringLiteral("SELECT p.SpCode, %1, COALESCE(m.t,0) FROM ZlSpInfo p LEFT JOIN "
-                                  "(SELECT sp, SUM(n) AS t FROM (%2) GROUP BY sp COLLATE NOCASE) m ON p.SpCode=m.sp "
+                                  "(SELECT sp, SUM(n) AS t FROM (%2) GROUP BY %3) m ON p.SpCode=m.sp "
                                   "WHERE %1<>COALESCE(m.t,0) ORDER BY p.SpCode")
-                       .arg(tt(QStringLiteral("p.SpCount")), moves.join(QStringLiteral(" UNION ALL "))));
+                       .arg(tt(QStringLiteral("p.SpCount")), moves.join(QStringLiteral(" UNION ALL ")),
+                            m_dialect.caseBlind(QStringLiteral("sp"))));
         int differing = 0;
         while (r.next()) {
             ++differing;
@@ -279,9 +282,10 @@ private:
                                           "(SELECT 1 FROM ZlCustom c WHERE c.CusCode=TRIM(h.UnitCode))").arg(q(k.table));
             }
             QSqlQuery r = select(QStringLiteral("SELECT c.CusCode, %1, COALESCE(m.t,0) FROM ZlCustom c LEFT JOIN "
-                                                "(SELECT u, SUM(a) AS t FROM (%2) GROUP BY u COLLATE NOCASE) m ON c.CusCode=m.u "
+                                                "(SELECT u, SUM(a) AS t FROM (%2) GROUP BY %3) m ON c.CusCode=m.u "
                                                 "WHERE %1<>COALESCE(m.t,0) ORDER BY c.CusCode")
-                                     .arg(tt(QStringLiteral("c.") + q(column)), moves.join(QStringLiteral(" UNION ALL "))));
+                                     .arg(tt(QStringLiteral("c.") + q(column)), moves.join(QStringLiteral(" UNION ALL ")),
+                                          m_dialect.caseBlind(QStringLiteral("u"))));
             const QString name = QLatin1String(column) == QLatin1String("YsMoney") ? QStringLiteral("应收账款") : QStringLiteral("应付账款");
             while (r.next())
                 bad(QStringLiteral("往来单位“%1”的%2（%3）为 %4，已审核单据合计 %5。")
@@ -303,12 +307,13 @@ private:
             const sql::Binds byText{{QStringLiteral(":text"), kindText(k.businessText)}};
             QSqlQuery r = select(QStringLiteral("SELECT h.BillCode, h.IsSH, %3, COALESCE(m.t,0) FROM %1 h LEFT JOIN "
                                                 "(SELECT TRIM(l.BusBillCode) AS b, SUM(%4) AS t FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode "
-                                                "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text GROUP BY b COLLATE NOCASE) m "
+                                                "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text GROUP BY %6) m "
                                                 "ON h.BillCode=m.b WHERE %3<>%5*COALESCE(m.t,0) OR (h.IsSH<>1 AND %3<>0) "
                                                 "ORDER BY h.BillCode")
                                      .arg(q(k.table), q(money.table), tt(QStringLiteral("h.GetedMoney")),
                                           tt(QStringLiteral("l.ThisGet")))
-                                     .arg(k.settleSign),
+                                     .arg(k.settleSign)
+                                     .arg(m_dialect.caseBlind(QStringLiteral("b"))),
                                  byText);
             while (r.next()) {
                 const qint64 stored = r.value(2).toLongLong();
@@ -324,9 +329,9 @@ private:
             r = select(QStringLiteral("SELECT l.BillCode, l.SH, l.BusBillCode, b.BillCode IS NULL, b.IsSH, b.UnitCode, s.UnitCode "
                                       "FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode LEFT JOIN %1 b ON b.BillCode=TRIM(l.BusBillCode) "
                                       "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text AND (b.BillCode IS NULL OR b.IsSH<>1 "
-                                      "OR TRIM(b.UnitCode)<>TRIM(s.UnitCode) COLLATE NOCASE) "
+                                      "OR %3<>TRIM(s.UnitCode)) "
                                       "ORDER BY l.BillCode, l.SH")
-                           .arg(q(k.table), q(money.table)),
+                           .arg(q(k.table), q(money.table), m_dialect.caseBlind(QStringLiteral("TRIM(b.UnitCode)"))),
                        byText);
             while (r.next()) {
                 const QString line = QStringLiteral("已审核的%1第%2行结算的%3")
@@ -343,6 +348,7 @@ private:
     }
 
     QSqlDatabase m_db;
+    const Dialect& m_dialect;
     StatementCache& m_statements;
     bool m_clamp;
     BooksCheckResult m_result;

@@ -1,5 +1,7 @@
 #include "Migrations.h"
 
+#include "db/Dialect.h"
+
 #include "common/LxError.h"
 
 #include <QDir>
@@ -49,11 +51,13 @@ int LatestSchemaVersion(SchemaKind kind)
 
 int SchemaVersion(const QSqlDatabase& db)
 {
+    try {
+        if (DialectOf(db).tableName(db, QStringLiteral("LxSchema")).isEmpty())
+            return 1;
+    } catch (const LxError& e) {
+        throw LxError(QStringLiteral("读取账套数据结构版本失败：") + e.message());
+    }
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='LxSchema'")) || !q.next())
-        throw LxError(QStringLiteral("读取账套数据结构版本失败：") + q.lastError().text());
-    if (q.value(0).toInt() == 0)
-        return 1;
     if (!q.exec(QStringLiteral("SELECT MAX(Version) FROM LxSchema")) || !q.next())
         throw LxError(QStringLiteral("读取账套数据结构版本失败：") + q.lastError().text());
     bool ok = false;

@@ -1,5 +1,7 @@
 #include "SchemaCheck.h"
 
+#include "db/Dialect.h"
+
 #include "accounts/AccountFiles.h"
 #include "common/LxError.h"
 #include "db/Migrations.h"
@@ -26,26 +28,12 @@ using Layout = QMap<QString, Table>;
 Layout readLayout(const QSqlDatabase& db)
 {
     Layout layout;
-    QSqlQuery t(db);
-    if (!t.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'")))
-        throw LxError(t.lastError().text());
-    QStringList names;
-    while (t.next())
-        names << t.value(0).toString();
-    for (const QString& name : names) {
+    const Dialect& dialect = DialectOf(db);
+    for (const QString& name : dialect.tableNames(db)) {
         Table table{name, {}};
-        QSqlQuery c(db);
-        // The name comes from the file's own catalogue; quoted as an identifier.
-        QString quoted = name;
-        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        if (!c.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted)))
-            throw LxError(c.lastError().text());
-        // cid, name, type, notnull, dflt_value, pk
-        while (c.next()) {
-            const QVariant def = c.value(4); // "DEFAULT NULL" reads back as the text NULL
-            const bool noDefault = def.isNull() || def.toString().trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
-            table.columns << Column{c.value(1).toString(), c.value(3).toInt() != 0 && noDefault && c.value(5).toInt() == 0};
-        }
+        // Required: no value given means a refused insert.
+        for (const Dialect::ColumnInfo& c : dialect.columns(db, name))
+            table.columns << Column{c.name, c.notNull && !c.hasDefault && !c.primaryKey};
         layout.insert(name.toUpper(), table);
     }
     return layout;
@@ -66,8 +54,7 @@ const Layout& expectedLayout(int version)
     const QString conn = QStringLiteral("lanxu_schema_") + QUuid::createUuid().toString(QUuid::Id128);
     Layout l;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setDatabaseName(QStringLiteral(":memory:"));
+        QSqlDatabase db = FileDialect().scratchConnection(conn);
         if (!db.open())
             throw LxError(db.lastError().text());
         RunSqlScript(db, script);

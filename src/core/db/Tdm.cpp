@@ -5,6 +5,7 @@
 #include "common/Common.h"
 #include "common/LxError.h"
 #include "accounts/AutoBackup.h"
+#include "db/Dialect.h"
 #include "db/Migrations.h"
 #include "db/SchemaCheck.h"
 #include "settings/RunTime.h"
@@ -23,49 +24,16 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
-#include <sqlite3.h>
 
 namespace {
 Tdm* g_instance = nullptr;
 
-// How long a write waits for another program's write on the same books
-// before the operator is told the system is busy.
-constexpr int kBusyWaitMs = 4000;
-constexpr int kBusyStepMs = 25;
-
-// SQLite calls this while another connection (the program on another
-// counter) holds the write lock. The wait shows the wait cursor, put back
-// once control returns to the event loop, i.e. after the statement ended.
-int busyWait(void*, int count)
-{
-    if (count * kBusyStepMs >= kBusyWaitMs)
-        return 0;
-    if (count == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-        && QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        QTimer::singleShot(0, [] { QGuiApplication::restoreOverrideCursor(); });
-    }
-    QThread::msleep(kBusyStepMs);
-    return 1;
-}
-
-// What every connection to an account set runs with: write-ahead logging,
-// so that a list being read on one counter never blocks a save on the
-// other; every commit on the disk before it returns; lines going with their
-// bill; and the busy wait above.
+// What every connection to an account set runs with (the dialect says how):
+// readers never block a writer, commits are on the disk, lines go with their
+// bill, and a write meeting another counter's write waits a little.
 bool configure(QSqlDatabase& d)
 {
-    QSqlQuery q(d);
-    const bool ok = q.exec(QStringLiteral("PRAGMA foreign_keys=ON")) && q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))
-        && q.next() && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0
-        && q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    if (!ok)
-        return false;
-    const QVariant h = d.driver() ? d.driver()->handle() : QVariant();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-        if (auto* handle = *static_cast<sqlite3* const*>(h.constData()))
-            sqlite3_busy_handler(handle, &busyWait, nullptr);
-    return true;
+    return DialectOf(d).configureSession(d);
 }
 
 bool runOnly(const QSqlDatabase& d, const char* statement, QSqlError* error)
@@ -167,19 +135,19 @@ void Tdm::ConnToDB(bool forReading)
             throw LxError(QStringLiteral("账套正在被其他程序备份、恢复或初始化，请稍后再试。"));
         // A folder where the lock file cannot be made (read-only) still opens.
     }
-    QSqlDatabase d = QSqlDatabase::contains(QLatin1String(kConnectionName))
-        ? QSqlDatabase::database(QLatin1String(kConnectionName), false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnectionName));
-    d.setDatabaseName(path);
-    d.setConnectOptions(forReading ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
+    QSqlDatabase d = FileDialect().fileConnection(QLatin1String(kConnectionName), path,
+                                                  forReading ? Dialect::Access::ReadOnly : Dialect::Access::ReadWrite);
     bool ok = d.open();
     if (ok) {
-        // SQLite opens anything lazily; reading the catalogue proves the file
-        // is a database and that it holds an account set.
-        QSqlQuery q(d);
-        ok = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('ZlUserInfo','ZlCompany')"))
-            && q.next() && q.value(0).toInt() == 2;
-        q.finish();
+        // A file opens lazily; reading the catalogue proves it is a database
+        // and that it holds an account set.
+        try {
+            const Dialect& dialect = DialectOf(d);
+            ok = !dialect.tableName(d, QStringLiteral("ZlUserInfo")).isEmpty()
+                && !dialect.tableName(d, QStringLiteral("ZlCompany")).isEmpty();
+        } catch (const LxError&) {
+            ok = false;
+        }
     }
     QString damage;
     // A set from a newer program is left exactly as it is: refused before
@@ -316,13 +284,10 @@ bool Tdm::CompressDB(const QString& fileName, QString* error)
     {
         const QString name = QStringLiteral("lanxu_compact");
         {
-            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            c.setDatabaseName(fileName);
+            QSqlDatabase c = FileDialect().fileConnection(name, fileName);
             if (c.open()) {
-                QSqlQuery q(c);
-                ok = q.exec(QStringLiteral("VACUUM"));
-                if (!ok)
-                    message = q.lastError().text();
+                message = DialectOf(c).compact(c);
+                ok = message.isEmpty();
                 c.close();
             } else {
                 message = c.lastError().text();
@@ -348,28 +313,19 @@ bool Tdm::CompressDB(const QString& fileName, QString* error)
 
 QString Tdm::checkedTable(const QString& table) const
 {
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=:n COLLATE NOCASE"));
-    q.bindValue(QStringLiteral(":n"), table.trimmed());
-    if (!q.exec())
-        throw LxError(q.lastError().text());
-    if (!q.next())
+    const QString stored = DialectOf(db()).tableName(db(), table.trimmed());
+    if (stored.isEmpty())
         throw LxError(QStringLiteral("数据表 %1 不存在。").arg(table.trimmed()));
-    return q.value(0).toString();
+    return stored;
 }
 
 QString Tdm::checkedColumn(const QString& table, const QString& column) const
 {
     const QString t = checkedTable(table);
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(:t) WHERE name=:c COLLATE NOCASE"));
-    q.bindValue(QStringLiteral(":t"), t);
-    q.bindValue(QStringLiteral(":c"), column.trimmed());
-    if (!q.exec())
-        throw LxError(q.lastError().text());
-    if (!q.next())
-        throw LxError(QStringLiteral("数据表 %1 没有字段 %2。").arg(t, column.trimmed()));
-    return q.value(0).toString();
+    for (const Dialect::ColumnInfo& c : DialectOf(db()).columns(db(), t))
+        if (c.name.compare(column.trimmed(), Qt::CaseInsensitive) == 0)
+            return c.name;
+    throw LxError(QStringLiteral("数据表 %1 没有字段 %2。").arg(t, column.trimmed()));
 }
 
 void Tdm::GetBillCode(const QString& table, const QString& column, QString& result,
@@ -386,16 +342,18 @@ void Tdm::GetBillCode(const QString& table, const QString& column, QString& resu
 
     // Only numbers of the form header + yyyyMMdd-nnnnn count: a code typed
     // by hand (other stock-in) in any other shape must not decide the next one.
-    static const QRegularExpression globSpecial(QStringLiteral("[*?\\[\\]]"));
-    if (prefix.contains(globSpecial))
+    const Dialect& dialect = DialectOf(db());
+    const QString pattern = dialect.numberPattern(prefix.toUpper(), 5);
+    if (pattern.isEmpty())
         throw LxError(QStringLiteral("单据编号头“%1”含有不允许的字符。").arg(header));
     QSqlQuery q(db());
     // Numbers are compared without letter case (the column's collation), so
     // a hand-typed "rk.…" counts as "RK.…": otherwise every later proposal
     // would collide with it.
-    q.prepare(QStringLiteral("SELECT MAX(UPPER(%1)) AS MAXNO FROM %2 WHERE UPPER(%1) GLOB :p")
-                  .arg(QuotedIdent(c), QuotedIdent(t)));
-    q.bindValue(QStringLiteral(":p"), prefix.toUpper() + QStringLiteral("-[0-9][0-9][0-9][0-9][0-9]"));
+    const QString upper = QStringLiteral("UPPER(%1)").arg(QuotedIdent(c));
+    q.prepare(QStringLiteral("SELECT MAX(%1) AS MAXNO FROM %2 WHERE %3")
+                  .arg(upper, QuotedIdent(t), dialect.matchesNumber(upper, QStringLiteral(":p"))));
+    q.bindValue(QStringLiteral(":p"), pattern);
     if (!q.exec() || !q.next())
         throw LxError(q.lastError().text());
     const QString maxNo = q.value(0).toString().trimmed();

@@ -1,5 +1,6 @@
 #include "Login.h"
 
+#include "db/Dialect.h"
 #include "common/LxError.h"
 #include "security/Password.h"
 
@@ -18,8 +19,8 @@ bool findOperator(const QSqlDatabase& db, const char* column, const QString& val
                   QString* storedName)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo WHERE %1=:v ORDER BY rowid LIMIT 1")
-                  .arg(QLatin1String(column)));
+    q.prepare(QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo WHERE %1=:v ORDER BY %2 LIMIT 1")
+                  .arg(QLatin1String(column), DialectOf(db).insertionOrder()));
     q.bindValue(QStringLiteral(":v"), value.trimmed());
     run(q);
     if (!q.next())
@@ -87,7 +88,7 @@ bool FindOperatorByName(const QSqlDatabase& db, const QString& name, QString* st
 QStringList OperatorNames(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT UserName FROM ZlUserInfo ORDER BY rowid"));
+    q.prepare(QStringLiteral("SELECT UserName FROM ZlUserInfo ORDER BY ") + DialectOf(db).insertionOrder());
     run(q);
     QStringList names;
     while (q.next())

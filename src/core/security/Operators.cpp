@@ -1,5 +1,6 @@
 #include "Operators.h"
 
+#include "db/Dialect.h"
 #include "common/Common.h"
 #include "common/LxError.h"
 #include "db/Sql.h"
@@ -37,7 +38,7 @@ bool IsBuiltInOperator(const QString& code)
 
 QList<OperatorSummary> ListOperators(const QSqlDatabase& db)
 {
-    QSqlQuery q = sql::run(db, QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo ORDER BY rowid"));
+    QSqlQuery q = sql::run(db, QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo ORDER BY ") + DialectOf(db).insertionOrder());
     QList<OperatorSummary> out;
     while (q.next())
         out.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
@@ -118,7 +119,7 @@ void AddOperator(Tdm& data, const OperatorEntry& e)
     sql::run(db,
              QStringLiteral("INSERT INTO ZlUserModule(UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, "
                             "CanPop) SELECT :sUserCode, MainKey, UpKey, TRIM(ModuleEnName), TRIM(ModuleChName), "
-                            "IfForm, 0 FROM ZlFunModule ORDER BY rowid"),
+                            "IfForm, 0 FROM ZlFunModule ORDER BY ") + DialectOf(db).insertionOrder(),
              {{QStringLiteral(":sUserCode"), e.code.trimmed()}});
     t.commit();
 }
@@ -155,7 +156,7 @@ QList<RightNode> OperatorRights(const QSqlDatabase& db, const QString& code)
 {
     QSqlQuery q = sql::run(db,
                            QStringLiteral("SELECT MainKey, UpKey, ModuleChName, IfForm, CanPop FROM ZlUserModule "
-                                          "WHERE UserCode=:sCode ORDER BY rowid"),
+                                          "WHERE UserCode=:sCode ORDER BY ") + DialectOf(db).insertionOrder(),
                            {{QStringLiteral(":sCode"), code.trimmed()}});
     QList<RightNode> out;
     while (q.next())

@@ -1,5 +1,6 @@
 #include "Rights.h"
 
+#include "db/Dialect.h"
 #include "common/LxError.h"
 
 #include <QFile>
@@ -25,7 +26,7 @@ QList<ModuleRight> MenuRights(const QSqlDatabase& db, const QString& userCode)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule "
-                             "WHERE UserCode=:sCode AND IfForm=1 ORDER BY rowid"));
+                             "WHERE UserCode=:sCode AND IfForm=1 ORDER BY ") + DialectOf(db).insertionOrder());
     q.bindValue(QStringLiteral(":sCode"), userCode);
     return readRights(q);
 }
@@ -36,7 +37,7 @@ QList<ModuleRight> ModuleRights(const QSqlDatabase& db, const QString& userCode,
     q.prepare(QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule "
                              "WHERE UserCode=:sCode AND UpKey IN "
                              "(SELECT MainKey FROM ZlUserModule WHERE UserCode=:sCode2 AND ModuleEnName=:sParent) "
-                             "ORDER BY rowid"));
+                             "ORDER BY ") + DialectOf(db).insertionOrder());
     q.bindValue(QStringLiteral(":sCode"), userCode);
     q.bindValue(QStringLiteral(":sCode2"), userCode);
     q.bindValue(QStringLiteral(":sParent"), parentName);

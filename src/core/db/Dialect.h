@@ -1,0 +1,100 @@
+#pragma once
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// What differs from one database engine to another, in one place: the
+// statements no standard spells (a consistent copy, compaction, the
+// integrity check, the catalogue, session settings) and the few expression
+// forms that differ (case-blind comparison, insertion order, stored types,
+// number patterns). Everything else in the core writes SQL that every
+// engine the program supports reads alike. SQLite is the engine today.
+//
+// Failures throw LxError with the engine's text unless a function says
+// otherwise.
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+
+    // ---- connections ------------------------------------------------------
+
+    enum class Access { ReadWrite, ReadOnly };
+    // The named connection (added when new, reused otherwise) set to the
+    // file; the caller opens it.
+    virtual QSqlDatabase fileConnection(const QString& connection, const QString& path,
+                                        Access access = Access::ReadWrite) const = 0;
+    // A private database that lives as long as its connection (layouts are
+    // built there to compare against).
+    virtual QSqlDatabase scratchConnection(const QString& connection) const = 0;
+    // Lines go with their bill: foreign keys are enforced. Every connection
+    // that writes books runs with it.
+    virtual void enforceForeignKeys(const QSqlDatabase& db) const = 0;
+    // What a connection to an account set runs with: readers never block a
+    // writer, every commit is on the disk before it returns, and a write
+    // that meets another program's write waits a few seconds (wait cursor)
+    // before it is answered busy. False when the engine refused a setting.
+    virtual bool configureSession(const QSqlDatabase& db) const = 0;
+    // A file being built from nothing: nothing to protect until it is moved
+    // into place, so commits need not wait for the disk.
+    virtual void relaxDurability(const QSqlDatabase& db) const = 0;
+
+    // ---- whole-database work ----------------------------------------------
+
+    // A consistent copy of the open database into a new file, readable by
+    // the program as an account set. Empty on success, else the reason.
+    virtual QString copyTo(const QSqlDatabase& db, const QString& target) const = 0;
+    // Gives back the room of deleted rows. Empty on success, else the reason.
+    virtual QString compact(const QSqlDatabase& db) const = 0;
+    // The damage the engine finds in the file's pages and indexes; empty
+    // when sound. Throws when the check cannot run at all.
+    virtual QStringList integrityProblems(const QSqlDatabase& db) const = 0;
+
+    // ---- the catalogue ----------------------------------------------------
+
+    struct ColumnInfo {
+        QString name;
+        bool notNull = false;
+        bool hasDefault = false;
+        bool primaryKey = false;
+    };
+    // The program's tables (the engine's own left out), as stored.
+    virtual QStringList tableNames(const QSqlDatabase& db) const = 0;
+    // The stored name of a table named without regard to letter case;
+    // empty when there is none.
+    virtual QString tableName(const QSqlDatabase& db, const QString& name) const = 0;
+    virtual QList<ColumnInfo> columns(const QSqlDatabase& db, const QString& table) const = 0;
+    // The secondary indexes as their names and the statements that create
+    // them again (bulk loads drop and rebuild them).
+    struct IndexInfo {
+        QString name;
+        QString createStatement;
+    };
+    virtual QList<IndexInfo> secondaryIndexes(const QSqlDatabase& db) const = 0;
+
+    // ---- expression forms -------------------------------------------------
+
+    // An ORDER BY term giving rows in the order they were added (operators,
+    // rights and account sets are shown so).
+    virtual QString insertionOrder() const = 0;
+    // The expression compared, grouped or sorted without regard to letter
+    // case, as codes are everywhere in the books.
+    virtual QString caseBlind(const QString& expr) const = 0;
+    // A condition true when the stored value is neither a number nor empty
+    // (a text that slipped into a money column), and one true when it is not
+    // a whole number.
+    virtual QString storedNotNumber(const QString& expr) const = 0;
+    virtual QString storedNotInteger(const QString& expr) const = 0;
+    // Bill numbers of the form PREFIX-nnnnn (digits only): the condition on
+    // an upper-cased expression, and the value to bind to `param` for it.
+    // The pattern is empty when the prefix has characters the engine's
+    // pattern cannot take literally.
+    virtual QString matchesNumber(const QString& upperExpr, const QString& param) const = 0;
+    virtual QString numberPattern(const QString& upperPrefix, int digits) const = 0;
+};
+
+// The dialect of a connection's engine; throws LxError for an engine the
+// program does not support.
+const Dialect& DialectOf(const QSqlDatabase& db);
+// The engine account-set files are made with.
+const Dialect& FileDialect();
