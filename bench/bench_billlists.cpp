@@ -244,7 +244,7 @@ int main(int argc, char** argv)
                 l.price = QStringLiteral("2.5");
                 b.lines << l;
             }
-            const BillResult r = InsertBill(b);
+            const BillResult r = InsertBill(BooksContext::current(), b);
             if (!r.ok())
                 throw LxError(r.message);
             auto* w = new TfrmBillList(btSXCH);
@@ -272,11 +272,11 @@ int main(int argc, char** argv)
             for (int i = 0; i < kRuns; ++i) {
                 QElapsedTimer t;
                 t.start();
-                if (!post(btSXCH, b.header.code).ok())
+                if (!post(BooksContext::current(), btSXCH, b.header.code).ok())
                     throw LxError(QStringLiteral("post failed"));
                 corePosts << t.nsecsElapsed() / 1e6;
                 t.restart();
-                if (!unpost(btSXCH, b.header.code).ok())
+                if (!unpost(BooksContext::current(), btSXCH, b.header.code).ok())
                     throw LxError(QStringLiteral("unpost failed"));
                 coreUnposts << t.nsecsElapsed() / 1e6;
             }

@@ -107,11 +107,11 @@ int main(int argc, char** argv)
             for (int i = 0; i < kRuns + 1; ++i) {
                 QElapsedTimer t;
                 t.start();
-                BillResult r = post(btSXCH, kCode);
+                BillResult r = post(BooksContext::current(), btSXCH, kCode);
                 const double p = t.nsecsElapsed() / 1e6;
                 t.restart();
                 if (r.ok())
-                    r = unpost(btSXCH, kCode);
+                    r = unpost(BooksContext::current(), btSXCH, kCode);
                 const double u = t.nsecsElapsed() / 1e6;
                 if (!r.ok())
                     throw LxError(r.message);

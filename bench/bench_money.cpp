@@ -135,17 +135,17 @@ int main(int argc, char** argv)
                 b.lines << l;
             }
         }
-        const BillResult stored = InsertBill(b);
+        const BillResult stored = InsertBill(BooksContext::current(), b);
         if (!stored.ok())
             throw LxError(stored.message);
         QList<double> posts, unposts;
         for (int i = 0; i < kRuns; ++i) {
             QElapsedTimer t;
             t.start();
-            const BillResult p = post(btSXSK, b.header.code);
+            const BillResult p = post(BooksContext::current(), btSXSK, b.header.code);
             posts << t.nsecsElapsed() / 1e6;
             t.restart();
-            const BillResult u = unpost(btSXSK, b.header.code);
+            const BillResult u = unpost(BooksContext::current(), btSXSK, b.header.code);
             unposts << t.nsecsElapsed() / 1e6;
             if (!p.ok() || !u.ok())
                 throw LxError(p.message + u.message);

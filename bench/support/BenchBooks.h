@@ -61,7 +61,7 @@ inline void StoreSalesDraft(const QString& code, const QString& quantity)
     }
     if (b.lines.size() != kMaxBillLines)
         throw LxError(QStringLiteral("the set has fewer than 19 products"));
-    const BillResult r = InsertBill(b);
+    const BillResult r = InsertBill(BooksContext::current(), b);
     if (!r.ok())
         throw LxError(r.message);
 }

@@ -84,7 +84,7 @@ class TestBills : public QObject {
 
     static QString stored(const Bill& b)
     {
-        const BillResult r = InsertBill(b);
+        const BillResult r = InsertBill(BooksContext::current(), b);
         if (!r.ok())
             qFatal("store failed: %s", qPrintable(r.message));
         return b.header.code;
@@ -105,7 +105,7 @@ class TestBills : public QObject {
         case LineShape::Settlement: {
             const BillKind& bus = *SettledKinds(k).first();
             const QString busCode = stored(bill(bus.type, QLatin1String(bus.prefix) + QStringLiteral("20261130-00001"), {goods(1, "P2", "1", "40")}));
-            if (!post(bus.type, busCode).ok())
+            if (!post(BooksContext::current(), bus.type, busCode).ok())
                 qFatal("cannot post the business bill");
             return stored(bill(kind, code, {money(1, busCode, "40", QString::fromUtf8(bus.businessText))}));
         }
@@ -187,7 +187,7 @@ private slots:
         const QString code = stored(bill(t, "B-1", {goods(1, "P1", qty)}, unit));
         QCOMPARE(stock(), before); // saving never moves stock
 
-        BillResult r = post(t, code);
+        BillResult r = post(BooksContext::current(), t, code);
         QVERIFY2(r.ok(), qPrintable(r.message));
         QCOMPARE(r.message, kindText(BillKindOf(t).texts.posted));
         QCOMPARE(stock(), posted);
@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(balance("YfMoney", "U2"), yf);
         QCOMPARE(value("SELECT IsSH FROM " + QLatin1String(BillKindOf(t).table)), 1.0);
 
-        r = unpost(t, code);
+        r = unpost(BooksContext::current(), t, code);
         QVERIFY2(r.ok(), qPrintable(r.message));
         QCOMPARE(stock(), unposted);
         QCOMPARE(balance("YsMoney", "U1"), 100.0);
@@ -209,7 +209,7 @@ private slots:
         shop(1);
         rt().IfZeroStock = 1;
         const QString code = stored(bill(btKCPD, "PD-1", {goods(2, "P1", "-5"), goods(7, "P1", "3")}));
-        QVERIFY(post(btKCPD, code).ok());
+        QVERIFY(post(BooksContext::current(), btKCPD, code).ok());
         QCOMPARE(stock(), 3.0); // 1-5 clamps to 0, then +3; the sum alone would give 0
     }
 
@@ -225,26 +225,26 @@ private slots:
         shop(50);
         const BillKind& k = BillKindOf(TBillType(kind));
         const QString code = sample(k.type);
-        QVERIFY(post(k.type, code).ok());
+        QVERIFY(post(BooksContext::current(), k.type, code).ok());
         const QString books = DumpBooks(env->db());
-        BillResult r = post(k.type, code);
+        BillResult r = post(BooksContext::current(), k.type, code);
         QCOMPARE(r.status, BillResult::Refused);
         QCOMPARE(r.message, kindText(k.texts.alreadyPosted));
         QCOMPARE(DumpBooks(env->db()), books);
         // A posted bill cannot be stored over or deleted.
         std::optional<Bill> b = LoadBill(k.type, code);
         QVERIFY(b && b->header.posted);
-        QCOMPARE(ReplaceDraft(*b).status, BillResult::Failed);
-        r = DeleteDraft(k.type, code);
+        QCOMPARE(ReplaceDraft(BooksContext::current(), *b).status, BillResult::Failed);
+        r = DeleteDraft(BooksContext::current(), k.type, code);
         QCOMPARE(r.status, BillResult::Refused);
         QCOMPARE(r.message, kindText(k.texts.deletePosted));
         QCOMPARE(DumpBooks(env->db()), books);
 
-        QVERIFY(unpost(k.type, code).ok());
-        r = unpost(k.type, code);
+        QVERIFY(unpost(BooksContext::current(), k.type, code).ok());
+        r = unpost(BooksContext::current(), k.type, code);
         QCOMPARE(r.status, BillResult::Refused);
         QCOMPARE(r.message, kindText(k.texts.alreadyDraft));
-        QCOMPARE(DeleteDraft(k.type, code).message, QStringLiteral("已成功删除本张单据信息。"));
+        QCOMPARE(DeleteDraft(BooksContext::current(), k.type, code).message, QStringLiteral("已成功删除本张单据信息。"));
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(k.lineTable))), 0.0);
     }
 
@@ -264,16 +264,16 @@ private slots:
         shop(50);
         const BillKind& k = BillKindOf(TBillType(kind));
         const QString code = stored(bill(k.type, "T-1", {goods(1, "P1", "2")}));
-        QVERIFY(post(k.type, code).ok());
+        QVERIFY(post(BooksContext::current(), k.type, code).ok());
         // Even a draft settlement line blocks.
         const QString settlement = stored(bill(k.settledBy, "M-1", {money(4, code, "1", QString::fromUtf8(k.businessText))}));
         const QString books = DumpBooks(env->db());
-        const BillResult r = unpost(k.type, code);
+        const BillResult r = unpost(BooksContext::current(), k.type, code);
         QCOMPARE(r.status, BillResult::Refused);
         QCOMPARE(r.message, refusal);
         QCOMPARE(DumpBooks(env->db()), books);
-        QVERIFY(DeleteDraft(k.settledBy, settlement).ok());
-        QVERIFY(unpost(k.type, code).ok());
+        QVERIFY(DeleteDraft(BooksContext::current(), k.settledBy, settlement).ok());
+        QVERIFY(unpost(BooksContext::current(), k.type, code).ok());
     }
 
     void settlementMovesBusinessBillsAndBalance_data()
@@ -291,8 +291,8 @@ private slots:
         const BillKind& back = *SettledKinds(k)[1];
         const QString ship = stored(bill(forward.type, "F-1", {goods(1, "P1", "1", "100")}));
         const QString ret = stored(bill(back.type, "R-1", {goods(1, "P1", "1", "20")}));
-        QVERIFY(post(forward.type, ship).ok());
-        QVERIFY(post(back.type, ret).ok());
+        QVERIFY(post(BooksContext::current(), forward.type, ship).ok());
+        QVERIFY(post(BooksContext::current(), back.type, ret).ok());
         env->exec(QStringLiteral("UPDATE %1 SET GetedMoney=30").arg(QLatin1String(forward.table)));
         const double start = balance(k.balanceColumn);
 
@@ -300,13 +300,13 @@ private slots:
                                                          money(3, ret, "-20", QString::fromUtf8(back.businessText)),
                                                          money(5, ship, "5", QStringLiteral("其它单据"))}));
         QCOMPARE(value(QStringLiteral("SELECT GetedMoney FROM %1").arg(QLatin1String(k.table))), 55.0); // exact sum of the lines
-        QVERIFY(post(k.type, code).ok());
+        QVERIFY(post(BooksContext::current(), k.type, code).ok());
         QCOMPARE(value(QStringLiteral("SELECT GetedMoney FROM %1").arg(QLatin1String(forward.table))), 100.0);
         QCOMPARE(value(QStringLiteral("SELECT GetedMoney FROM %1").arg(QLatin1String(back.table))), 20.0);
         QCOMPARE(balance(k.balanceColumn), start - 55); // the line of another kind text still counts in the total
         QCOMPARE(value(QStringLiteral("SELECT NotGetMoney FROM %1").arg(QLatin1String(forward.table))), 100.0);
 
-        QVERIFY(unpost(k.type, code).ok());
+        QVERIFY(unpost(BooksContext::current(), k.type, code).ok());
         QCOMPARE(value(QStringLiteral("SELECT GetedMoney FROM %1").arg(QLatin1String(forward.table))), 30.0);
         QCOMPARE(value(QStringLiteral("SELECT GetedMoney FROM %1").arg(QLatin1String(back.table))), 0.0);
         QCOMPARE(balance(k.balanceColumn), start);
@@ -320,15 +320,15 @@ private slots:
         shop(100);
         const QString ship = stored(bill(btCKJH, "F-1", {goods(1, "P1", "1", "100")}, "U2"));
         const QString ret = stored(bill(btCKTH, "R-1", {goods(1, "P1", "1", "30")}, "U2"));
-        QVERIFY(post(btCKJH, ship).ok());
-        QVERIFY(post(btCKTH, ret).ok());
+        QVERIFY(post(BooksContext::current(), btCKJH, ship).ok());
+        QVERIFY(post(BooksContext::current(), btCKTH, ret).ok());
         const double start = balance("YfMoney", "U2");
         const QString code = stored(bill(btCKFK, "M-1", {money(1, ship, "60", "采购入库单"), money(2, ret, "-10", "采购退货单")}, "U2"));
-        QVERIFY(post(btCKFK, code).ok());
+        QVERIFY(post(BooksContext::current(), btCKFK, code).ok());
         QCOMPARE(balance("YfMoney", "U2"), start - 50);
         env->exec("DELETE FROM CKJH WHERE BillCode='F-1'");
 
-        const BillResult r = unpost(btCKFK, code);
+        const BillResult r = unpost(BooksContext::current(), btCKFK, code);
         QVERIFY2(r.ok(), qPrintable(r.message));
         QCOMPARE(balance("YfMoney", "U2"), start);
         QCOMPARE(value("SELECT GetedMoney FROM CKTH WHERE BillCode='R-1'"), 0.0); // the line that still has its bill is undone
@@ -341,10 +341,10 @@ private slots:
     {
         shop(100);
         const QString ship = stored(bill(btSXCH, "F-1", {goods(1, "P1", "1", "100")}, "U2"));
-        QVERIFY(post(btSXCH, ship).ok());
+        QVERIFY(post(BooksContext::current(), btSXCH, ship).ok());
         const QString code = stored(bill(btSXSK, "M-1", {money(1, ship, "10", "销售出货单")}, "U1"));
         QString books = DumpBooks(env->db());
-        BillResult r = post(btSXSK, code);
+        BillResult r = post(BooksContext::current(), btSXSK, code);
         QCOMPARE(r.status, BillResult::Refused);
         QVERIFY2(r.message.startsWith(QStringLiteral("单据审核失败。")) && r.message.contains(ship), qPrintable(r.message));
         QCOMPARE(DumpBooks(env->db()), books);
@@ -354,18 +354,18 @@ private slots:
         const QString draft = stored(bill(btSXCH, "F-2", {goods(1, "P1", "1", "100")}, "U1"));
         const QString early = stored(bill(btSXSK, "M-3", {money(2, draft, "40", "销售出货单")}, "U1"));
         books = DumpBooks(env->db());
-        r = post(btSXSK, early);
+        r = post(BooksContext::current(), btSXSK, early);
         QCOMPARE(r.status, BillResult::Refused);
         QVERIFY2(r.message.startsWith(QStringLiteral("单据审核失败。")) && r.message.contains(draft), qPrintable(r.message));
         QCOMPARE(DumpBooks(env->db()), books);
         const double before = balance("YsMoney");
-        QVERIFY(post(btSXCH, draft).ok());
-        QVERIFY(post(btSXSK, early).ok());
+        QVERIFY(post(BooksContext::current(), btSXCH, draft).ok());
+        QVERIFY(post(BooksContext::current(), btSXSK, early).ok());
         QCOMPARE(balance("YsMoney"), before + 100 - 40);
 
         const QString lost = stored(bill(btSXSK, "M-2", {money(1, "SX.gone", "10", "销售出货单")}, "U1"));
         books = DumpBooks(env->db());
-        r = post(btSXSK, lost);
+        r = post(BooksContext::current(), btSXSK, lost);
         QCOMPARE(r.status, BillResult::Failed);
         QVERIFY2(r.message.startsWith(QStringLiteral("单据审核失败。")), qPrintable(r.message));
         QCOMPARE(DumpBooks(env->db()), books);
@@ -379,7 +379,7 @@ private slots:
         shop(100);
         auto posted = [&](TBillType t, const char* code, const char* price, const char* unit = "U1") {
             const QString c = stored(bill(t, code, {goods(1, "P1", "1", price)}, unit));
-            if (!post(t, c).ok())
+            if (!post(BooksContext::current(), t, c).ok())
                 qFatal("cannot post %s", code);
         };
         posted(btSXCH, "S-open", "100");
@@ -426,13 +426,13 @@ private slots:
     {
         shop(100);
         const QString ship = stored(bill(btSXCH, "F-1", {goods(1, "P1", "1", "100")}));
-        QVERIFY(post(btSXCH, ship).ok());
+        QVERIFY(post(BooksContext::current(), btSXCH, ship).ok());
         const double start = balance("YsMoney");
         const QString code = stored(bill(btSXSK, "M-1", {money(1, ship, "150.0001", "销售出货单")}));
-        QVERIFY(post(btSXSK, code).ok());
+        QVERIFY(post(BooksContext::current(), btSXSK, code).ok());
         QCOMPARE(value("SELECT GetedMoney FROM SXCH"), 150.0001);
         QCOMPARE(balance("YsMoney"), start - 150.0001);
-        QVERIFY(unpost(btSXSK, code).ok());
+        QVERIFY(unpost(BooksContext::current(), btSXSK, code).ok());
         QCOMPARE(value("SELECT GetedMoney FROM SXCH"), 0.0);
         QCOMPARE(balance("YsMoney"), start);
     }
@@ -452,7 +452,7 @@ private slots:
         const QString code = stored(bill(k.type, "F-1", {money(1, "房租", "0.0001"), money(4, "水电", "12.3456")}));
         QCOMPARE(value(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(k.totalColumn), QLatin1String(k.table))), 12.3457);
         const QString books = DumpBooks(env->db());
-        QVERIFY(post(k.type, code).ok());
+        QVERIFY(post(BooksContext::current(), k.type, code).ok());
         QCOMPARE(value(QStringLiteral("SELECT IsSH FROM %1").arg(QLatin1String(k.table))), 1.0);
         env->exec(QStringLiteral("UPDATE %1 SET IsSH=0").arg(QLatin1String(k.table)));
         QCOMPARE(DumpBooks(env->db()), books);
@@ -479,7 +479,7 @@ private slots:
         std::optional<Transaction> other;
         if (spoil.isEmpty())
             other.emplace(env->data());
-        const BillResult r = post(btSXCH, code);
+        const BillResult r = post(BooksContext::current(), btSXCH, code);
         QCOMPARE(int(r.status), status);
         if (status == BillResult::Busy) {
             QCOMPARE(r.message, kBusyListText);
@@ -499,7 +499,7 @@ private slots:
         Bill b = bill(btCKJH, "JH-1", {goods(1, "P1", "2", "3.456"), goods(3, "P2", "1", "1.1"), goods(7, "P1", "1", "1")});
         b.header.orderNo = QStringLiteral("DD-9");
         b.header.note = QStringLiteral("月初补货");
-        QVERIFY(InsertBill(b).ok());
+        QVERIFY(InsertBill(BooksContext::current(), b).ok());
         std::optional<Bill> got = LoadBill(btCKJH, " JH-1 ");
         QVERIFY(got);
         QCOMPARE(got->lines.size(), 3);
@@ -512,7 +512,7 @@ private slots:
 
         b.lines = {goods(3, "P2", "4", "1.1"), goods(5, "P1", "1", "2")};
         b.header.note = QStringLiteral("改");
-        QVERIFY(ReplaceDraft(b).ok());
+        QVERIFY(ReplaceDraft(BooksContext::current(), b).ok());
         got = LoadBill(btCKJH, "JH-1");
         QCOMPARE(got->lines.size(), 2);
         QCOMPARE(got->lines[0].sh, 3);
@@ -522,7 +522,7 @@ private slots:
         QCOMPARE(got->header.note, QStringLiteral("改"));
         QCOMPARE(value("SELECT SUM(SpMoney) FROM CKJH_2"), value("SELECT BillMoney FROM CKJH"));
 
-        QCOMPARE(InsertBill(b).status, BillResult::Failed); // the number is taken
+        QCOMPARE(InsertBill(BooksContext::current(), b).status, BillResult::Failed); // the number is taken
         QVERIFY(!LoadBill(btCKJH, "JH-2"));
     }
 
@@ -553,12 +553,12 @@ private slots:
         const QString code = stored(bill(btKCPD, "PD-1", {goods(1, "P1", "1")}));
         const QString books = DumpBooks(env->db());
         const Bill bad = bill(btKCPD, code, {goods(2, "P2", "1"), goods(4, "P1", text)});
-        const BillResult r = ReplaceDraft(bad);
+        const BillResult r = ReplaceDraft(BooksContext::current(), bad);
         QCOMPARE(r.ok(), ok);
         if (!ok) {
             QCOMPARE(r.status, BillResult::Failed);
             QCOMPARE(DumpBooks(env->db()), books);
-            QCOMPARE(InsertBill(bill(btKCPD, "PD-2", bad.lines)).status, BillResult::Failed);
+            QCOMPARE(InsertBill(BooksContext::current(), bill(btKCPD, "PD-2", bad.lines)).status, BillResult::Failed);
             QVERIFY(!LoadBill(btKCPD, "PD-2"));
         }
         QVERIFY(!env->data().inTransaction());
@@ -587,7 +587,7 @@ private slots:
         QList<BillLine> lines;
         for (int r : rows)
             lines << goods(r, "P1", "1");
-        QCOMPARE(InsertBill(bill(btSPRK, "RK-1", lines)).ok(), ok);
+        QCOMPARE(InsertBill(BooksContext::current(), bill(btSPRK, "RK-1", lines)).ok(), ok);
         QCOMPARE(value("SELECT COUNT(*) FROM SPRK_2"), ok ? double(rows.size()) : 0.0);
     }
 
@@ -669,7 +669,7 @@ private slots:
         QCOMPARE(c->message, message);
         QCOMPARE(int(c->field), field);        // The store runs the same text checks: no caller stores what a window refuses.
         if (field == int(BillField::Text)) {
-            const BillResult r = InsertBill(b);
+            const BillResult r = InsertBill(BooksContext::current(), b);
             QCOMPARE(r.status, BillResult::Failed);
             QCOMPARE(r.message, message);
         }
@@ -722,7 +722,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(LxError, remove());
         QVERIFY(!env->data().inTransaction());
         QCOMPARE(DumpBooks(env->db()), books);
-        QVERIFY(DeleteDraft(t, "B-1").ok());
+        QVERIFY(DeleteDraft(BooksContext::current(), t, "B-1").ok());
         remove();
         QVERIFY(DumpBooks(env->db()) != books);
     }
@@ -773,7 +773,7 @@ private slots:
         QFETCH(bool, announced);
         shop(10);
         const QString posted = sample(btSPCK);
-        QVERIFY(post(btSPCK, posted).ok());
+        QVERIFY(post(BooksContext::current(), btSPCK, posted).ok());
         const Bill draft = bill(btSPRK, QStringLiteral("RK.20261201-00001"), {goods(1, "P1", "2")});
         if (write == QLatin1String("post") || write == QLatin1String("delete"))
             stored(draft);
@@ -783,20 +783,20 @@ private slots:
         const QString books = DumpBooks(env->db());
 
         if (write == QLatin1String("store")) {
-            QVERIFY(InsertBill(draft).ok());
+            QVERIFY(InsertBill(BooksContext::current(), draft).ok());
         } else if (write == QLatin1String("store+post")) {
-            QVERIFY(InsertBill(draft).ok());
-            QVERIFY(post(btSPRK, draft.header.code).ok());
+            QVERIFY(InsertBill(BooksContext::current(), draft).ok());
+            QVERIFY(post(BooksContext::current(), btSPRK, draft.header.code).ok());
         } else if (write == QLatin1String("post")) {
-            QVERIFY(post(btSPRK, draft.header.code).ok());
+            QVERIFY(post(BooksContext::current(), btSPRK, draft.header.code).ok());
         } else if (write == QLatin1String("unpost")) {
-            QVERIFY(unpost(btSPCK, posted).ok());
+            QVERIFY(unpost(BooksContext::current(), btSPCK, posted).ok());
         } else if (write == QLatin1String("delete")) {
-            QVERIFY(DeleteDraft(btSPRK, draft.header.code).ok());
+            QVERIFY(DeleteDraft(BooksContext::current(), btSPRK, draft.header.code).ok());
         } else if (write == QLatin1String("post twice")) {
-            QVERIFY(!post(btSPCK, posted).ok());
+            QVERIFY(!post(BooksContext::current(), btSPCK, posted).ok());
         } else if (write == QLatin1String("delete posted")) {
-            QVERIFY(!DeleteDraft(btSPCK, posted).ok());
+            QVERIFY(!DeleteDraft(BooksContext::current(), btSPCK, posted).ok());
         } else if (write == QLatin1String("rollback")) {
             Transaction tx;
             env->exec("UPDATE ZlSpInfo SET SpCount=99");

@@ -39,9 +39,9 @@ class TestBooksCheck : public QObject {
         b.header.man = QStringLiteral("张伟");
         b.header.unitCode = unit;
         b.lines = std::move(lines);
-        BillResult r = InsertBill(b);
+        BillResult r = InsertBill(BooksContext::current(), b);
         if (r.ok() && posting)
-            r = post(kind, code);
+            r = post(BooksContext::current(), kind, code);
         if (!r.ok())
             qFatal("cannot store %s: %s", qPrintable(code), qPrintable(r.message));
     }

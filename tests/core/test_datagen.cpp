@@ -323,7 +323,7 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCount<>0"), 0);
         QVERIFY(drafts.toPost.size() > 300);
         for (const auto& [kind, code] : drafts.toPost) {
-            const BillResult r = post(kind, code);
+            const BillResult r = post(BooksContext::current(), kind, code);
             QVERIFY2(r.ok(), qPrintable(code + QLatin1Char(' ') + r.message));
         }
         QCOMPARE(DumpBooks(env->db()), direct);

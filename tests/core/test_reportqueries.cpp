@@ -339,9 +339,9 @@ private slots:
                 b.lines << l;
             }
             b.header.code = nextCode(b.kind, day);
-            QVERIFY2(InsertBill(b).ok(), qPrintable(b.header.code));
+            QVERIFY2(InsertBill(BooksContext::current(), b).ok(), qPrintable(b.header.code));
             if (rng.bounded(5) != 0) {
-                QVERIFY(post(b.kind, b.header.code).ok());
+                QVERIFY(post(BooksContext::current(), b.kind, b.header.code).ok());
                 if (BillKindOf(b.kind).isTrade())
                     posted << qMakePair(b.kind, b.header.code);
             }

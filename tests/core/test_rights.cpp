@@ -94,7 +94,7 @@ private slots:
         l.itemName = QStringLiteral("笔");
         l.quantity = QStringLiteral("5");
         b.lines << l;
-        QVERIFY(InsertBill(b).ok());
+        QVERIFY(InsertBill(BooksContext::current(), b).ok());
         // The clerk's rows: the module, and its two controls where given.
         const QString ins = QStringLiteral(
             "INSERT INTO ZlUserModule(UserCode,MainKey,UpKey,ModuleEnName,IfForm,CanPop) VALUES('clerk',?,?,?,?,?)");
@@ -108,7 +108,7 @@ private slots:
 
         if (unreadable)
             env.exec("ALTER TABLE ZlUserModule RENAME TO ZlUserModuleGone");
-        BillResult r = post(btSPRK, QStringLiteral("RK-1"));
+        BillResult r = post(BooksContext::current(), btSPRK, QStringLiteral("RK-1"));
         QCOMPARE(r.ok(), posts);
         QCOMPARE(stock(), posts ? 5.0 : 0.0);
         if (!posts) {
@@ -116,7 +116,7 @@ private slots:
             QVERIFY2(r.message.startsWith(QStringLiteral("单据审核失败。")), qPrintable(r.message));
             return;
         }
-        r = unpost(btSPRK, QStringLiteral("RK-1"));
+        r = unpost(BooksContext::current(), btSPRK, QStringLiteral("RK-1"));
         QCOMPARE(r.ok(), unposts);
         QCOMPARE(stock(), unposts ? 0.0 : 5.0);
         if (!unposts)

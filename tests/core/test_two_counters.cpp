@@ -58,7 +58,7 @@ private slots:
                     l.quantity = QString::number(sh);
                     b.lines << l;
                 }
-                QVERIFY(InsertBill(b).ok());
+                QVERIFY(InsertBill(BooksContext::current(), b).ok());
             }
 
         QByteArray holdOut;

@@ -563,15 +563,15 @@ bool execute(const Op& op, QString* why)
     try {
         switch (op.type) {
         case Op::Create:
-            return result(InsertBill(op.bill));
+            return result(InsertBill(BooksContext::current(), op.bill));
         case Op::Edit:
-            return result(ReplaceDraft(op.bill));
+            return result(ReplaceDraft(BooksContext::current(), op.bill));
         case Op::Delete:
-            return result(DeleteDraft(op.bill.kind, op.bill.header.code));
+            return result(DeleteDraft(BooksContext::current(), op.bill.kind, op.bill.header.code));
         case Op::Post:
-            return result(post(op.bill.kind, op.bill.header.code));
+            return result(post(BooksContext::current(), op.bill.kind, op.bill.header.code));
         case Op::Unpost:
-            return result(unpost(op.bill.kind, op.bill.header.code));
+            return result(unpost(BooksContext::current(), op.bill.kind, op.bill.header.code));
         case Op::AddProduct: {
             ProductInput in;
             in.code = op.code;

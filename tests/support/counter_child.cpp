@@ -67,7 +67,7 @@ int main(int argc, char** argv)
         std::puts("ready");
         std::fflush(stdout);
         for (const QString& code : codes) {
-            const BillResult r = post(btSPRK, code);
+            const BillResult r = post(BooksContext::current(), btSPRK, code);
             const char* status = r.status == BillResult::Ok ? "ok" : r.status == BillResult::Busy ? "busy" : "failed";
             std::printf("%s %s\n", status, qPrintable(r.message));
             std::fflush(stdout);

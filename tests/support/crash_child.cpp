@@ -42,7 +42,7 @@ void flipOne()
     if (!q.next())
         return;
     const QString code = q.value(0).toString();
-    done(q.value(1).toInt() != 0 ? unpost(k.type, code) : post(k.type, code));
+    done(q.value(1).toInt() != 0 ? unpost(BooksContext::current(), k.type, code) : post(BooksContext::current(), k.type, code));
 }
 
 // Settles the open part of a posted trade bill with a new money bill and posts it.
@@ -76,10 +76,10 @@ void settleOne(int serial)
     l.amount = open.toString();
     b.lines << l;
     q.finish();
-    const BillResult stored = InsertBill(b);
+    const BillResult stored = InsertBill(BooksContext::current(), b);
     done(stored);
     if (stored.ok())
-        done(post(money.type, b.header.code));
+        done(post(BooksContext::current(), money.type, b.header.code));
 }
 
 // Takes a posted collection or payment back, and now and then deletes it.
@@ -91,10 +91,10 @@ void unsettleOne()
         return;
     const QString code = q.value(0).toString();
     q.finish();
-    const BillResult r = unpost(money.type, code);
+    const BillResult r = unpost(BooksContext::current(), money.type, code);
     done(r);
     if (r.ok() && below(2))
-        done(DeleteDraft(money.type, code));
+        done(DeleteDraft(BooksContext::current(), money.type, code));
 }
 
 } // namespace

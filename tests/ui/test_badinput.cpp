@@ -184,7 +184,7 @@ struct Books {
         l.quantity = QStringLiteral("2");
         l.price = QStringLiteral("10");
         b.lines << l;
-        if (!InsertBill(b).ok() || !post(kind, b.header.code).ok())
+        if (!InsertBill(BooksContext::current(), b).ok() || !post(BooksContext::current(), kind, b.header.code).ok())
             qFatal("business bill not posted");
     }
 

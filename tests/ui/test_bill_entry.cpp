@@ -148,7 +148,7 @@ QString storeDraft(TBillType kind, const QString& unit, const QList<std::tuple<i
         l.price = price;
         b.lines << l;
     }
-    if (!InsertBill(b).ok())
+    if (!InsertBill(BooksContext::current(), b).ok())
         qFatal("draft not stored");
     return b.header.code;
 }
@@ -167,7 +167,7 @@ private slots:
         Env env;
         const QString ship = storeDraft(btSXCH, kCustomer, {{1, QStringLiteral("P001"), QStringLiteral("5"), QStringLiteral("20")}});
         const QString ret = storeDraft(btSXTH, kCustomer, {{1, QStringLiteral("P001"), QStringLiteral("1"), QStringLiteral("20.5")}});
-        QVERIFY(post(btSXCH, ship).ok() && post(btSXTH, ret).ok());
+        QVERIFY(post(BooksContext::current(), btSXCH, ship).ok() && post(BooksContext::current(), btSXTH, ret).ok());
         QCOMPARE(env.balance("YsMoney", kCustomer), 79.5);
 
         ScriptedPrompt prompt;
@@ -228,7 +228,7 @@ private slots:
     {
         Env env;
         const QString receipt = storeDraft(btCKJH, kSupplier, {{1, QStringLiteral("P001"), QStringLiteral("2"), QStringLiteral("10")}});
-        QVERIFY(post(btCKJH, receipt).ok());
+        QVERIFY(post(BooksContext::current(), btCKJH, receipt).ok());
         env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES('GY02','南方纸业','供应商','启用',0,0)");
         ScriptedPrompt prompt;
         TfrmJHFKBill w;
@@ -753,7 +753,7 @@ private slots:
         Env env;
         env.exec("INSERT INTO ZlFeeClass(FeeName) VALUES('利息')");
         const QString ship = storeDraft(btSXCH, kCustomer, {{1, "P001", "5", "20"}});
-        QVERIFY(post(btSXCH, ship).ok());
+        QVERIFY(post(BooksContext::current(), btSXCH, ship).ok());
         std::function<int(QDialog*)> choose = pickSp(QStringLiteral("P001"));
         if (from == "edtEmp")
             choose = pickEmp();

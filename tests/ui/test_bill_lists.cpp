@@ -83,7 +83,7 @@ QString storeDraft(TBillType kind, const QStringList& quantities, int serial = 1
             l.price = QStringLiteral("2.5");
         b.lines << l;
     }
-    const BillResult r = InsertBill(b);
+    const BillResult r = InsertBill(BooksContext::current(), b);
     if (!r.ok())
         qFatal("draft not stored: %s", qPrintable(r.message));
     return b.header.code;
@@ -137,7 +137,7 @@ QString storeIncome(const QString& code, const QDate& day, const QString& amount
     l.item = QStringLiteral("利息");
     l.amount = amount;
     b.lines << l;
-    if (!InsertBill(b).ok())
+    if (!InsertBill(BooksContext::current(), b).ok())
         qFatal("income not stored");
     return code;
 }
@@ -311,7 +311,7 @@ private slots:
         const QString code = storeDraft(TBillType(kind), {"2"});
         const bool postedFirst = action.endsWith("posted") || action == "settled";
         if (postedFirst)
-            QVERIFY(post(TBillType(kind), code).ok());
+            QVERIFY(post(BooksContext::current(), TBillType(kind), code).ok());
         if (action == "settled") {
             const BillKind& money = BillKindOf(k.settledBy);
             env.exec(QStringLiteral("INSERT INTO %1(BillCode,dDate,UnitCode,IsSH) VALUES('M1','2026-12-01','U1',0)").arg(QLatin1String(money.table)));
@@ -320,7 +320,7 @@ private slots:
         auto list = makeList(TBillType(kind));
         QVERIFY(select(*list, code));
         if (action.endsWith("stale"))
-            QVERIFY(post(TBillType(kind), code).ok());
+            QVERIFY(post(BooksContext::current(), TBillType(kind), code).ok());
         const QString books = DumpBooks(env.db());
         std::optional<Transaction> other;
         if (action == "busy")
@@ -478,7 +478,7 @@ private slots:
 
         // Changes announced from elsewhere re-read the list: it stays.
         QVERIFY(select(list, kept));
-        QVERIFY(post(btSRDJ, kept).ok());
+        QVERIFY(post(BooksContext::current(), btSRDJ, kept).ok());
         deliverAnnouncements();
         QCOMPARE(listed(list), expected);
         QCOMPARE(list.DBGridMain->value("SHState").toString(), QStringLiteral("已审核"));
@@ -500,7 +500,7 @@ private slots:
         ScriptedPrompt prompt;
         const QString first = storeDraft(btSXCH, {"4"}, 1); // 10.00
         const QString second = storeDraft(btSXCH, {"2"}, 2);
-        QVERIFY(post(btSXCH, first).ok());
+        QVERIFY(post(BooksContext::current(), btSXCH, first).ok());
         Bill sk;
         sk.kind = btSXSK;
         sk.header.code = QStringLiteral("SK.1");
@@ -514,7 +514,7 @@ private slots:
         line.billType = QStringLiteral("销售出货单");
         line.amount = QStringLiteral("10");
         sk.lines << line;
-        QVERIFY(InsertBill(sk).ok());
+        QVERIFY(InsertBill(BooksContext::current(), sk).ok());
 
         TfrmSXCH shipments;
         shipments.show();
@@ -573,7 +573,7 @@ private slots:
         int readsInside = -1;
         bool postedInside = false;
         prompt.dialog([&](QDialog*) {
-            postedInside = post(btSPCK, other).ok(); // another window posts meanwhile
+            postedInside = post(BooksContext::current(), btSPCK, other).ok(); // another window posts meanwhile
             deliverAnnouncements();
             readsInside = reads.count();
             return 0;

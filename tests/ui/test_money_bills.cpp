@@ -49,7 +49,7 @@ struct Env : TestEnv {
         l.billType = QStringLiteral("销售出货单");
         l.amount = amount;
         b.lines << l;
-        if (!InsertBill(b).ok())
+        if (!InsertBill(BooksContext::current(), b).ok())
             qFatal("collection not stored");
         return b.header.code;
     }
@@ -69,7 +69,7 @@ struct Env : TestEnv {
         l.quantity = QStringLiteral("1");
         l.price = price;
         b.lines << l;
-        if (!InsertBill(b).ok() || !post(kind, b.header.code).ok())
+        if (!InsertBill(BooksContext::current(), b).ok() || !post(BooksContext::current(), kind, b.header.code).ok())
             qFatal("bill not posted");
         return b.header.code;
     }

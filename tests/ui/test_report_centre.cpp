@@ -66,7 +66,7 @@ struct Shop : TestEnv {
             line.price = l[2];
             b.lines << line;
         }
-        if (!InsertBill(b).ok() || (postIt && !post(kind, b.header.code).ok()))
+        if (!InsertBill(BooksContext::current(), b).ok() || (postIt && !post(BooksContext::current(), kind, b.header.code).ok()))
             qFatal("bill not stored");
         return b.header.code;
     }
@@ -216,7 +216,7 @@ private slots:
         const int qty = w.DBGrid->columnByTitle(QStringLiteral("销售数量"));
         QCOMPARE(w.DBGrid->footerText(qty), QStringLiteral("3"));
 
-        QVERIFY(post(btSXCH, shop.draft).ok());
+        QVERIFY(post(BooksContext::current(), btSXCH, shop.draft).ok());
 
         // A click on a title in view far to the right sorts the same rows,
         // keeps the footer and stays scrolled there.

@@ -5,7 +5,6 @@
 #include "common/LxError.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
-#include "settings/RunTime.h"
 
 #include <QSet>
 #include <QSqlRecord>
@@ -129,9 +128,9 @@ StoredLine storedLine(const BillKind& k, const QString& code, const BillLine& l)
 }
 
 // Header columns a save writes; `first` adds those only the first save writes.
-Row headerRow(const BillKind& k, const BillHeader& h, Money total, bool first)
+Row headerRow(const BooksContext& books, const BillKind& k, const BillHeader& h, Money total, bool first)
 {
-    const QString now = CurrentTimestamp();
+    const QString now = books.timestamp();
     Row r;
     if (first)
         r << qMakePair(q("BillCode"), QVariant(h.code.trimmed()));
@@ -153,7 +152,7 @@ Row headerRow(const BillKind& k, const BillHeader& h, Money total, bool first)
         r << qMakePair(q(k.remarkColumn), QVariant(h.remark.trimmed()));
     if (first)
         r << qMakePair(q("IsSH"), QVariant(0)) << qMakePair(q("InputDate"), QVariant(now));
-    r << qMakePair(q("OperMan"), QVariant(rt().CurUserName)) << qMakePair(q("LastDate"), QVariant(now));
+    r << qMakePair(q("OperMan"), QVariant(books.operatorName)) << qMakePair(q("LastDate"), QVariant(now));
     return r;
 }
 
@@ -176,12 +175,12 @@ BillResult failed(const QString& why)
 }
 
 template <typename Work>
-BillResult inTransaction(Work work)
+BillResult inTransaction(const BooksContext& books, Work work)
 {
-    if (!dm() || !dm()->isConnected())
+    if (!books.data || !books.data->isConnected())
         return failed(QStringLiteral("没有打开账套。"));
     try {
-        Transaction tx(*dm());
+        Transaction tx(*books.data);
         BillResult r = work(tx.db());
         if (r.ok())
             tx.commit();
@@ -303,7 +302,7 @@ std::optional<BillCheck> CheckBill(const Bill& bill, bool isNew)
     return std::nullopt;
 }
 
-void WriteBill(const QSqlDatabase& db, const Bill& bill, bool replace)
+void WriteBill(const QSqlDatabase& db, const BooksContext& books, const Bill& bill, bool replace)
 {
     const BillKind& k = BillKindOf(bill.kind);
     const QString code = bill.header.code.trimmed();
@@ -327,9 +326,9 @@ void WriteBill(const QSqlDatabase& db, const Bill& bill, bool replace)
     const QString table = q(k.table), lineTable = q(k.lineTable);
     const sql::Binds byCode{{QStringLiteral(":code"), code}};
     if (!replace) {
-        insertRow(db, table, headerRow(k, bill.header, total, true));
+        insertRow(db, table, headerRow(books, k, bill.header, total, true));
     } else {
-        const Row row = headerRow(k, bill.header, total, false);
+        const Row row = headerRow(books, k, bill.header, total, false);
         QStringList sets;
         sql::Binds binds = byCode;
         for (const auto& [c, v] : row) {
@@ -344,26 +343,26 @@ void WriteBill(const QSqlDatabase& db, const Bill& bill, bool replace)
         insertRow(db, lineTable, l.row);
 }
 
-BillResult InsertBill(const Bill& bill)
+BillResult InsertBill(const BooksContext& books, const Bill& bill)
 {
-    return inTransaction([&](const QSqlDatabase& db) {
-        WriteBill(db, bill, false);
+    return inTransaction(books, [&](const QSqlDatabase& db) {
+        WriteBill(db, books, bill, false);
         return BillResult{};
     });
 }
 
-BillResult ReplaceDraft(const Bill& bill)
+BillResult ReplaceDraft(const BooksContext& books, const Bill& bill)
 {
-    return inTransaction([&](const QSqlDatabase& db) {
-        WriteBill(db, bill, true);
+    return inTransaction(books, [&](const QSqlDatabase& db) {
+        WriteBill(db, books, bill, true);
         return BillResult{};
     });
 }
 
-BillResult DeleteDraft(TBillType kind, const QString& code)
+BillResult DeleteDraft(const BooksContext& books, TBillType kind, const QString& code)
 {
     const BillKind& k = BillKindOf(kind);
-    return inTransaction([&](const QSqlDatabase& db) {
+    return inTransaction(books, [&](const QSqlDatabase& db) {
         const sql::Binds byCode{{QStringLiteral(":code"), code.trimmed()}};
         const QVariant posted = sql::scalar(db, QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode=:code").arg(q(k.table)), byCode);
         if (!posted.isValid())

@@ -1,5 +1,6 @@
 #pragma once
 #include "bills/BillKinds.h"
+#include "bills/BooksContext.h"
 #include "money/Money.h"
 
 #include <QDate>
@@ -91,16 +92,17 @@ std::optional<BillCheck> CheckBill(const Bill& bill, bool isNew);
 
 // Stores a new draft: header and lines in one transaction; the line amounts
 // and the header total are computed here from quantities and prices.
-BillResult InsertBill(const Bill& bill);
+BillResult InsertBill(const BooksContext& books, const Bill& bill);
 // Stores a changed draft over the stored one: header and all its lines
 // replaced in one transaction (lines keep their SH). A posted or missing bill
 // is refused.
-BillResult ReplaceDraft(const Bill& bill);
+BillResult ReplaceDraft(const BooksContext& books, const Bill& bill);
 // Deletes a draft with its lines; a posted bill is refused.
-BillResult DeleteDraft(TBillType kind, const QString& code);
+BillResult DeleteDraft(const BooksContext& books, TBillType kind, const QString& code);
 // The stored bill, lines in SH order; nullopt when there is none.
 std::optional<Bill> LoadBill(TBillType kind, const QString& code);
 
 // The same writes on a connection whose transaction the caller holds (files
-// being built: the demo set). Throws LxError on any failure.
-void WriteBill(const QSqlDatabase& db, const Bill& bill, bool replace);
+// being built: the demo set), stamped with the context's operator and
+// clock. Throws LxError on any failure.
+void WriteBill(const QSqlDatabase& db, const BooksContext& books, const Bill& bill, bool replace);

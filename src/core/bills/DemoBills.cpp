@@ -3,7 +3,6 @@
 #include "bills/BillStore.h"
 #include "bills/Posting.h"
 #include "db/Sql.h"
-#include "settings/RunTime.h"
 
 namespace {
 
@@ -48,47 +47,43 @@ const DemoBill kBills[] = {
 
 void AddDemoBills(const QSqlDatabase& db)
 {
-    // The demo books were kept by the built-in operator.
-    const QString operatorBefore = rt().CurUserName;
-    rt().CurUserName = QStringLiteral("超级管理员");
-    try {
-        for (const DemoBill& d : kBills) {
-            Bill b;
-            b.kind = d.kind;
-            b.header.code = QString::fromLatin1(d.code);
-            b.header.date = QDate::fromString(b.header.code.mid(3, 8), QStringLiteral("yyyyMMdd"));
-            b.header.man = QString::fromUtf8(d.man);
-            b.header.note = QString::fromUtf8(d.note);
-            QSqlQuery unit = sql::run(db, QStringLiteral("SELECT CusCode, CusName, CusPhone FROM ZlCustom WHERE CusCode=:c"),
-                                      {{QStringLiteral(":c"), QString::fromLatin1(d.unit)}});
-            if (unit.next()) {
-                b.header.unitCode = unit.value(0).toString();
-                b.header.unitName = unit.value(1).toString();
-                b.header.unitPhone = unit.value(2).toString();
-            }
-            int sh = 0;
-            for (const DemoLine& l : d.lines) {
-                QSqlQuery p = sql::run(db, QStringLiteral("SELECT SpCode, SpName, SpKg, SpDw FROM ZlSpInfo WHERE SpCode=:c"),
-                                       {{QStringLiteral(":c"), QString::fromLatin1(l.product)}});
-                if (!p.next())
-                    throw LxError(QStringLiteral("演示商品 %1 不存在。").arg(QLatin1String(l.product)));
-                BillLine line;
-                line.sh = ++sh;
-                line.item = p.value(0).toString();
-                line.itemName = p.value(1).toString();
-                line.model = p.value(2).toString();
-                line.unit = p.value(3).toString();
-                line.quantity = QString::fromLatin1(l.qty);
-                line.price = QString::fromLatin1(l.price);
-                b.lines << line;
-            }
-            WriteBill(db, b, false);
-            if (d.posted)
-                ApplyPosting(db, d.kind, b.header.code, PostAction::Post, 0);
+    // The demo books were kept by the built-in operator, at no other switch
+    // than the first start's.
+    BooksContext books;
+    books.operatorCode = QStringLiteral("admin");
+    books.operatorName = QStringLiteral("超级管理员");
+    for (const DemoBill& d : kBills) {
+        Bill b;
+        b.kind = d.kind;
+        b.header.code = QString::fromLatin1(d.code);
+        b.header.date = QDate::fromString(b.header.code.mid(3, 8), QStringLiteral("yyyyMMdd"));
+        b.header.man = QString::fromUtf8(d.man);
+        b.header.note = QString::fromUtf8(d.note);
+        QSqlQuery unit = sql::run(db, QStringLiteral("SELECT CusCode, CusName, CusPhone FROM ZlCustom WHERE CusCode=:c"),
+                                  {{QStringLiteral(":c"), QString::fromLatin1(d.unit)}});
+        if (unit.next()) {
+            b.header.unitCode = unit.value(0).toString();
+            b.header.unitName = unit.value(1).toString();
+            b.header.unitPhone = unit.value(2).toString();
         }
-    } catch (...) {
-        rt().CurUserName = operatorBefore;
-        throw;
+        int sh = 0;
+        for (const DemoLine& l : d.lines) {
+            QSqlQuery p = sql::run(db, QStringLiteral("SELECT SpCode, SpName, SpKg, SpDw FROM ZlSpInfo WHERE SpCode=:c"),
+                                   {{QStringLiteral(":c"), QString::fromLatin1(l.product)}});
+            if (!p.next())
+                throw LxError(QStringLiteral("演示商品 %1 不存在。").arg(QLatin1String(l.product)));
+            BillLine line;
+            line.sh = ++sh;
+            line.item = p.value(0).toString();
+            line.itemName = p.value(1).toString();
+            line.model = p.value(2).toString();
+            line.unit = p.value(3).toString();
+            line.quantity = QString::fromLatin1(l.qty);
+            line.price = QString::fromLatin1(l.price);
+            b.lines << line;
+        }
+        WriteBill(db, books, b, false);
+        if (d.posted)
+            ApplyPosting(db, d.kind, b.header.code, PostAction::Post, books.ifZeroStock);
     }
-    rt().CurUserName = operatorBefore;
 }

@@ -5,7 +5,6 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "security/Rights.h"
-#include "settings/RunTime.h"
 
 #include <stdexcept>
 
@@ -143,19 +142,19 @@ void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& billCod
         moveStock(db, k, code, sign, ifZeroStock);
 }
 
-BillResult SetPosted(TBillType kind, const QString& code, PostAction action)
+BillResult SetPosted(const BooksContext& books, TBillType kind, const QString& code, PostAction action)
 {
     const BillKind& k = BillKindOf(kind);
     const bool posting = action == PostAction::Post;
     const QString failText = posting ? QStringLiteral("单据审核失败。") : QStringLiteral("单据去审失败。");
-    if (!dm() || !dm()->isConnected())
+    if (!books.data || !books.data->isConnected())
         return {BillResult::Failed, failText + QStringLiteral("没有打开账套。"), QStringLiteral("没有打开账套。")};
     // The list switches its 审核 and 去审 off for an operator without the
     // right; every other way to post (the entry window's question after a
     // save) meets the same rule here. Rights that cannot be read deny.
     const QString control = posting ? QStringLiteral("btnSh") : QStringLiteral("btnNoSh");
     try {
-        if (!MayUseControl(dm()->db(), rt().CurUserCode, QString::fromLatin1(k.moduleKey), control)) {
+        if (!MayUseControl(books.data->db(), books.operatorCode, QString::fromLatin1(k.moduleKey), control)) {
             const QString why = posting ? QStringLiteral("当前操作员没有审核此类单据的权限。") : QStringLiteral("当前操作员没有去审此类单据的权限。");
             return {BillResult::Refused, failText + why, why};
         }
@@ -164,8 +163,8 @@ BillResult SetPosted(TBillType kind, const QString& code, PostAction action)
         return {BillResult::Refused, failText + why, why + e.message()};
     }
     try {
-        Transaction tx(*dm());
-        ApplyPosting(tx.db(), kind, code, action, rt().IfZeroStock);
+        Transaction tx(*books.data);
+        ApplyPosting(tx.db(), kind, code, action, books.ifZeroStock);
         tx.commit();
         return {BillResult::Ok, kindText(posting ? k.texts.posted : k.texts.unposted), {}};
     } catch (const TransactionBusy&) {

@@ -34,9 +34,17 @@ enum class PostAction { Post, Unpost };
 inline const QString kBusyListText = BusyText();
 inline const QString kBusyEntryText = QStringLiteral("系统正忙...请稍后再试。");
 
-BillResult SetPosted(TBillType kind, const QString& code, PostAction action);
-inline BillResult post(TBillType kind, const QString& code) { return SetPosted(kind, code, PostAction::Post); }
-inline BillResult unpost(TBillType kind, const QString& code) { return SetPosted(kind, code, PostAction::Unpost); }
+// The context's operator needs the kind's 审核 (去审) right; its
+// negative-stock switch decides the stock rule.
+BillResult SetPosted(const BooksContext& books, TBillType kind, const QString& code, PostAction action);
+inline BillResult post(const BooksContext& books, TBillType kind, const QString& code)
+{
+    return SetPosted(books, kind, code, PostAction::Post);
+}
+inline BillResult unpost(const BooksContext& books, TBillType kind, const QString& code)
+{
+    return SetPosted(books, kind, code, PostAction::Unpost);
+}
 
 // A refusal by the rules of the books (as opposed to a database failure).
 class PostRefused : public LxError {

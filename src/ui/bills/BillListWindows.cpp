@@ -323,7 +323,7 @@ void TfrmBillList::DelRecord()
     }
     if (!AskQuestion(u(m_kind.texts.deleteQuestion)))
         return;
-    const BillResult r = DeleteDraft(m_kind.type, CurrentText(QStringLiteral("BillCode")));
+    const BillResult r = DeleteDraft(BooksContext::current(), m_kind.type, CurrentText(QStringLiteral("BillCode")));
     Reload(QString(), false); // committed or not, show what is stored
     switch (r.status) {
     case BillResult::Ok:
@@ -363,7 +363,7 @@ void TfrmBillList::ConfirRecord()
         return;
     }
     const QString code = CurrentText(QStringLiteral("BillCode"));
-    const BillResult r = post(m_kind.type, code);
+    const BillResult r = post(BooksContext::current(), m_kind.type, code);
     reread();
     tell(r);
 }
@@ -387,7 +387,7 @@ void TfrmBillList::CancelRecord()
             return;
         }
     }
-    const BillResult r = unpost(m_kind.type, code);
+    const BillResult r = unpost(BooksContext::current(), m_kind.type, code);
     reread();
     tell(r);
 }

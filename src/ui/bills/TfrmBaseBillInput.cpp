@@ -891,10 +891,10 @@ void TfrmBaseBillInput::showBill(const Bill& bill, const LineColumns& c)
     }
 }
 
-bool TfrmBaseBillInput::storeShown(BillResult (*step)(const Bill&))
+bool TfrmBaseBillInput::storeShown(BillResult (*step)(const BooksContext&, const Bill&))
 {
     const Bill bill = shownBill();
-    const BillResult r = step(bill);
+    const BillResult r = step(BooksContext::current(), bill);
     if (!r.ok())
         setFailure(r.message);
     else
@@ -943,7 +943,7 @@ bool TfrmBaseBillInput::auditStored(const QString& storeFailedText)
             return false;
         }
     }
-    const BillResult r = post(m_kind.type, code);
+    const BillResult r = post(BooksContext::current(), m_kind.type, code);
     switch (r.status) {
     case BillResult::Ok:
         btnSh->setEnabled(false);

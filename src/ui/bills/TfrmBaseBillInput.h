@@ -194,7 +194,7 @@ protected:
     // The steps the kinds' windows share; their overrides of the virtual
     // operations above call these with what is their own.
     // Stores shownBill() with the core's insert or replace.
-    bool storeShown(BillResult (*step)(const Bill&));
+    bool storeShown(BillResult (*step)(const BooksContext&, const Bill&));
     // CheckBill: the core's checks in their order; the first failure warns,
     // takes the operator to its field (opening the handler or unit pick) and
     // aborts.
