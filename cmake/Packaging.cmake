@@ -32,7 +32,7 @@ install(CODE "
   execute_process(
     COMMAND \"$<TARGET_FILE:lanxu_mkdata>\" --stage \"\${share}\"
             --resources \"${CMAKE_SOURCE_DIR}/resources/stage\"
-            --set-password \"${LANXU_DEFAULT_SET_PASSWORD}\"
+            --set-password \"${LANXU_DEFAULT_SET_PASSWORD}\" --no-demo
     RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR \"building the shared data in \${share} failed\")

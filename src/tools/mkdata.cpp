@@ -42,35 +42,44 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QString stage, resources, password;
+    // An installation ships the template only: each user's demo books are
+    // made on their first start, dated up to that day.
+    bool demoBooks = true;
+    bool usage = false;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--stage"))
-            stage = args[i + 1];
-        else if (args[i] == QLatin1String("--resources"))
-            resources = args[i + 1];
-        else if (args[i] == QLatin1String("--set-password"))
-            password = args[i + 1];
+    for (int i = 1; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == QLatin1String("--no-demo"))
+            demoBooks = false;
+        else if (args[i] == QLatin1String("--stage") && hasValue)
+            stage = args[++i];
+        else if (args[i] == QLatin1String("--resources") && hasValue)
+            resources = args[++i];
+        else if (args[i] == QLatin1String("--set-password") && hasValue)
+            password = args[++i];
+        else
+            usage = true;
     }
-    if (stage.isEmpty()) {
-        std::fprintf(stderr, "usage: lanxu_mkdata --stage DIR [--resources DIR] [--set-password PWD]\n");
+    if (usage || stage.isEmpty()) {
+        std::fprintf(stderr, "usage: lanxu_mkdata --stage DIR [--resources DIR] [--set-password PWD] [--no-demo]\n");
         return 2;
     }
     try {
         const QString data = QDir(stage).filePath(QStringLiteral("data"));
         QDir().mkpath(data);
         const QString tmpl = QDir(data).filePath(QStringLiteral("lxSale.MDB"));
-        const QString demo = QDir(data).filePath(QStringLiteral("默认账套.MDB"));
+        const QString demo = QDir(data).filePath(DefaultSetName() + QStringLiteral(".MDB"));
         const QString reg = QDir(data).filePath(QStringLiteral("MultiDB.MDB"));
         if (!QFileInfo::exists(tmpl)) {
             CreateTemplateSet(tmpl);
             say(QStringLiteral("created ") + tmpl);
         }
-        if (!QFileInfo::exists(demo)) {
+        if (demoBooks && !QFileInfo::exists(demo)) {
             CreateDemoSet(demo);
             say(QStringLiteral("created ") + demo);
         }
         if (!QFileInfo::exists(reg)) {
-            CreateRegistry(reg, QStringLiteral("默认账套"), password);
+            CreateRegistry(reg, DefaultSetName(), password);
             say(QStringLiteral("created ") + reg);
         }
         if (!resources.isEmpty() && QFileInfo(resources).isDir())

@@ -1,8 +1,12 @@
+#include "TestEnv.h"
+#include "accounts/AccountFiles.h"
+#include "bills/BooksCheck.h"
 #include "settings/CommandLine.h"
 #include "settings/ProgramHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -120,6 +124,41 @@ private slots:
         QCOMPARE(read(h.filePath("Reports/库存报表.fr3")), QByteArray("new template"));
         // What the user removed from the books stays removed.
         QVERIFY(!QFileInfo::exists(h.filePath("data/lxSale.MDB")));
+    }
+
+    // An installation ships the empty template only: the first start makes
+    // the demo books, dated over the weeks up to that day, and a later start
+    // leaves them as the user keeps them.
+    void firstStartMakesTheDemoBooksOfThatDay()
+    {
+        Installation inst;
+        QVERIFY(QFile::remove(inst.share() + "/data/默认账套.MDB"));
+        QVERIFY(QFile::remove(inst.share() + "/data/lxSale.MDB"));
+        QVERIFY(QFile::copy(TestEnv::templateFile(), inst.share() + "/data/lxSale.MDB"));
+        const ProgramHome home = ChooseProgramHome(QString(), inst.bin(), inst.userBase());
+        QString why;
+        QVERIFY2(PrepareProgramHome(home, &why), qPrintable(why));
+        const QString books = QDir(home.path).filePath("data/默认账套.MDB");
+        const QDate today = QDate::currentDate();
+        {
+            QSqlDatabase db = OpenDatabaseFile(books, "first_start");
+            const auto dateOf = [&](const char* table, const QDate& day, const char* prefix) {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("SELECT dDate FROM %1 WHERE BillCode=:c").arg(table));
+                q.bindValue(":c", QString::fromLatin1(prefix) + day.toString("yyyyMMdd") + "-00001");
+                return q.exec() && q.next() ? q.value(0).toString().left(10) : QString("<none>");
+            };
+            QCOMPARE(dateOf("SXTH", today, "ST."), today.toString("yyyy-MM-dd"));
+            QCOMPARE(dateOf("CKJH", today.addDays(-26), "JH."), today.addDays(-26).toString("yyyy-MM-dd"));
+            const BooksCheckResult r = CheckBooks(db, 0);
+            QVERIFY2(r.ok(), qPrintable(r.disagreements.join('\n')));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("first_start");
+
+        const QByteArray made = read(books);
+        QVERIFY2(PrepareProgramHome(home, &why), qPrintable(why));
+        QCOMPARE(read(books), made);
     }
 
     void failureIsReported()

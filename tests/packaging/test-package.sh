@@ -35,7 +35,8 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 share="$root/usr/share"
 id=com.lanxu.jxc
-for f in usr/bin/lanxu usr/share/lanxu/data/lxSale.MDB "usr/share/lanxu/data/默认账套.MDB" \
+[ ! -e "$root/usr/share/lanxu/data/默认账套.MDB" ] || fail "the package ships demo books dated the day it was built"
+for f in usr/bin/lanxu usr/share/lanxu/data/lxSale.MDB \
          usr/share/lanxu/data/MultiDB.MDB usr/share/lanxu/Help.html \
          "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
          "usr/share/icons/hicolor/scalable/apps/$id.svg" "usr/share/icons/hicolor/256x256/apps/$id.png"; do
@@ -61,7 +62,10 @@ unset XDG_DATA_HOME
 export QT_QPA_PLATFORM=offscreen
 "$root/usr/bin/lanxu" --version | grep -qx "岚序进销存精简版 $version" || fail "--version says: $("$root/usr/bin/lanxu" --version)"
 "$root/usr/bin/lanxu" --help | grep -q -- "--home <DIR>" || fail "--help lacks --home"
-"$root/usr/bin/lanxu" --report btSXCH --bill SX.20261109-00001 --pdf "$work/bill.pdf" \
+# The demo books are made on the first start, dated up to that day: the
+# first demo shipment is of nineteen days before.
+shipment="SX.$(date -d '19 days ago' +%Y%m%d)-00001"
+"$root/usr/bin/lanxu" --report btSXCH --bill "$shipment" --pdf "$work/bill.pdf" \
   || fail "the installed program could not print a bill of the default set"
 books="$home/.local/share/lanxu"
 for f in "data/默认账套.MDB" data/lxSale.MDB data/MultiDB.MDB Reports/销售出货.fr3 Help.html; do
@@ -70,5 +74,5 @@ done
 for d in GridDB Backup; do
   [ -d "$books/$d" ] || fail "the first start did not make $books/$d"
 done
-pdftotext "$work/bill.pdf" - | grep -q "SX.20261109-00001" || fail "the printed bill lacks its number"
+pdftotext "$work/bill.pdf" - | grep -q "$shipment" || fail "the printed bill lacks its number"
 echo "test-package: $(basename "$deb") installs, validates and starts"

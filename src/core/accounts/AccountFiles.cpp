@@ -124,17 +124,23 @@ void RunSqlScript(QSqlDatabase& db, const QString& script)
     }
 }
 
+QString DefaultSetName()
+{
+    return QStringLiteral("默认账套");
+}
+
 void CreateTemplateSet(const QString& path, int version)
 {
     buildFile(path, [version](QSqlDatabase& db) { fillTemplate(db, version); });
 }
 
-void CreateDemoSet(const QString& path, int version)
+void CreateDemoSet(const QString& path, int version, const QDate& made)
 {
-    buildFile(path, [version](QSqlDatabase& db) {
+    const QDate day = made.isValid() ? made : QDate::currentDate();
+    buildFile(path, [version, day](QSqlDatabase& db) {
         fillTemplate(db, version);
         RunSqlScript(db, resourceText(QStringLiteral("demo.sql")));
-        AddDemoBills(db);
+        AddDemoBills(db, DemoBooksContext(day));
     });
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -13,8 +14,11 @@ void RunSqlScript(QSqlDatabase& db, const QString& script);
 // Built at the latest layout version; an earlier `version` is for tests of
 // the upgrade.
 void CreateTemplateSet(const QString& path, int version = -1);
-// The template plus the demo shop's master data.
-void CreateDemoSet(const QString& path, int version = -1);
+// The account set a first start opens: "默认账套".
+QString DefaultSetName();
+// The template plus the demo shop's master data and bills, dated over the
+// weeks up to `made` (today when not given).
+void CreateDemoSet(const QString& path, int version = -1, const QDate& made = {});
 // The registry with one row for the default set, its password hashed.
 void CreateRegistry(const QString& path, const QString& defaultSetName, const QString& defaultSetPassword,
                     int version = -1);

@@ -1,5 +1,7 @@
 #include "ProgramHome.h"
 
+#include "accounts/AccountFiles.h"
+#include "common/LxError.h"
 #include "settings/CommandLine.h"
 #include "settings/RunTime.h"
 
@@ -117,6 +119,18 @@ bool PrepareProgramHome(const ProgramHome& home, QString* error)
         if (QFileInfo(seedData).isDir() && !copyMissing(seedData, part, QString(), error)) {
             QDir(part).removeRecursively();
             return false;
+        }
+        // The demo books are made now, dated up to today, so that the lists
+        // a new user opens on the current days show them; an installation
+        // ships only the empty template.
+        const QString demo = QDir(part).filePath(DefaultSetName() + QStringLiteral(".MDB"));
+        if (!QFileInfo::exists(demo) && QFileInfo::exists(QDir(part).filePath(QStringLiteral("lxSale.MDB")))) {
+            try {
+                CreateDemoSet(demo);
+            } catch (const LxError& e) {
+                QDir(part).removeRecursively();
+                return fail(error, e.message());
+            }
         }
         if (!QDir().rename(part, data)) {
             QDir(part).removeRecursively();
