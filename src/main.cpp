@@ -11,6 +11,7 @@
 #include "reports/ReportPrinting.h"
 #include "security/TfrmLogin.h"
 #include "settings/CommandLine.h"
+#include "settings/Locale.h"
 #include "settings/ProgramHome.h"
 #include "settings/RunTime.h"
 
@@ -29,7 +30,10 @@ int main(int argc, char** argv)
     if (const int rc = RunBooksCheckCommandLine(argc, argv); rc >= 0)
         return rc;
     QApplication app(argc, argv);
-    // Without the translations Qt's own dialogs stay in English; nothing else is lost.
+    // Chinese dates, names and number input whatever the system's language,
+    // before the first window; without Qt's translations its own dialogs
+    // stay in English, nothing else is lost.
+    UseChineseLocale();
     InstallQtTranslations();
     QApplication::setWindowIcon(AppIcon());
     // Lets the desktop match the windows with the installed entry and icon.

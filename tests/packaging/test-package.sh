@@ -27,7 +27,7 @@ deb="$work/out/lanxu_${version}_amd64.deb"
 depends=$(dpkg-deb -f "$deb" Depends)
 # Computed from the executable's libraries, plus what is only loaded at run time.
 for dep in libqt6widgets6 libqt6printsupport6 libqt6sql6 libsodium23 libxlsxwriter libc6 \
-           libqt6sql6-sqlite qt6-qpa-plugins fonts-noto-cjk; do
+           libqt6sql6-sqlite qt6-qpa-plugins fonts-noto-cjk qt6-translations-l10n; do
   [[ "$depends" == *"$dep"* ]] || fail "Depends lacks $dep: $depends"
 done
 

@@ -1,8 +1,10 @@
 #include "CommandLine.h"
 
+#include "settings/Locale.h"
 #include "buildinfo.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -61,7 +63,13 @@ int RunInfoCommandLine(int argc, char** argv)
     if (parser.isSet(kHelp)) {
         // The usage line names the program as it was called.
         QCoreApplication app(argc, argv);
-        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        UseChineseLocale();
+        InstallQtTranslations();
+        QString text = parser.helpText();
+        // Qt's headings when its translations are not installed.
+        text.replace(QRegularExpression(QStringLiteral("^Usage: ")), QStringLiteral("用法："));
+        text.replace(QRegularExpression(QStringLiteral("\n(Options|Arguments):\n")), QStringLiteral("\n选项：\n"));
+        std::fputs(text.toLocal8Bit().constData(), stdout);
         return 0;
     }
     if (parser.isSet(kVersion)) {

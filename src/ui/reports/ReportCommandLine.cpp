@@ -1,5 +1,6 @@
 #include "ReportCommandLine.h"
 
+#include "settings/Locale.h"
 #include "common/LxError.h"
 #include "db/Tdm.h"
 #include "reports/ReportEngine.h"
@@ -36,6 +37,8 @@ int RunReportCommandLine(int argc, char** argv)
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // Printed dates and numbers as the windows show them, whatever the system's language.
+    UseChineseLocale();
 
     const ProgramHome chosen = ChooseProgramHome(app.arguments());
     if (QString why; !PrepareProgramHome(chosen, &why)) {

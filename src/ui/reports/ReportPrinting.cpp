@@ -118,14 +118,3 @@ void PrintReportToDefaultPrinter(ReportEngine& engine)
     PrintReport(engine, printer);
 }
 
-QTranslator* InstallQtTranslations(const QString& dir)
-{
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    const QString from = dir.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : dir;
-    if (!translator->load(QStringLiteral("qtbase_zh_CN"), from)) {
-        delete translator;
-        return nullptr;
-    }
-    QCoreApplication::installTranslator(translator);
-    return translator;
-}

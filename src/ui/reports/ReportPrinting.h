@@ -1,4 +1,6 @@
 #pragma once
+#include "settings/Locale.h"
+
 #include <QString>
 
 class ReportEngine;
@@ -18,11 +20,6 @@ void SetPrinterForReport(QPrinter& printer, const ReportEngine& engine);
 // list instead and hands that to the printer on OK.
 void ShowReportPaper(QDialog& dialog, const QPrinter& printer);
 
-// Qt's own dialogs (print, page setup, files) in Chinese, from the Qt
-// translations in `dir` (the installed ones by default). Returns the
-// installed translator, owned by the application; nullptr, and English
-// dialogs, when the translations are not there.
-QTranslator* InstallQtTranslations(const QString& dir = QString());
 
 // Prints pages [from, to] (1-based, 0 = all) of a prepared report on the
 // printer. Throws LxError when printing cannot start.
