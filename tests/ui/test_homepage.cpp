@@ -1,5 +1,7 @@
 #include "ScriptedPrompt.h"
 #include "TestEnv.h"
+#include "app/TfrmHelp.h"
+#include <QTextBrowser>
 #include "app/TfrmHelpTip.h"
 #include "app/TfrmMain.h"
 #include "app/TfrmUI.h"
@@ -111,9 +113,14 @@ private slots:
         QTRY_COMPARE(prompt.dialogsRun, QStringList{QStringLiteral("frmHelpTip")});
         QCOMPARE(storedHelpTip(env), stored);
         QCOMPARE(rt().HelpTip, stored);
-        QCOMPARE(prompt.openedUrls.size(), opensHelp ? 1 : 0);
-        if (opensHelp)
-            QCOMPARE(QUrl(prompt.openedUrls[0]).toLocalFile(), help.fileName());
+        // The help page opens in the program's own help window.
+        QVERIFY(prompt.openedUrls.isEmpty());
+        QCOMPARE(TfrmHelp::instance() != nullptr, opensHelp);
+        if (opensHelp) {
+            QCOMPARE(TfrmHelp::instance()->browser->source().toLocalFile(), help.fileName());
+            TfrmHelp::instance()->close();
+            QTRY_VERIFY(!TfrmHelp::instance());
+        }
         QVERIFY(prompt.shown.isEmpty());
 
         // Once per run, whatever was chosen.

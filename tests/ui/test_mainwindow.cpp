@@ -1,4 +1,6 @@
 #include "ScriptedPrompt.h"
+#include "app/TfrmHelp.h"
+#include <QTextBrowser>
 #include "TestEnv.h"
 #include "app/ModuleTable.h"
 #include "app/TfrmMain.h"
@@ -413,14 +415,25 @@ private slots:
         TfrmMain& main = *s.main;
         main.menuItem(QStringLiteral("N41"))->trigger(); // no help file yet
         QVERIFY(s.prompt.lastText().startsWith(QStringLiteral("帮助文件不存在")));
-        QFile help(s.env.home() + QStringLiteral("Help.html"));
-        QVERIFY(help.open(QIODevice::WriteOnly));
-        help.close();
+        // The shipped page, in the program's own window: it says where this
+        // user's books are and that passwords ignore letter case.
+        QVERIFY(QFile::copy(qEnvironmentVariable("LANXU_SOURCE_DIR") + QStringLiteral("/resources/stage/Help.html"),
+                            s.env.home() + QStringLiteral("Help.html")));
         main.menuItem(QStringLiteral("N41"))->trigger();
+        TfrmHelp* help = TfrmHelp::instance();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->windowTitle(), QStringLiteral("岚序进销存精简版帮助"));
+        const QString page = help->browser->toPlainText();
+        for (const char* said : {"密码不区分大小写", "~/.local/share/lanxu"})
+            QVERIFY2(page.contains(QString::fromUtf8(said)), said);
+        QVERIFY(!page.contains(QStringLiteral("密码区分大小写")));
+        // Its own links stay inside; mail leaves for the desktop.
+        emit help->browser->anchorClicked(QUrl(QStringLiteral("#safety")));
+        QVERIFY(s.prompt.openedUrls.isEmpty());
+        help->close();
         main.menuItem(QStringLiteral("N26"))->trigger();
-        QCOMPARE(s.prompt.openedUrls.size(), 2);
-        QCOMPARE(QUrl(s.prompt.openedUrls[0]).toLocalFile(), s.env.home() + QStringLiteral("Help.html"));
-        const QUrl mail(s.prompt.openedUrls[1]);
+        QCOMPARE(s.prompt.openedUrls.size(), 1);
+        const QUrl mail(s.prompt.openedUrls[0]);
         QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
         QCOMPARE(mail.path(), QLatin1String(LANXU_SUPPORT_MAIL));
 

@@ -1,5 +1,6 @@
 #include "app/TfrmHelpTip.h"
 
+#include "app/TfrmHelp.h"
 #include "common/LxIcons.h"
 #include "common/Prompt.h"
 #include "settings/RunTime.h"
@@ -89,11 +90,5 @@ void TfrmHelpTip::btnGoClick()
 {
     saveHelpTip(1);
     accept();
-    const QString path = rt().AppPath + QStringLiteral("Help.html");
-    if (!QFileInfo::exists(path)) {
-        ShowWarning(QStringLiteral("帮助文件不存在：") + QDir::toNativeSeparators(path));
-        return;
-    }
-    if (!Prompt::current().openUrl(QUrl::fromLocalFile(path).toString()))
-        ShowWarning(QStringLiteral("无法打开帮助文件：") + QDir::toNativeSeparators(path));
+    TfrmHelp::ShowPage(rt().AppPath + QStringLiteral("Help.html"));
 }

@@ -1,5 +1,6 @@
 #include "app/TfrmMain.h"
 
+#include "app/TfrmHelp.h"
 #include "accounts/AutoBackup.h"
 #include "app/ModuleTable.h"
 #include "app/TfrmAbout.h"
@@ -561,13 +562,7 @@ void TfrmMain::EndProgram()
 
 void TfrmMain::N41Click()
 {
-    const QString path = rt().HelpFilePath.isEmpty() ? rt().AppPath + QStringLiteral("Help.html") : rt().HelpFilePath;
-    if (!QFileInfo::exists(path)) {
-        ShowWarning(QStringLiteral("帮助文件不存在：") + QDir::toNativeSeparators(path));
-        return;
-    }
-    if (!Prompt::current().openUrl(QUrl::fromLocalFile(path).toString()))
-        ShowWarning(QStringLiteral("无法打开帮助文件：") + QDir::toNativeSeparators(path));
+    TfrmHelp::ShowPage(rt().HelpFilePath.isEmpty() ? rt().AppPath + QStringLiteral("Help.html") : rt().HelpFilePath);
 }
 
 void TfrmMain::N65Click()
