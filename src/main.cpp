@@ -21,6 +21,8 @@
 
 int main(int argc, char** argv)
 {
+    // Books, backups, settings and exports are the owner's alone.
+    KeepNewFilesPrivate();
     if (const int rc = RunInfoCommandLine(argc, argv); rc >= 0)
         return rc;
     // A print job from the command line runs without windows.

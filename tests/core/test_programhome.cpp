@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 #include "accounts/AccountFiles.h"
+#include "common/FileSync.h"
 #include "bills/BooksCheck.h"
 #include "settings/CommandLine.h"
 #include "settings/ProgramHome.h"
@@ -159,6 +160,42 @@ private slots:
         const QByteArray made = read(books);
         QVERIFY2(PrepareProgramHome(home, &why), qPrintable(why));
         QCOMPARE(read(books), made);
+    }
+
+    // Earlier versions left the books readable by every local user; a start
+    // makes the home the owner's alone, and what the program makes from then
+    // on is born so. A program file in the home stays runnable.
+    void theHomeIsTheOwnersAlone()
+    {
+        Installation inst;
+        const ProgramHome home = ChooseProgramHome(QString(), inst.bin(), inst.userBase());
+        QString why;
+        QVERIFY2(PrepareProgramHome(home, &why), qPrintable(why));
+        const QDir h(home.path);
+        write(h.filePath("Backup/2026-12-01 18_00_00.MDB"), "backup");
+        write(h.filePath("tool.sh"), "#!/bin/sh\n");
+        const auto everyone = QFileDevice::ReadOther | QFileDevice::ReadGroup;
+        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+        const auto ownerDir = owner | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+        const auto exec = QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        for (const char* d : {"", "data", "Backup", "Reports", "GridDB"})
+            QVERIFY(QFile::setPermissions(h.filePath(d), ownerDir | everyone | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        for (const char* f : {"data/默认账套.MDB", "Backup/2026-12-01 18_00_00.MDB", "SysSet.ini", "Reports/销售出货.fr3"})
+            QVERIFY(QFile::setPermissions(h.filePath(f), owner | everyone));
+        QVERIFY(QFile::setPermissions(h.filePath("tool.sh"), owner | everyone | exec));
+
+        QVERIFY2(PrepareProgramHome(home, &why), qPrintable(why));
+        for (const char* d : {"", "data", "Backup", "Reports", "GridDB"})
+            QCOMPARE(QFileInfo(h.filePath(d)).permissions(), ownerDir);
+        for (const char* f : {"data/默认账套.MDB", "Backup/2026-12-01 18_00_00.MDB", "SysSet.ini", "Reports/销售出货.fr3"})
+            QCOMPARE(QFileInfo(h.filePath(f)).permissions(), owner);
+        QCOMPARE(QFileInfo(h.filePath("tool.sh")).permissions(), owner | everyone | exec);
+
+        KeepNewFilesPrivate();
+        write(h.filePath("Backup/new.MDB"), "new");
+        QVERIFY(QDir().mkpath(h.filePath("Backup/sub")));
+        QCOMPARE(QFileInfo(h.filePath("Backup/new.MDB")).permissions(), owner);
+        QCOMPARE(QFileInfo(h.filePath("Backup/sub")).permissions(), ownerDir);
     }
 
     void failureIsReported()

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -240,4 +241,48 @@ void PresenceLock::undoAlone()
     if (m_fd >= 0)
         setLock(m_fd, F_RDLCK);
 #endif
+}
+
+void KeepNewFilesPrivate()
+{
+#ifndef Q_OS_WIN
+    ::umask(077);
+#endif
+}
+
+QStringList MakeFolderPrivate(const QString& folder, bool withFolder)
+{
+    QStringList failed;
+    const QFileDevice::Permissions folderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    const QFileDevice::Permissions fileMode
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    const auto tighten = [&](const QFileInfo& info) {
+        if (info.isSymLink())
+            return;
+        if (info.isDir()) {
+            if (info.permissions() != folderMode && !QFile::setPermissions(info.absoluteFilePath(), folderMode))
+                failed << info.absoluteFilePath();
+            return;
+        }
+        if (info.isExecutable())
+            return;
+        if ((info.permissions() & ~fileMode) && !QFile::setPermissions(info.absoluteFilePath(), info.permissions() & fileMode))
+            failed << info.absoluteFilePath();
+    };
+    const QFileInfo top(folder);
+    if (!top.isDir() || top.isSymLink())
+        return failed;
+    if (withFolder)
+        tighten(top);
+    QList<QString> pending{top.absoluteFilePath()};
+    while (!pending.isEmpty()) {
+        const QDir dir(pending.takeLast());
+        for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            tighten(info);
+            if (info.isDir() && !info.isSymLink())
+                pending << info.absoluteFilePath();
+        }
+    }
+    return failed;
 }

@@ -32,6 +32,16 @@ bool ProcessIsRunning(qint64 pid);
 // program's own id, are removed. Returns the names removed.
 QStringList RemoveStalePartialFiles(const QString& folder);
 
+// The books are nobody else's business: every file and folder the program
+// makes from now on is readable by its owner only (0600 / 0700).
+void KeepNewFilesPrivate();
+// Tightens what earlier versions made readable by everyone: `folder` itself
+// when `withFolder`, every folder below it to 0700 and every file to 0600.
+// Links are not followed and an executable is left alone (the program
+// folder of an unpacked copy can be the home). Returns what could not be
+// changed.
+QStringList MakeFolderPrivate(const QString& folder, bool withFolder);
+
 // A lock file every program instance holds shared while it has an account
 // set open, so that work that needs the books alone (backup, restore,
 // initialization) can tell whether another instance, on this computer or

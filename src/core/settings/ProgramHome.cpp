@@ -1,5 +1,6 @@
 #include "ProgramHome.h"
 
+#include "common/FileSync.h"
 #include "accounts/AccountFiles.h"
 #include "common/LxError.h"
 #include "settings/CommandLine.h"
@@ -98,7 +99,38 @@ ProgramHome ChooseProgramHome(const QStringList& arguments)
                              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
+namespace {
+// Books, backups, layouts and settings made readable by everyone by earlier
+// versions become the owner's alone. The home folder itself too, unless it
+// is the folder of the program (an unpacked copy), which others may run.
+void makeHomePrivate(const ProgramHome& home)
+{
+    const QDir dir(home.path);
+    const QString programDir = QDir(QCoreApplication::applicationDirPath()).canonicalPath();
+    const bool ownFolder = programDir.isEmpty() || QDir(home.path).canonicalPath() != programDir;
+    if (ownFolder)
+        MakeFolderPrivate(home.path, true);
+    for (const char* sub : {"data", "Backup", "GridDB", "Reports"})
+        MakeFolderPrivate(dir.filePath(QLatin1String(sub)), true);
+    const QFileInfo settings(dir.filePath(QStringLiteral("SysSet.ini")));
+    if (settings.isFile() && !settings.isSymLink())
+        QFile::setPermissions(settings.absoluteFilePath(), settings.permissions()
+                                  & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser));
+}
+
+bool fillHome(const ProgramHome& home, QString* error);
+} // namespace
+
 bool PrepareProgramHome(const ProgramHome& home, QString* error)
+{
+    const bool ok = fillHome(home, error);
+    if (ok)
+        makeHomePrivate(home);
+    return ok;
+}
+
+namespace {
+bool fillHome(const ProgramHome& home, QString* error)
 {
     if (home.seedFrom.isEmpty())
         return true;
@@ -139,3 +171,4 @@ bool PrepareProgramHome(const ProgramHome& home, QString* error)
     }
     return copyMissing(home.seedFrom, home.path, kData, error);
 }
+} // namespace
