@@ -186,8 +186,9 @@ int main(int argc, char** argv)
 
         const QList<Period> reportPeriods = {{"month", monthFrom, monthTo, 150}, {"year", yearFrom, yearTo, 600}};
         for (const DetailMember& m : DetailMembers())
-            measure(QString::fromUtf8(m.caption), [&m] { return new TfrmBillDetailReport(m); }, false,
-                    QString::fromUtf8(m.sums), reportPeriods);
+            measure(QString::fromUtf8(m.report->caption),
+                    [&m] { return new TfrmBillDetailReport(m.kind->type, m.billByBill); }, false,
+                    QString::fromUtf8(m.report->sums), reportPeriods);
         measure(QStringLiteral("应收往来账款对账单"), [] { return new TfrmYsGetCount; }, true, {}, reportPeriods);
         measure(QStringLiteral("应付往来账款对账单"), [] { return new TfrmYfPayCount; }, true, {}, reportPeriods);
         measure(QStringLiteral("商品出入库明细报表"), [] { return new TfrmInOutDetail; }, true, {},

@@ -290,9 +290,10 @@ private slots:
     {
         const QString dir = BillFixtures::sourceDir() + QStringLiteral("/resources/stage/Reports/");
         const QStringList files = QDir(dir).entryList({QStringLiteral("*.fr3")});
-        for (int kind = 0; kind < kBillTypeCount; ++kind)
-            QVERIFY2(files.contains(QFileInfo(ReportFileName(TBillType(kind))).fileName()), qPrintable(ReportFileName(TBillType(kind))));
-        QCOMPARE(files.size(), kBillTypeCount + 1);
+        for (int kind = 0; kind < kPrintKindCount; ++kind)
+            QVERIFY2(files.contains(QFileInfo(ReportFileName(*PrintKind::fromNumber(kind))).fileName()),
+                     qPrintable(ReportFileName(*PrintKind::fromNumber(kind))));
+        QCOMPARE(files.size(), kPrintKindCount + 1);
         for (const QString& f : files) {
             const ReportTemplate t = ReportTemplate::load(dir + f);
             const ReportTemplate again = ReportTemplate::fromXml(t.toXml(), f);
@@ -750,10 +751,10 @@ private slots:
         QCOMPARE(int(btSKDetail), 31);
         QCOMPARE(ReportFileName(btCKFK), QStringLiteral("Reports/付款单.fr3"));
         QCOMPARE(ReportFileName(btInOutReport), QStringLiteral("Reports/商品出入库明细报表.fr3"));
-        TBillType t;
-        QVERIFY(BillTypeFromName(QStringLiteral("btNotPay"), t));
-        QCOMPARE(t, btNotPay);
-        QVERIFY(!BillTypeFromName(QStringLiteral("btNothing"), t));
+        const std::optional<PrintKind> t = PrintKindFromName(QStringLiteral("btNotPay"));
+        QVERIFY(t);
+        QCOMPARE(t->number(), int(btNotPay));
+        QVERIFY(!PrintKindFromName(QStringLiteral("btNothing")));
     }
 
     // The command line prints a stored bill without a window and fails

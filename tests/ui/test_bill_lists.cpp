@@ -446,7 +446,7 @@ private slots:
         list.show();
         QString saved;
         prompt.dialog([&](QDialog* d) {
-            auto* w = static_cast<TfrmSRDJBill*>(d);
+            auto* w = static_cast<TfrmFeeBillInput*>(d);
             w->dDate->setDate(today.addYears(-1));
             if (adding) {
                 w->edtEmp->setText(QStringLiteral("张伟"));
@@ -722,7 +722,7 @@ private slots:
         ScriptedPrompt prompt;
         TfrmSPRK list;
         prompt.dialog([](QDialog* d) {
-            auto* w = static_cast<TfrmSPRKBill*>(d);
+            auto* w = static_cast<TfrmWarehouseBillInput*>(d);
             [&] { QVERIFY(!w->edtCode->isReadOnly()); }();
             w->edtCode->setText(QStringLiteral("RK-手工-7"));
             w->edtEmp->setText(QStringLiteral("张伟"));
@@ -742,7 +742,7 @@ private slots:
 
         bool readOnly = false;
         prompt.dialog([&](QDialog* d) {
-            readOnly = static_cast<TfrmSPRKBill*>(d)->edtCode->isReadOnly();
+            readOnly = static_cast<TfrmWarehouseBillInput*>(d)->edtCode->isReadOnly();
             return 0;
         });
         list.btnMod->click();

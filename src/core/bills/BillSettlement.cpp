@@ -4,7 +4,7 @@
 #include "common/LxError.h"
 #include "db/Sql.h"
 
-bool NamedBySettlement(TBillType settling, const QString& code)
+bool NamedBySettlement(BillKindId settling, const QString& code)
 {
     const BillKind& k = BillKindOf(settling);
     if (!k.isSettlement())
@@ -15,18 +15,13 @@ bool NamedBySettlement(TBillType settling, const QString& code)
 
 std::optional<BoundQuery> OpenBusinessBillsQuery(const QString& side, const QString& unitCode)
 {
-    const QString s = side.trimmed().toUpper();
-    TBillType money;
-    if (s == QLatin1String("IN"))
-        money = btCKFK;
-    else if (s == QLatin1String("OUT"))
-        money = btSXSK;
-    else
+    const BillKind* money = MoneyKindBySide(side);
+    if (!money)
         return std::nullopt;
     // Open means the rounded difference is not zero: REAL columns can hold a
     // residue like 1e-12 after many settlements, which is settled in full.
     QStringList parts;
-    for (const BillKind* k : SettledKinds(BillKindOf(money))) {
+    for (const BillKind* k : SettledKinds(*money)) {
         const QString neg = k->settleSign < 0 ? QStringLiteral("0-") : QString();
         parts << QStringLiteral("SELECT BillCode AS 单据编号,dDate AS 业务日期,UnitCode AS 往来单位简码,TheUnit AS 往来单位,"
                                 "%1 AS 经手人,DBillCode AS 订单号,%3(BillMoney) AS 单据金额,%3(COALESCE(GetedMoney,0)) AS 已结金额,"

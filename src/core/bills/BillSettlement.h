@@ -7,7 +7,7 @@
 // True when a line of a bill of the money kind `settling` (SXSK, CKFK)
 // names the business bill `code` (trimmed), whether that money bill is
 // posted or a draft. Throws LxError when the database cannot be read.
-bool NamedBySettlement(TBillType settling, const QString& code);
+bool NamedBySettlement(BillKindId settling, const QString& code);
 
 // The business bills a collection ("OUT": shipments and sales returns) or a
 // payment ("IN": receipts and purchase returns) of the unit can settle: the

@@ -10,93 +10,116 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <iterator>
 
 namespace {
-// Report kinds that are not bills: data set and template. The bill kinds
-// take both from the bill-kind catalogue.
+// The report kinds that are not bills: name, data set and template, in the
+// order of their numbers. The bill kinds take theirs from the catalogue.
 struct ReportInfo {
+    ReportKindId kind;
     const char* name;
     const char* dataSet;
     const char* file;
 };
 // clang-format off
-const ReportInfo kReports[kBillTypeCount] = {
-    {"btCKJH", nullptr, nullptr}, {"btCKTH", nullptr, nullptr}, {"btSXCH", nullptr, nullptr},
-    {"btSXTH", nullptr, nullptr}, {"btSPRK", nullptr, nullptr}, {"btSPCK", nullptr, nullptr},
-    {"btKCPD", nullptr, nullptr}, {"btSRDJ", nullptr, nullptr}, {"btZCDJ", nullptr, nullptr},
-    {"btSXSK", nullptr, nullptr}, {"btCKFK", nullptr, nullptr},
-    {"btNotGet", "dsQryCountNotGet", "应收账款对单"},
-    {"btNotPay", "dsQryCountNotPay", "应付账款对单"},
-    {"btSXDetail", "dsQrySXCHDetail", "销售出货明细"},
-    {"btSTDetail", "dsQrySXTHDetail", "销售退货明细"},
-    {"btJHDetail", "dsQryCKJHDetail", "采购进货明细"},
-    {"btTHDetail", "dsQryCKTHDetail", "采购退货明细"},
-    {"btRKDetail", "dsQrySpRKDetail", "入库明细"},
-    {"btCKDetail", "dsQrySpCKDetail", "出库明细"},
-    {"btPDDetail", "dsQryKCPDDetail", "盘点明细"},
-    {"btSRDetail", "dsQrySRDJDetail", "收入明细"},
-    {"btZCDetail", "dsQryZCDJDetail", "支出明细"},
-    {"btSKCount", "dsQrySKDJDetail", "收款统计"},
-    {"btFKCount", "dsQryFKDJDetail", "付款统计"},
-    {"btDayReport", "dsQryDaySale", "日销售报表"},
-    {"btMonthReport", "dsQryMonthSale", "月度销售报表"},
-    {"btYearReport", "dsQryYearSale", "年终销售报表"},
-    {"btCustomReport", "dsQryCustomSale", "客户销售排行榜"},
-    {"btInOutReport", "dsQryInOutDetail", "商品出入库明细报表"},
-    {"btStockView", "dsQryViewStock", "库存报表"},
-    {"btFKDetail", "dsQryJHFKDetail", "付款单明细"},
-    {"btSKDetail", "dsQrySXSKDetail", "收款单明细"},
+constexpr ReportInfo kReports[] = {
+    {btNotGet, "btNotGet", "dsQryCountNotGet", "应收账款对单"},
+    {btNotPay, "btNotPay", "dsQryCountNotPay", "应付账款对单"},
+    {btSXDetail, "btSXDetail", "dsQrySXCHDetail", "销售出货明细"},
+    {btSTDetail, "btSTDetail", "dsQrySXTHDetail", "销售退货明细"},
+    {btJHDetail, "btJHDetail", "dsQryCKJHDetail", "采购进货明细"},
+    {btTHDetail, "btTHDetail", "dsQryCKTHDetail", "采购退货明细"},
+    {btRKDetail, "btRKDetail", "dsQrySpRKDetail", "入库明细"},
+    {btCKDetail, "btCKDetail", "dsQrySpCKDetail", "出库明细"},
+    {btPDDetail, "btPDDetail", "dsQryKCPDDetail", "盘点明细"},
+    {btSRDetail, "btSRDetail", "dsQrySRDJDetail", "收入明细"},
+    {btZCDetail, "btZCDetail", "dsQryZCDJDetail", "支出明细"},
+    {btSKCount, "btSKCount", "dsQrySKDJDetail", "收款统计"},
+    {btFKCount, "btFKCount", "dsQryFKDJDetail", "付款统计"},
+    {btDayReport, "btDayReport", "dsQryDaySale", "日销售报表"},
+    {btMonthReport, "btMonthReport", "dsQryMonthSale", "月度销售报表"},
+    {btYearReport, "btYearReport", "dsQryYearSale", "年终销售报表"},
+    {btCustomReport, "btCustomReport", "dsQryCustomSale", "客户销售排行榜"},
+    {btInOutReport, "btInOutReport", "dsQryInOutDetail", "商品出入库明细报表"},
+    {btStockView, "btStockView", "dsQryViewStock", "库存报表"},
+    {btFKDetail, "btFKDetail", "dsQryJHFKDetail", "付款单明细"},
+    {btSKDetail, "btSKDetail", "dsQrySXSKDetail", "收款单明细"},
 };
 // clang-format on
 
-bool valid(TBillType t)
+constexpr bool reportsInOrder()
 {
-    return int(t) >= 0 && int(t) < kBillTypeCount;
+    for (int i = 0; i < int(std::size(kReports)); ++i)
+        if (kReports[i].kind != kFirstReportKind + i)
+            return false;
+    return kFirstReportKind + int(std::size(kReports)) == kPrintKindCount;
+}
+static_assert(reportsInOrder(), "report kinds follow ReportKindId");
+
+// The report kind's row; nullptr for a bill kind.
+const ReportInfo* reportInfo(PrintKind kind)
+{
+    const int i = kind.number() - kFirstReportKind;
+    return i >= 0 && i < int(std::size(kReports)) ? &kReports[i] : nullptr;
 }
 } // namespace
 
-QString BillTypeName(TBillType type)
+std::optional<PrintKind> PrintKind::fromNumber(int number)
 {
-    return valid(type) ? QLatin1String(kReports[type].name) : QString();
+    if (const BillKind* k = FindBillKind(number))
+        return PrintKind(k->type);
+    if (number >= kFirstReportKind && number < kPrintKindCount)
+        return PrintKind(ReportKindId(number));
+    return std::nullopt;
 }
 
-bool BillTypeFromName(const QString& name, TBillType& type)
+QString PrintKindName(PrintKind kind)
 {
-    for (int i = 0; i < kBillTypeCount; ++i) {
-        if (name.compare(QLatin1String(kReports[i].name), Qt::CaseInsensitive) == 0) {
-            type = TBillType(i);
-            return true;
-        }
-    }
-    return false;
+    if (const BillKind* k = kind.bill())
+        return QLatin1String(k->name);
+    const ReportInfo* r = reportInfo(kind);
+    return r ? QLatin1String(r->name) : QString();
 }
 
-bool IsBillKind(TBillType type)
+std::optional<PrintKind> PrintKindFromName(const QString& name)
 {
-    return FindBillKind(type) != nullptr;
+    for (const BillKind& k : BillKinds())
+        if (name.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0)
+            return PrintKind(k.type);
+    for (const ReportInfo& r : kReports)
+        if (name.compare(QLatin1String(r.name), Qt::CaseInsensitive) == 0)
+            return PrintKind(r.kind);
+    return std::nullopt;
 }
 
-QString ReportFileName(TBillType type)
+bool IsBillKind(PrintKind kind)
 {
-    if (!valid(type))
+    return kind.bill() != nullptr;
+}
+
+QString ReportFileName(PrintKind kind)
+{
+    const BillKind* k = kind.bill();
+    const ReportInfo* r = reportInfo(kind);
+    if (!k && !r)
         return QString();
-    const BillKind* k = FindBillKind(type);
-    return QStringLiteral("Reports/") + QString::fromUtf8(k ? k->reportFile : kReports[type].file) + QStringLiteral(".fr3");
+    return QStringLiteral("Reports/") + QString::fromUtf8(k ? k->reportFile : r->file) + QStringLiteral(".fr3");
 }
 
-QString ReportDataSetName(TBillType type)
+QString ReportDataSetName(PrintKind kind)
 {
-    if (!valid(type))
+    const BillKind* k = kind.bill();
+    const ReportInfo* r = reportInfo(kind);
+    if (!k && !r)
         return QString();
-    const BillKind* k = FindBillKind(type);
-    return QLatin1String(k ? k->reportDataSet : kReports[type].dataSet);
+    return QLatin1String(k ? k->reportDataSet : r->dataSet);
 }
 
-void LoadBillData(TBillType type, const QString& billCode, ReportDataSet& master, ReportDataSet& detail)
+void LoadBillData(PrintKind kind, const QString& billCode, ReportDataSet& master, ReportDataSet& detail)
 {
-    const BillKind* k = FindBillKind(type);
+    const BillKind* k = kind.bill();
     if (!k)
-        throw LxError(QStringLiteral("报表类型 %1 不是单据").arg(BillTypeName(type)));
+        throw LxError(QStringLiteral("报表类型 %1 不是单据").arg(PrintKindName(kind)));
     const QString code = billCode.trimmed();
     QSqlQuery q(dm()->db());
     // Table names come from the bill-kind catalogue; the code is bound.

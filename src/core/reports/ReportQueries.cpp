@@ -60,7 +60,7 @@ QString literal(const QString& text)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-const BillKind& moneyKind(TBillType kind)
+const BillKind& moneyKind(BillKindId kind)
 {
     const BillKind& k = BillKindOf(kind);
     if (!k.isSettlement())
@@ -98,7 +98,7 @@ QVariantMap PeriodBinds(const ReportFilter& f, const QString& suffix)
             {QStringLiteral(":dayAfterTo") + suffix, f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))}};
 }
 
-QStringList BillDetailFields(TBillType kind)
+QStringList BillDetailFields(BillKindId kind)
 {
     const BillKind& k = BillKindOf(kind);
     const QString man = col(k.manColumn);
@@ -117,7 +117,7 @@ QStringList BillDetailFields(TBillType kind)
     return {};
 }
 
-ReportQuery BillDetailQuery(TBillType kind, const ReportFilter& f)
+ReportQuery BillDetailQuery(BillKindId kind, const ReportFilter& f)
 {
     const BillKind& k = BillKindOf(kind);
     const QStringList header = {"BillCode", "dDate", "UnitCode", "TheUnit", "DBillCode", col(k.manColumn)};
@@ -150,13 +150,13 @@ ReportQuery BillDetailQuery(TBillType kind, const ReportFilter& f)
     return q;
 }
 
-QStringList MoneyBillCountFields(TBillType kind)
+QStringList MoneyBillCountFields(BillKindId kind)
 {
     const BillKind& k = moneyKind(kind);
     return {"BillCode", "dDate", col(k.manColumn), "UnitCode", "TheUnit", "GetedMoney", "OperMan", col(k.noteColumn)};
 }
 
-ReportQuery MoneyBillCountQuery(TBillType kind, const ReportFilter& f)
+ReportQuery MoneyBillCountQuery(BillKindId kind, const ReportFilter& f)
 {
     const BillKind& k = moneyKind(kind);
     Where w;
@@ -170,7 +170,7 @@ ReportQuery MoneyBillCountQuery(TBillType kind, const ReportFilter& f)
     return q;
 }
 
-QStringList StatementFields(TBillType moneyKindType)
+QStringList StatementFields(BillKindId moneyKindType)
 {
     const bool receivable = moneyKind(moneyKindType).type == btSXSK;
     return {QStringLiteral("单据编号"),
@@ -188,7 +188,7 @@ QStringList StatementFields(TBillType moneyKindType)
             QStringLiteral("备注")};
 }
 
-ReportQuery StatementQuery(TBillType moneyKindType, const ReportFilter& f)
+ReportQuery StatementQuery(BillKindId moneyKindType, const ReportFilter& f)
 {
     const BillKind& money = moneyKind(moneyKindType);
     const QStringList names = StatementFields(moneyKindType);
@@ -234,18 +234,10 @@ ReportQuery StatementQuery(TBillType moneyKindType, const ReportFilter& f)
     return q;
 }
 
-QString MovementText(TBillType kind)
+QString MovementText(BillKindId kind)
 {
-    switch (kind) {
-    case btSPRK:
-        return QStringLiteral("其它入库单");
-    case btSPCK:
-        return QStringLiteral("其它出库单");
-    case btKCPD:
-        return QStringLiteral("库存盘点单");
-    default:
-        return kindText(BillKindOf(kind).businessText);
-    }
+    const BillKind& k = BillKindOf(kind);
+    return kindText(k.movementText ? k.movementText : k.businessText);
 }
 
 QStringList StockMovementFields()
@@ -257,19 +249,19 @@ QStringList StockMovementFields()
 
 ReportQuery StockMovementQuery(const ReportFilter& f)
 {
-    // The order of the books: receipts, purchase returns, shipments, sales
-    // returns, other stock-in and stock-out, stocktaking.
-    static const TBillType kinds[] = {btCKJH, btCKTH, btSXCH, btSXTH, btSPRK, btSPCK, btKCPD};
+    // Every goods kind in the order of the books: receipts, purchase returns,
+    // shipments, sales returns, other stock-in and stock-out, stocktaking.
     const QStringList names = StockMovementFields();
     QStringList arms;
     ReportQuery q;
     int n = 0;
-    for (TBillType kind : kinds) {
-        const BillKind& k = BillKindOf(kind);
+    for (const BillKind& k : BillKinds()) {
+        if (!k.isGoods())
+            continue;
         const QStringList values = {
             QStringLiteral("a.BillCode"),
             QStringLiteral("a.dDate"),
-            literal(MovementText(kind)),
+            literal(MovementText(k.type)),
             kStateWord.arg(QStringLiteral("a.IsSH")),
             k.stockSign < 0 ? QStringLiteral("0 - b.SpQty") : QStringLiteral("b.SpQty"),
             QStringLiteral("b.SpCode"),

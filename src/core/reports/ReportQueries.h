@@ -31,22 +31,22 @@ QVariantMap PeriodBinds(const ReportFilter& f, const QString& suffix = QString()
 // the money kinds (btSXSK, btCKFK) the settlement lines. The filter's unit,
 // handler, product (code, name, model), fee item and posted state narrow it
 // where the kind has them. Every row also carries its line number SH.
-ReportQuery BillDetailQuery(TBillType kind, const ReportFilter& f);
+ReportQuery BillDetailQuery(BillKindId kind, const ReportFilter& f);
 // The result columns of BillDetailQuery in order (SH last).
-QStringList BillDetailFields(TBillType kind);
+QStringList BillDetailFields(BillKindId kind);
 // Collection or payment bills one row each (btSXSK, btCKFK): number, date,
 // handler, unit code and name, amount, operator, note. Drafts and posted
 // bills alike: the posted filter is not applied.
-ReportQuery MoneyBillCountQuery(TBillType kind, const ReportFilter& f);
-QStringList MoneyBillCountFields(TBillType kind);
+ReportQuery MoneyBillCountQuery(BillKindId kind, const ReportFilter& f);
+QStringList MoneyBillCountFields(BillKindId kind);
 
 // The receivable (btSXSK: open sales shipments and returns) or payable
 // (btCKFK: purchase receipts and returns) statement: posted bills of the
 // period whose settled part differs from the amount, returns negated, so the
 // column sums give the net amount open. Narrowed by the unit code and the
 // handler.
-ReportQuery StatementQuery(TBillType moneyKind, const ReportFilter& f);
-QStringList StatementFields(TBillType moneyKind);
+ReportQuery StatementQuery(BillKindId moneyKind, const ReportFilter& f);
+QStringList StatementFields(BillKindId moneyKind);
 
 // Every goods line of the period as a signed stock movement: purchase
 // receipts, purchase returns, sales shipments and returns, other stock-in
@@ -56,4 +56,4 @@ QStringList StatementFields(TBillType moneyKind);
 ReportQuery StockMovementQuery(const ReportFilter& f);
 QStringList StockMovementFields();
 // The 单据类型 text of a goods kind in the movements.
-QString MovementText(TBillType kind);
+QString MovementText(BillKindId kind);

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "bills/BillKinds.h"
 #include "settings/Locale.h"
 #include "buildinfo.h"
 
@@ -12,6 +13,7 @@ namespace {
 const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
 const QString kHome = QStringLiteral("home");
+const QString kReport = QStringLiteral("report");
 
 struct Option {
     QStringList names;
@@ -29,9 +31,7 @@ const Option kOptions[] = {
               "否则用 $XDG_DATA_HOME/lanxu，即 ~/.local/share/lanxu）。",
      "DIR"},
     {{QStringLiteral("set")}, "打印任务和核对账目使用的账套名（默认：默认账套）。", "NAME"},
-    {{QStringLiteral("report")}, "不开窗口，把一张单据按其报表模板输出为 PDF。KIND: btCKJH, btCKTH, btSXCH, "
-                                 "btSXTH, btSPRK, btSPCK, btKCPD, btSRDJ, btZCDJ, btSXSK, btCKFK",
-     "KIND"},
+    {{kReport}, "不开窗口，把一张单据按其报表模板输出为 PDF。KIND: ", "KIND"},
     {{QStringLiteral("bill")}, "要输出的单据编号（与 --report 同用）。", "CODE"},
     {{QStringLiteral("pdf")}, "输出的 PDF 文件（与 --report 同用）。", "FILE"},
     {{QStringLiteral("check")}, "不开窗口，核对账套的库存、往来余额、已结金额和单据合计是否与单据一致："
@@ -44,10 +44,18 @@ void AddProgramOptions(QCommandLineParser& parser)
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QStringLiteral("岚序进销存精简版：小商店的进货、销售和库存账。"));
-    for (const Option& o : kOptions)
-        parser.addOption(o.valueName ? QCommandLineOption(o.names, QString::fromUtf8(o.description),
-                                                          QLatin1String(o.valueName))
-                                     : QCommandLineOption(o.names, QString::fromUtf8(o.description)));
+    for (const Option& o : kOptions) {
+        QString description = QString::fromUtf8(o.description);
+        if (o.names.contains(kReport)) {
+            // Every bill kind prints, by the name the catalogue gives it.
+            QStringList kinds;
+            for (const BillKind& k : BillKinds())
+                kinds << QLatin1String(k.name);
+            description += kinds.join(QStringLiteral(", "));
+        }
+        parser.addOption(o.valueName ? QCommandLineOption(o.names, description, QLatin1String(o.valueName))
+                                     : QCommandLineOption(o.names, description));
+    }
 }
 
 int RunInfoCommandLine(int argc, char** argv)

@@ -1,6 +1,9 @@
 #include "app/ModuleTable.h"
 
+#include "bills/BillKinds.h"
 #include "common/Prompt.h"
+
+#include <QHash>
 
 // Headers of the windows below, one line each, in alphabetical order.
 #include "bills/BillListWindows.h"
@@ -16,8 +19,16 @@
 #include "reports/StockViewWindows.h"
 #include "security/OperatorWindows.h"
 
-// Which window each main-menu item opens: one line per item, in menu order.
-// When a window exists, replace its comment line by the entry, e.g.
+void OpenModuleAs(const QString& menuItem, const std::function<QWidget*()>& make)
+{
+    static QHash<QString, QPointer<QWidget>> refs;
+    if (TfrmMain* main = TfrmMain::MainForm())
+        main->ShowMPIForm(refs[menuItem], make);
+}
+
+// Which window each main-menu item opens: one line per item, in menu order,
+// then the bill kinds' lists and reports as the catalogue names them. When a
+// window exists, replace its comment line by the entry, e.g.
 //     {"mmEmp", OpenModule<TfrmZlEmployee>},
 // or for a modal dialog
 //     {"mmSysSet", [] { TfrmSysSet dlg; Prompt::current().exec(&dlg); }},
@@ -27,55 +38,49 @@
 // operator by the main window.
 const QList<MenuCommand>& MenuCommands()
 {
-    static const QList<MenuCommand> table = {
-        {"mmSysSet", [] {
-             TfrmSysSet dlg(TfrmMain::MainForm());
-             if (dlg.companyRead())
-                 Prompt::current().exec(&dlg);
-         }},
-        {"mmOperMan", OpenModule<TfrmUserManager>},
-        {"mmModPas", [] { TfrmModPWD dlg(TfrmMain::MainForm()); Prompt::current().exec(&dlg); }},
-        {"mmBackup", mmBackupClick},
-        {"mmRest", mmRestClick},
-        {"mmReBuildData", mmReBuildDataClick},
-        {"mmClean", [] { TfrmInitSys dlg(TfrmMain::MainForm()); Prompt::current().exec(&dlg); }},
-        {"mmEmp", OpenModule<TfrmZlEmployee>},
-        {"mmCustom", OpenModule<TfrmZlCustom>},
-        {"mmSpClass", OpenModule<TfrmZlSpClass>},
-        {"mmSpInfo", OpenModule<TfrmZlSp>},
-        {"mmFeeClass", OpenModule<TfrmZlFeeClass>},
-        {"mmCKJH", OpenModule<TfrmCKJH>},
-        {"mmCKTH", OpenModule<TfrmCKTH>},
-        {"mmSXCH", OpenModule<TfrmSXCH>},
-        {"mmSXTH", OpenModule<TfrmSXTH>},
-        {"mmRKDJ", OpenModule<TfrmSPRK>},
-        {"mmCKDJ", OpenModule<TfrmSPCK>},
-        {"mmKCPD", OpenModule<TfrmKCPD>},
-        {"mmViewStock", OpenModule<TfrmViewStock>},
-        {"mmSRDJ", OpenModule<TfrmSRDJ>},
-        {"mmZCDJ", OpenModule<TfrmZCDJ>},
-        {"mmSXSK", OpenModule<TfrmSXSK>},
-        {"mmCKFK", OpenModule<TfrmJHFK>},
-        {"mmDaySaleReport", OpenModule<TfrmDaySale>},
-        {"mmMonthSaleReport", OpenModule<TfrmMonthSale>},
-        {"mmYearSaleReport", OpenModule<TfrmYearSale>},
-        {"mmCustomSaleReport", OpenModule<TfrmCustomSale>},
-        {"mmYSCount", OpenModule<TfrmYsGetCount>},
-        {"mmYfCount", OpenModule<TfrmYfPayCount>},
-        {"mmCKJHDetail", OpenModule<TfrmCKJHDetail>},
-        {"mmCKTHDetail", OpenModule<TfrmCKTHDetail>},
-        {"mmSXCHDetail", OpenModule<TfrmSXCHDetail>},
-        {"mmSXTHDetail", OpenModule<TfrmSXTHDetail>},
-        {"mmSPRKDetail", OpenModule<TfrmSpRKDetail>},
-        {"mmSPCKDetail", OpenModule<TfrmSPCKDetail>},
-        {"mmKCPDDetail", OpenModule<TfrmKCPDDetail>},
-        {"mmSRDJDetail", OpenModule<TfrmSRDJDetail>},
-        {"mmZCDJDetail", OpenModule<TfrmZCDJDetail>},
-        {"mmSKDetail", OpenModule<TfrmSXSKDetail>},
-        {"mmFKDetail", OpenModule<TfrmJHFKDetail>},
-        {"mmSKDJCount", OpenModule<TfrmSKDJDetail>},
-        {"mmFKDJCount", OpenModule<TfrmFKDJDetail>},
-        {"mmInOutDetail", OpenModule<TfrmInOutDetail>},
-    };
+    static const QList<MenuCommand> table = [] {
+        QList<MenuCommand> t = {
+            {"mmSysSet", [] {
+                 TfrmSysSet dlg(TfrmMain::MainForm());
+                 if (dlg.companyRead())
+                     Prompt::current().exec(&dlg);
+             }},
+            {"mmOperMan", OpenModule<TfrmUserManager>},
+            {"mmModPas", [] { TfrmModPWD dlg(TfrmMain::MainForm()); Prompt::current().exec(&dlg); }},
+            {"mmBackup", mmBackupClick},
+            {"mmRest", mmRestClick},
+            {"mmReBuildData", mmReBuildDataClick},
+            {"mmClean", [] { TfrmInitSys dlg(TfrmMain::MainForm()); Prompt::current().exec(&dlg); }},
+            {"mmEmp", OpenModule<TfrmZlEmployee>},
+            {"mmCustom", OpenModule<TfrmZlCustom>},
+            {"mmSpClass", OpenModule<TfrmZlSpClass>},
+            {"mmSpInfo", OpenModule<TfrmZlSp>},
+            {"mmFeeClass", OpenModule<TfrmZlFeeClass>},
+            {"mmViewStock", OpenModule<TfrmViewStock>},
+            {"mmDaySaleReport", OpenModule<TfrmDaySale>},
+            {"mmMonthSaleReport", OpenModule<TfrmMonthSale>},
+            {"mmYearSaleReport", OpenModule<TfrmYearSale>},
+            {"mmCustomSaleReport", OpenModule<TfrmCustomSale>},
+            {"mmYSCount", OpenModule<TfrmYsGetCount>},
+            {"mmYfCount", OpenModule<TfrmYfPayCount>},
+            {"mmInOutDetail", OpenModule<TfrmInOutDetail>},
+        };
+        for (const BillKind& k : BillKinds()) {
+            const BillKind* kind = &k;
+            t << MenuCommand{k.moduleKey, [kind] {
+                OpenModuleAs(QLatin1String(kind->moduleKey), [kind] { return new TfrmBillList(kind->type); });
+            }};
+            for (const bool billByBill : {false, true}) {
+                const BillReportWindow& r = billByBill ? k.count : k.detail;
+                if (!r.moduleKey)
+                    continue;
+                t << MenuCommand{r.moduleKey, [kind, billByBill, key = r.moduleKey] {
+                    OpenModuleAs(QLatin1String(key),
+                                 [kind, billByBill] { return new TfrmBillDetailReport(kind->type, billByBill); });
+                }};
+            }
+        }
+        return t;
+    }();
     return table;
 }

@@ -15,6 +15,11 @@ void OpenModule()
         main->ShowMPIForm(ref);
 }
 
+// Opens the module window `make` creates, one instance per menu item: for
+// windows of one class that a catalogue row builds (a bill kind's list or
+// report).
+void OpenModuleAs(const QString& menuItem, const std::function<QWidget*()>& make);
+
 // What a main-menu item opens.
 struct MenuCommand {
     const char* menuItem; // the QAction's objectName, e.g. "mmCKJH"

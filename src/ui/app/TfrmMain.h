@@ -43,6 +43,18 @@ public:
         showModuleWindow(ref.data());
         return ref.data();
     }
+    // The same for a window `make` creates: windows of one class that differ
+    // by what they are built from (a bill kind's list or report).
+    QWidget* ShowMPIForm(QPointer<QWidget>& ref, const std::function<QWidget*()>& make)
+    {
+        if (!ref || !m_modules.contains(ref.data())) {
+            QWidget* window = make();
+            ref = window;
+            addModuleWindow(window);
+        }
+        showModuleWindow(ref.data());
+        return ref.data();
+    }
 
     // Removes the tab of a closing module window and activates the tab
     // before it (none when it was the first). Called by itself when a module

@@ -18,41 +18,6 @@
 
 namespace {
 
-// What sets the lists of the kinds apart beyond the catalogue.
-struct ListColumns {
-    TBillType kind;
-    const char* window;       // object name, also the saved layout's name
-    const char* unitTitle;    // trade: titles of UnitCode, DBillCode, GetedMoney, NotGetMoney
-    const char* orderTitle;
-    const char* settledTitle;
-    const char* openTitle;
-    const char* noteTitle;    // the description column
-    bool emptyCodeEdit;       // a row with an empty code: warn on edit / on view
-    bool emptyCodeView;
-};
-
-const ListColumns kListColumns[] = {
-    {btCKJH, "frmCKJH", "往来单位编码", "订单号码", "已付金额", "未付金额", "采购说明", true, false},
-    {btCKTH, "frmCKTH", "往来单位简码", "订货单号", "已收账款", "未收账款", "退货说明", true, true},
-    {btSXCH, "frmSXCH", "往来单位简码", "订货单号", "已收金额", "未收金额", "销售说明", true, true},
-    {btSXTH, "frmSXTH", "往来单位简码", "订货单号", "已付金额", "未付金额", "销退说明", false, false},
-    {btSPRK, "frmSPRK", nullptr, nullptr, nullptr, nullptr, "入库说明", false, false},
-    {btSPCK, "frmSPCK", nullptr, nullptr, nullptr, nullptr, "出库说明", true, false},
-    {btKCPD, "frmKCPD", nullptr, nullptr, nullptr, nullptr, "盘点说明", false, false},
-    {btSRDJ, "frmSRDJ", nullptr, nullptr, nullptr, nullptr, "收入说明", false, false},
-    {btZCDJ, "frmZCDJ", nullptr, nullptr, nullptr, nullptr, "支出说明", false, false},
-    {btSXSK, "frmSXSK", "往来单位简码", nullptr, "收款金额", nullptr, "收款说明", false, false},
-    {btCKFK, "frmJHFK", "往来单位简码", nullptr, "付款金额", nullptr, "付款说明", false, false},
-};
-
-const ListColumns& columnsOf(TBillType kind)
-{
-    for (const ListColumns& s : kListColumns)
-        if (s.kind == kind)
-            return s;
-    throw LxError(QStringLiteral("没有这种单据的列表。"));
-}
-
 QString u(const char* s)
 {
     return QString::fromUtf8(s);
@@ -80,11 +45,11 @@ const QString kCodeEmpty = QStringLiteral("单据编号不能为空。");
 
 } // namespace
 
-TfrmBillList::TfrmBillList(TBillType kind, QWidget* parent)
+TfrmBillList::TfrmBillList(BillKindId kind, QWidget* parent)
     : TfrmBaseDataLeftManager(parent)
     , m_kind(BillKindOf(kind))
 {
-    const ListColumns& cols = columnsOf(kind);
+    const BillListWindow& cols = m_kind.list;
     setObjectName(u(cols.window));
     setWindowTitle(u(m_kind.listCaption));
     setModuleKey(u(m_kind.moduleKey));
@@ -104,10 +69,10 @@ TfrmBillList::TfrmBillList(TBillType kind, QWidget* parent)
         DBGrid->addColumn(QStringLiteral("GetedMoney"), u(cols.settledTitle), ColumnFormat::Money);
         DBGrid->addHiddenColumn(QStringLiteral("NotGetMoney"));
         DBGrid->addColumn(u(m_kind.noteColumn), u(cols.noteTitle));
-        if (kind == btSXCH)
+        if (cols.overBeforeState)
             DBGrid->addHiddenColumn(QStringLiteral("IsOver"));
         DBGrid->addColumn(QStringLiteral("SHState"), QStringLiteral("审核状态"));
-        if (kind != btSXCH)
+        if (!cols.overBeforeState)
             DBGrid->addHiddenColumn(QStringLiteral("IsOver"));
         // Both money columns are summed in every trade list.
         setBillSums(QStringLiteral("单据金额,") + u(cols.settledTitle));
@@ -132,8 +97,7 @@ TfrmBillList::TfrmBillList(TBillType kind, QWidget* parent)
     DBGrid->addHiddenColumn(QStringLiteral("IsSH"));
     DBGrid->addHiddenColumn(QStringLiteral("IsPrint"));
     DBGrid->addColumn(QStringLiteral("OperMan"), QStringLiteral("操作员"));
-    DBGrid->addColumn(QStringLiteral("InputDate"), kind == btSRDJ ? QStringLiteral("入录时间") : QStringLiteral("录入时间"),
-                      ColumnFormat::DateTime);
+    DBGrid->addColumn(QStringLiteral("InputDate"), u(cols.inputDateTitle), ColumnFormat::DateTime);
     DBGrid->addColumn(QStringLiteral("LastDate"), QStringLiteral("最后修改时间"), ColumnFormat::DateTime);
 
     // The list opens on the current month's bills of every state.
@@ -177,7 +141,7 @@ void TfrmBillList::FillComboBoxField()
     }
     if (!m_kind.isTrade())
         return;
-    if (m_kind.type == btCKJH) {
+    if (m_kind.list.unitCodeSearchFirst) {
         addSearchField(QStringLiteral("往来单位简码"), QStringLiteral("UnitCode"));
         addSearchField(QStringLiteral("往来单位名称"), QStringLiteral("TheUnit"));
     } else {
@@ -187,34 +151,22 @@ void TfrmBillList::FillComboBoxField()
     addSearchField(QStringLiteral("订单号"), QStringLiteral("DBillCode"));
 }
 
-std::unique_ptr<TfrmBaseBillInput> TfrmBillList::MakeEntryWindow(TBillType kind, QWidget* parent)
+std::unique_ptr<TfrmBaseBillInput> TfrmBillList::MakeEntryWindow(BillKindId kind, QWidget* parent)
 {
-    switch (kind) {
-    case btCKJH:
-        return std::make_unique<TfrmCKJHBill>(parent);
-    case btCKTH:
-        return std::make_unique<TfrmCKTHBill>(parent);
-    case btSXCH:
-        return std::make_unique<TfrmSXCHBill>(parent);
-    case btSXTH:
-        return std::make_unique<TfrmSXTHBill>(parent);
-    case btSPRK:
-        return std::make_unique<TfrmSPRKBill>(parent);
-    case btSPCK:
-        return std::make_unique<TfrmSPCKBill>(parent);
-    case btKCPD:
-        return std::make_unique<TfrmKCPDBill>(parent);
-    case btSXSK:
-        return std::make_unique<TfrmSXSKBill>(parent);
-    case btCKFK:
-        return std::make_unique<TfrmJHFKBill>(parent);
-    case btSRDJ:
-        return std::make_unique<TfrmSRDJBill>(parent);
-    case btZCDJ:
-        return std::make_unique<TfrmZCDJBill>(parent);
-    default:
+    const BillKind* k = FindBillKind(kind);
+    if (!k)
         throw LxError(QStringLiteral("没有这种单据的录入窗口。"));
+    switch (k->shape) {
+    case LineShape::Trade:
+        return std::make_unique<TfrmTradeBillInput>(kind, parent);
+    case LineShape::Warehouse:
+        return std::make_unique<TfrmWarehouseBillInput>(kind, parent);
+    case LineShape::Fee:
+        return std::make_unique<TfrmFeeBillInput>(kind, parent);
+    case LineShape::Settlement:
+        return std::make_unique<TfrmSettlementBillInput>(kind, parent);
     }
+    throw LxError(QStringLiteral("没有这种单据的录入窗口。"));
 }
 
 bool TfrmBillList::haveRow(const char* text, bool warn)
@@ -293,7 +245,7 @@ void TfrmBillList::EditRecord()
     }
     const QString code = CurrentText(QStringLiteral("BillCode"));
     if (code.isEmpty()) {
-        if (columnsOf(m_kind.type).emptyCodeEdit)
+        if (m_kind.list.emptyCodeEdit)
             ShowWarning(kCodeEmpty);
         return;
     }
@@ -306,7 +258,7 @@ void TfrmBillList::ViewRecord()
         return;
     const QString code = CurrentText(QStringLiteral("BillCode"));
     if (code.isEmpty()) {
-        if (columnsOf(m_kind.type).emptyCodeView)
+        if (m_kind.list.emptyCodeView)
             ShowWarning(kCodeEmpty);
         return;
     }
@@ -381,8 +333,7 @@ void TfrmBillList::CancelRecord()
     // no collection or payment line names it (the core asks again inside
     // its transaction).
     if (m_kind.isTrade()) {
-        const bool settled = m_kind.settledBy == btSXSK ? CheckSXSKBill(code) : CheckJHFKBill(code);
-        if (settled) {
+        if (namedBy(m_kind.settledBy, code)) {
             ShowWarning(u(m_kind.texts.unpostSettled));
             return;
         }

@@ -9,15 +9,16 @@ class TfrmBaseBillInput;
 
 // The list of one bill kind (purchase receipts and returns, sales shipments
 // and returns, other stock-in and stock-out, stocktaking, collections and
-// payments, daily income and expense): its table, columns, search fields, texts and entry window come
-// from the kind's catalogue entry. Posting, un-posting and deleting go through the core,
-// which reads the bill's state again inside its transaction; after every
-// write, whether it was committed or rolled back, the list reads its query
-// again so that it shows what is stored.
+// payments, daily income and expense): its name, table, columns, search
+// fields, texts and entry window come from the kind's catalogue entry.
+// Posting, un-posting and deleting go through the core, which reads the
+// bill's state again inside its transaction; after every write, whether it
+// was committed or rolled back, the list reads its query again so that it
+// shows what is stored.
 class TfrmBillList : public TfrmBaseDataLeftManager {
     Q_OBJECT
 public:
-    TfrmBillList(TBillType kind, QWidget* parent = nullptr);
+    TfrmBillList(BillKindId kind, QWidget* parent = nullptr);
 
     const BillKind& kind() const { return m_kind; }
 
@@ -30,8 +31,9 @@ public:
     void CancelRecord() override;
     void FillComboBoxField() override;
 
-    // The entry window of the kind, not yet shown.
-    static std::unique_ptr<TfrmBaseBillInput> MakeEntryWindow(TBillType kind, QWidget* parent);
+    // The entry window of the kind, not yet shown: the window class of its
+    // line shape, named and labelled by its catalogue entry.
+    static std::unique_ptr<TfrmBaseBillInput> MakeEntryWindow(BillKindId kind, QWidget* parent);
 
 protected:
     // Rights and the saved layout; without one, widths for what the columns hold.

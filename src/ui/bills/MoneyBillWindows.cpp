@@ -29,11 +29,10 @@ bool isEnter(QEvent* event)
 
 } // namespace
 
-TfrmSettlementBillInput::TfrmSettlementBillInput(TBillType kind, const QString& unitLabel, const QString& noteLabel,
-                                                 const QString& totalLabel, const QString& side, QWidget* parent)
+TfrmSettlementBillInput::TfrmSettlementBillInput(BillKindId kind, QWidget* parent)
     : TfrmBaseBillInput(kind, parent)
-    , m_side(side)
 {
+    const BillEntryWindow& entry = this->kind().entry;
     edtCustomName = new QLineEdit(this);
     edtCustomName->setObjectName(QStringLiteral("edtCustomName"));
     edtCustomName->setReadOnly(true);
@@ -41,16 +40,15 @@ TfrmSettlementBillInput::TfrmSettlementBillInput(TBillType kind, const QString& 
     btnSelectCustom = new QPushButton(QStringLiteral("..."), this);
     btnSelectCustom->setObjectName(QStringLiteral("btnSelectCustom"));
     btnSelectCustom->setAccessibleName(QStringLiteral("选择往来单位"));
-    QWidget* unitBox = withPickButton(edtCustomName, btnSelectCustom);
-    addField(unitLabel, unitBox, 0, 2);
+    addField(kindText(entry.unitLabel), withPickButton(edtCustomName, btnSelectCustom), 0, 2);
 
     edtMoney = new QLineEdit(QStringLiteral("0"), this);
     edtMoney->setObjectName(QStringLiteral("edtMoney"));
     edtMoney->setReadOnly(true);
     edtMoney->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edtMoney->setStyleSheet(QStringLiteral("QLineEdit{background:#ECEEF1;}"));
-    addField(totalLabel, edtMoney, 1, 2);
-    setFieldLabel(edtRemark, noteLabel);
+    addField(kindText(entry.totalLabel), edtMoney, 1, 2);
+    setFieldLabel(edtRemark, kindText(entry.remarkLabel));
     fieldLayout()->setColumnStretch(1, 2);
     fieldLayout()->setColumnStretch(3, 2);
     fieldLayout()->setColumnStretch(5, 3);
@@ -148,7 +146,7 @@ void TfrmSettlementBillInput::fillBusinessBill(int line, const QString& code)
 {
     for (int c : {int(colAmount), int(colSettled), int(colOpen)})
         setCell(line, c, QString());
-    const BillKind* k = BillKindByPickCode(code.left(2));
+    const BillKind* k = BillKindByCode(code);
     if (!k || !SettledKinds(kind()).contains(k))
         return;
     try {
@@ -210,7 +208,7 @@ void TfrmSettlementBillInput::btnSelectSPClick()
     QString code;
     {
         TfrmSelectBill dlg(this);
-        dlg.FType = m_side;
+        dlg.FType = kindText(kind().settleSide);
         dlg.FCode = m_unitCode;
         dlg.ShowModal();
         code = dlg.GetBillCode();
@@ -236,37 +234,21 @@ void TfrmSettlementBillInput::btnSelectSPClick()
 
 // ---------------------------------------------------------------------------
 
-TfrmSXSKBill::TfrmSXSKBill(QWidget* parent)
-    : TfrmSettlementBillInput(btSXSK, QStringLiteral("销售客户"), QStringLiteral("收款备注"), QStringLiteral("本次收款"),
-                              QStringLiteral("OUT"), parent)
-{
-    setObjectName(QStringLiteral("frmSXSKBill"));
-}
-
-TfrmJHFKBill::TfrmJHFKBill(QWidget* parent)
-    : TfrmSettlementBillInput(btCKFK, QStringLiteral("供 应  商"), QStringLiteral("付款备注"), QStringLiteral("付款金额"),
-                              QStringLiteral("IN"), parent)
-{
-    setObjectName(QStringLiteral("frmJHFKBill"));
-}
-
-// ---------------------------------------------------------------------------
-
-TfrmFeeBillInput::TfrmFeeBillInput(TBillType kind, const QString& noteName, const QString& noteLabel,
-                                   const QString& remarkLabel, QWidget* parent)
+TfrmFeeBillInput::TfrmFeeBillInput(BillKindId kind, QWidget* parent)
     : TfrmBaseBillInput(kind, parent)
 {
+    const BillEntryWindow& entry = this->kind().entry;
     edtNote = new QLineEdit(this);
-    edtNote->setObjectName(noteName);
+    edtNote->setObjectName(kindText(entry.noteBox));
     edtNote->setMaxLength(kBillNoteWidth);
-    addField(noteLabel, edtNote, 1, 1);
+    addField(kindText(entry.noteLabel), edtNote, 1, 1);
     edtMoney = new QLineEdit(QStringLiteral("0"), this);
     edtMoney->setObjectName(QStringLiteral("edtMoney"));
     edtMoney->setReadOnly(true);
     edtMoney->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edtMoney->setStyleSheet(QStringLiteral("QLineEdit{background:#ECEEF1;}"));
     addField(QStringLiteral("单据金额"), edtMoney, 0, 2);
-    setFieldLabel(edtRemark, remarkLabel);
+    setFieldLabel(edtRemark, kindText(entry.remarkLabel));
     fieldLayout()->setColumnStretch(1, 2);
     fieldLayout()->setColumnStretch(3, 2);
     fieldLayout()->setColumnStretch(5, 2);
@@ -378,16 +360,4 @@ void TfrmFeeBillInput::btnSelectSPClick()
     FillSpToGrid(name, QString());
     LinesChanged();
     cellAfterDialog(line, colAmount, true);
-}
-
-TfrmSRDJBill::TfrmSRDJBill(QWidget* parent)
-    : TfrmFeeBillInput(btSRDJ, QStringLiteral("edtSRNote"), QStringLiteral("收入说明"), QStringLiteral("摘要说明"), parent)
-{
-    setObjectName(QStringLiteral("frmSRDJBill"));
-}
-
-TfrmZCDJBill::TfrmZCDJBill(QWidget* parent)
-    : TfrmFeeBillInput(btZCDJ, QStringLiteral("edtZCNote"), QStringLiteral("支出说明"), QStringLiteral("备注信息"), parent)
-{
-    setObjectName(QStringLiteral("frmZCDJBill"));
 }

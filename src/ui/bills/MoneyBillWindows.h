@@ -6,12 +6,13 @@
 // The entry window of a collection or payment bill: the trading unit, the
 // handler, a note, and lines naming the unit's business bills (picked from
 // its open ones) with the amount settled now; the total is their exact sum.
-// Changing the unit drops the lines, as they belong to the old one.
+// Changing the unit drops the lines, as they belong to the old one. Labels
+// and the side whose business bills it settles come from the kind's
+// catalogue entry.
 class TfrmSettlementBillInput : public TfrmBaseBillInput {
     Q_OBJECT
 public:
-    TfrmSettlementBillInput(TBillType kind, const QString& unitLabel, const QString& noteLabel, const QString& totalLabel,
-                            const QString& side, QWidget* parent = nullptr);
+    TfrmSettlementBillInput(BillKindId kind, QWidget* parent = nullptr);
 
     QLineEdit* edtCustomName = nullptr;
     QPushButton* btnSelectCustom = nullptr;
@@ -44,7 +45,6 @@ private:
     // empty when the bill is gone, so the line shows and the save refuses it.
     void fillBusinessBill(int line, const QString& code);
 
-    QString m_side;
     QString m_unitCode;
     QString m_unitName;
 };
@@ -52,23 +52,22 @@ private:
 class TfrmSXSKBill : public TfrmSettlementBillInput {
     Q_OBJECT
 public:
-    explicit TfrmSXSKBill(QWidget* parent = nullptr);
+    explicit TfrmSXSKBill(QWidget* parent = nullptr) : TfrmSettlementBillInput(btSXSK, parent) {}
 };
 
 class TfrmJHFKBill : public TfrmSettlementBillInput {
     Q_OBJECT
 public:
-    explicit TfrmJHFKBill(QWidget* parent = nullptr);
+    explicit TfrmJHFKBill(QWidget* parent = nullptr) : TfrmSettlementBillInput(btCKFK, parent) {}
 };
 
 // The entry window of a daily income or expense bill: handler, description
 // and remark, and lines of fee item (picked), amount and note; the total is
-// the exact sum of the amounts.
+// the exact sum of the amounts. Labels come from the kind's catalogue entry.
 class TfrmFeeBillInput : public TfrmBaseBillInput {
     Q_OBJECT
 public:
-    TfrmFeeBillInput(TBillType kind, const QString& noteName, const QString& noteLabel, const QString& remarkLabel,
-                     QWidget* parent = nullptr);
+    TfrmFeeBillInput(BillKindId kind, QWidget* parent = nullptr);
 
     QLineEdit* edtNote = nullptr; // edtSRNote / edtZCNote
     QLineEdit* edtMoney = nullptr;
@@ -95,11 +94,11 @@ protected:
 class TfrmSRDJBill : public TfrmFeeBillInput {
     Q_OBJECT
 public:
-    explicit TfrmSRDJBill(QWidget* parent = nullptr);
+    explicit TfrmSRDJBill(QWidget* parent = nullptr) : TfrmFeeBillInput(btSRDJ, parent) {}
 };
 
 class TfrmZCDJBill : public TfrmFeeBillInput {
     Q_OBJECT
 public:
-    explicit TfrmZCDJBill(QWidget* parent = nullptr);
+    explicit TfrmZCDJBill(QWidget* parent = nullptr) : TfrmFeeBillInput(btZCDJ, parent) {}
 };

@@ -148,22 +148,29 @@ const BillEnterWalk* EnterWalkFor(const QString& windowName)
     static const BillEnterWalk warehouse{5, {{5, 6}}, 6};
     static const BillEnterWalk fee{2, {{2, 3}}, 3};
     static const BillEnterWalk settlement{6, {{6, 7}}, 7};
-    static const QList<QPair<const char*, const BillEnterWalk*>> table = {
-        {"frmCKJHBill", &trade},     {"frmCKTHBill", &trade},         {"frmSXCHBill", &trade},
-        {"frmSXTHBill", &trade},     {"frmSPRKBill", &warehouse},     {"frmSPCKBill", &warehouse},
-        {"frmKCPDBill", &warehouse}, {"frmSRDJBill", &fee},           {"frmZCDJBill", &fee},
-        {"frmJHFKBill", &settlement}, {"frmSXSKBill", &settlement},
-    };
-    for (const auto& [name, walk] : table)
-        if (windowName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return walk;
+    const BillKind* kind = BillKindByEntryWindow(windowName);
+    if (!kind)
+        return nullptr;
+    switch (kind->shape) {
+    case LineShape::Trade:
+        return &trade;
+    case LineShape::Warehouse:
+        return &warehouse;
+    case LineShape::Fee:
+        return &fee;
+    case LineShape::Settlement:
+        return &settlement;
+    }
     return nullptr;
 }
 
-TfrmBaseBillInput::TfrmBaseBillInput(TBillType kind, QWidget* parent)
+TfrmBaseBillInput::TfrmBaseBillInput(BillKindId kind, QWidget* parent)
     : TfrmBaseInput(parent)
     , m_kind(BillKindOf(kind))
 {
+    setObjectName(kindText(m_kind.entry.window));
+    if (m_kind.texts.auditStoreFailed)
+        m_auditStoreFailed = kindText(m_kind.texts.auditStoreFailed);
     // The fields and the grid walk on Enter themselves.
     setEnterMovesFocus(false);
 

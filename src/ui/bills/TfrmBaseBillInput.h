@@ -13,9 +13,10 @@ class QLabel;
 class QTableWidget;
 class QTableWidgetItem;
 
-// Base of the bill entry windows. One window per bill kind, driven by the
-// kind's catalogue entry; it holds the header fields every bill has (number,
-// business date, handler, remark), a grid of up to 19 lines, and runs:
+// Base of the bill entry windows. One window class per line shape, driven by
+// the kind's catalogue entry (name, captions, labels, texts); it holds the
+// header fields every bill has (number, business date, handler, remark), a
+// grid of up to 19 lines, and runs:
 //   - the modes: new bill (AddRecord), edit a stored draft (EditRecord),
 //     view a stored bill (ViewRecord); each shows the window modally;
 //   - the save flow: check, store as a draft, then offer to post at once;
@@ -35,7 +36,7 @@ class QTableWidgetItem;
 class TfrmBaseBillInput : public TfrmBaseInput {
     Q_OBJECT
 public:
-    TfrmBaseBillInput(TBillType kind, QWidget* parent = nullptr);
+    TfrmBaseBillInput(BillKindId kind, QWidget* parent = nullptr);
     ~TfrmBaseBillInput() override;
 
     const BillKind& kind() const { return m_kind; }
@@ -120,8 +121,6 @@ protected:
     [[noreturn]] void Refuse(const QString& text);
     // Why the last store or post failed, for the error the save flow shows.
     QString storeFailure() const { return m_failure; }
-    // The error when storing the changes before a post fails.
-    void setAuditStoreFailedText(const QString& text) { m_auditStoreFailed = text; }
     void setFailure(const QString& why) { m_failure = why; }
 
     // Grid columns the operator types into, those that take only digits and
@@ -272,6 +271,7 @@ struct BillEnterWalk {
     QList<QPair<int, int>> next;
     int last;
 };
-// The walk of a window by its object name (any letter case); nullptr for
+// The walk of a window by its object name (any letter case): the walk of the
+// line shape of the kind whose entry window has that name; nullptr for
 // windows that have none.
 const BillEnterWalk* EnterWalkFor(const QString& windowName);

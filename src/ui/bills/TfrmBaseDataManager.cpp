@@ -278,7 +278,7 @@ void TfrmBaseDataManager::runUnpost()
     CancelRecord();
 }
 
-bool TfrmBaseDataManager::namedBy(TBillType settling, const QString& code)
+bool TfrmBaseDataManager::namedBy(BillKindId settling, const QString& code)
 {
     try {
         return NamedBySettlement(settling, code);

@@ -68,12 +68,14 @@ public:
 
 protected:
     void FormShow() override;
+    // The same for the money kind `settling` (the catalogue's settledBy of a
+    // trade kind).
+    bool namedBy(BillKindId settling, const QString& code);
     // What the list shows when it is first shown (it loaded at creation).
     virtual void InitialLoad() {}
 
 private:
     void buildMenu();
-    bool namedBy(TBillType settling, const QString& code);
     QString m_billSums;
 };
 

@@ -35,9 +35,8 @@ const QList<int> kColumnWidths = {44, 132, 190, 110, 56, 84, 84, 96, 150};
 
 } // namespace
 
-TfrmTradeBillInput::TfrmTradeBillInput(TBillType kind, const HeaderWalk& walk, QWidget* parent)
+TfrmTradeBillInput::TfrmTradeBillInput(BillKindId kind, QWidget* parent)
     : TfrmBaseBillInput(kind, parent)
-    , m_walk(walk)
 {
     edtCustomName = new QLineEdit(this);
     edtCustomName->setObjectName(QStringLiteral("edtCustomName"));
@@ -46,8 +45,7 @@ TfrmTradeBillInput::TfrmTradeBillInput(TBillType kind, const HeaderWalk& walk, Q
     btnSelectCustom = new QPushButton(QStringLiteral("..."), this);
     btnSelectCustom->setObjectName(QStringLiteral("btnSelectCustom"));
     btnSelectCustom->setAccessibleName(QStringLiteral("选择往来单位"));
-    m_unitBox = withPickButton(edtCustomName, btnSelectCustom);
-    addField(QStringLiteral("供 应  商"), m_unitBox, 0, 2);
+    addField(kindText(this->kind().entry.unitLabel), withPickButton(edtCustomName, btnSelectCustom), 0, 2);
 
     edtDBillCode = new QLineEdit(this);
     edtDBillCode->setObjectName(QStringLiteral("edtDBillCode"));
@@ -60,6 +58,7 @@ TfrmTradeBillInput::TfrmTradeBillInput(TBillType kind, const HeaderWalk& walk, Q
     edtMoney->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edtMoney->setStyleSheet(QStringLiteral("QLineEdit{background:#ECEEF1;}"));
     addField(QStringLiteral("合计金额"), edtMoney, 1, 2);
+    setFieldLabel(edtRemark, kindText(this->kind().entry.remarkLabel));
 
     // The unit's name is the longest text of the header.
     fieldLayout()->setColumnStretch(1, 2);
@@ -89,7 +88,7 @@ QList<QWidget*> TfrmTradeBillInput::headerTabOrder() const
 
 QWidget* TfrmTradeBillInput::firstFocus() const
 {
-    return m_walk.unitFirst ? edtCustomName : edtCode;
+    return kind().entry.unitFirst ? edtCustomName : edtCode;
 }
 
 bool TfrmTradeBillInput::eventFilter(QObject* watched, QEvent* event)
@@ -100,12 +99,12 @@ bool TfrmTradeBillInput::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == edtDBillCode || watched == edtRemark) {
-        const QEvent::Type moveOn = m_walk.onKeyRelease ? QEvent::KeyRelease : QEvent::KeyPress;
+        const QEvent::Type moveOn = kind().entry.enterOnRelease ? QEvent::KeyRelease : QEvent::KeyPress;
         if (isEnterKey(event, moveOn)) {
             if (watched == edtDBillCode)
                 edtRemark->setFocus();
             else
-                gotoCell(1, colCode, m_walk.gridEditorOn);
+                gotoCell(1, colCode, kind().entry.gridEditorOn);
             return true;
         }
         if (isEnterKey(event, QEvent::KeyPress) || isEnterKey(event, QEvent::KeyRelease))
@@ -236,42 +235,4 @@ void TfrmTradeBillInput::FillSpToGrid(const QString& AstrSpCode, const QString& 
         ShowError(e.message());
     }
     LinesChanged();
-}
-
-// ---------------------------------------------------------------------------
-
-TfrmCKJHBill::TfrmCKJHBill(QWidget* parent)
-    : TfrmTradeBillInput(btCKJH, {false, true, true}, parent)
-{
-    setObjectName(QStringLiteral("frmCKJHBill"));
-    setUnitLabel(QStringLiteral("供 应  商"));
-    setFieldLabel(edtRemark, QStringLiteral("采购备注"));
-    setAuditStoreFailedText(QStringLiteral("审核失败，原因：正在保存本次修改的单据信息时发生异常错误。"));
-}
-
-TfrmCKTHBill::TfrmCKTHBill(QWidget* parent)
-    : TfrmTradeBillInput(btCKTH, {true, false, true}, parent)
-{
-    setObjectName(QStringLiteral("frmCKTHBill"));
-    setUnitLabel(QStringLiteral("供 应  商"));
-    setFieldLabel(edtRemark, QStringLiteral("退货备注"));
-    setAuditStoreFailedText(QStringLiteral("单据审核失败，原因：正在保存本次修改的单据信息时发生异常错误。"));
-}
-
-TfrmSXCHBill::TfrmSXCHBill(QWidget* parent)
-    : TfrmTradeBillInput(btSXCH, {false, false, true}, parent)
-{
-    setObjectName(QStringLiteral("frmSXCHBill"));
-    setUnitLabel(QStringLiteral("销售客户"));
-    setFieldLabel(edtRemark, QStringLiteral("销售备注"));
-    setAuditStoreFailedText(QStringLiteral("单据审核失败，原因：正在保存本次修改的单据信息时发生异常错误。"));
-}
-
-TfrmSXTHBill::TfrmSXTHBill(QWidget* parent)
-    : TfrmTradeBillInput(btSXTH, {false, false, false}, parent)
-{
-    setObjectName(QStringLiteral("frmSXTHBill"));
-    setUnitLabel(QStringLiteral("销售客户"));
-    setFieldLabel(edtRemark, QStringLiteral("销退备注"));
-    setAuditStoreFailedText(QStringLiteral("单据审核失败，原因：正在保存本次修改的单据信息时发生异常错误。"));
 }

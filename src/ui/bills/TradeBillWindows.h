@@ -6,20 +6,12 @@
 // The entry window of a trade bill (purchase receipt, purchase return, sales
 // shipment, sales return): a trading unit, the order number, lines of
 // product, quantity, price, amount and note, and the total. Tables, number
-// prefix, price, captions and messages come from the kind's catalogue
-// entry; the four windows below add only their labels and their own way
-// of walking through the header with Enter.
+// prefix, price, name, captions, labels, messages and the kind's own way of
+// walking through the header with Enter come from its catalogue entry.
 class TfrmTradeBillInput : public TfrmBaseBillInput {
     Q_OBJECT
 public:
-    // How Enter walks through the header of a window.
-    struct HeaderWalk {
-        bool onKeyRelease;  // order number and remark move on when Enter is released
-        bool gridEditorOn;  // from the remark into line 1, column 1 with its editor open
-        bool unitFirst;     // the unit has the focus when the window opens (else the bill number)
-    };
-
-    TfrmTradeBillInput(TBillType kind, const HeaderWalk& walk, QWidget* parent = nullptr);
+    TfrmTradeBillInput(BillKindId kind, QWidget* parent = nullptr);
 
     QLineEdit* edtCustomName = nullptr;
     QPushButton* btnSelectCustom = nullptr;
@@ -46,9 +38,6 @@ public slots:
     void btnSelectCustomClick();
 
 protected:
-    // The label of the unit field ("供 应  商", "销售客户").
-    void setUnitLabel(const QString& text) { setFieldLabel(m_unitBox, text); }
-
     void UnitPickRequested() override { btnSelectCustomClick(); }
     void LinesChanged() override;
     void lockOwnFields(bool locked) override;
@@ -59,8 +48,6 @@ protected:
 private:
     void setUnit(const QString& code, const QString& name);
 
-    HeaderWalk m_walk;
-    QWidget* m_unitBox = nullptr;
     QString m_unitCode;
     QString m_unitName;
     bool m_recomputing = false;
@@ -69,23 +56,23 @@ private:
 class TfrmCKJHBill : public TfrmTradeBillInput {
     Q_OBJECT
 public:
-    explicit TfrmCKJHBill(QWidget* parent = nullptr);
+    explicit TfrmCKJHBill(QWidget* parent = nullptr) : TfrmTradeBillInput(btCKJH, parent) {}
 };
 
 class TfrmCKTHBill : public TfrmTradeBillInput {
     Q_OBJECT
 public:
-    explicit TfrmCKTHBill(QWidget* parent = nullptr);
+    explicit TfrmCKTHBill(QWidget* parent = nullptr) : TfrmTradeBillInput(btCKTH, parent) {}
 };
 
 class TfrmSXCHBill : public TfrmTradeBillInput {
     Q_OBJECT
 public:
-    explicit TfrmSXCHBill(QWidget* parent = nullptr);
+    explicit TfrmSXCHBill(QWidget* parent = nullptr) : TfrmTradeBillInput(btSXCH, parent) {}
 };
 
 class TfrmSXTHBill : public TfrmTradeBillInput {
     Q_OBJECT
 public:
-    explicit TfrmSXTHBill(QWidget* parent = nullptr);
+    explicit TfrmSXTHBill(QWidget* parent = nullptr) : TfrmTradeBillInput(btSXTH, parent) {}
 };

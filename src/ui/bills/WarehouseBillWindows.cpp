@@ -27,15 +27,15 @@ const QList<int> kColumnWidths = {44, 140, 210, 130, 60, 96, 200};
 
 } // namespace
 
-TfrmWarehouseBillInput::TfrmWarehouseBillInput(TBillType kind, const QString& noteLabel, const QString& remarkLabel,
-                                               QWidget* parent)
+TfrmWarehouseBillInput::TfrmWarehouseBillInput(BillKindId kind, QWidget* parent)
     : TfrmBaseBillInput(kind, parent)
 {
+    const BillEntryWindow& entry = this->kind().entry;
     edtNote = new QLineEdit(this);
-    edtNote->setObjectName(QStringLiteral("edtNote"));
+    edtNote->setObjectName(kindText(entry.noteBox));
     edtNote->setMaxLength(kBillNoteWidth);
-    addField(noteLabel, edtNote, 1, 1, 2);
-    setFieldLabel(edtRemark, remarkLabel);
+    addField(kindText(entry.noteLabel), edtNote, 1, 1, 2);
+    setFieldLabel(edtRemark, kindText(entry.remarkLabel));
     fieldLayout()->setColumnStretch(1, 2);
     fieldLayout()->setColumnStretch(3, 2);
     fieldLayout()->setColumnStretch(5, 2);
@@ -44,8 +44,7 @@ TfrmWarehouseBillInput::TfrmWarehouseBillInput(TBillType kind, const QString& no
     // A code typed or scanned into the code column is looked up, as in the
     // trade bills.
     setEditableColumns({colCode, colQty, colNote}, {colQty}, colCode);
-    // The stocktaking quantity is a gain or a loss.
-    if (kind == btKCPD)
+    if (entry.signedQuantity)
         setSignedColumns({colQty});
     InitGrid();
 
@@ -55,7 +54,7 @@ TfrmWarehouseBillInput::TfrmWarehouseBillInput(TBillType kind, const QString& no
 
 bool TfrmWarehouseBillInput::codeTyped() const
 {
-    return kind().type == btSPRK && FOpt == otAdd && !entriesLocked();
+    return kind().entry.typedNumber && FOpt == otAdd && !entriesLocked();
 }
 
 void TfrmWarehouseBillInput::lockOwnFields(bool locked)
@@ -135,24 +134,4 @@ void TfrmWarehouseBillInput::FillSpToGrid(const QString& AstrSpCode, const QStri
     } catch (const LxError& e) {
         ShowError(e.message());
     }
-}
-
-// ---------------------------------------------------------------------------
-
-TfrmSPRKBill::TfrmSPRKBill(QWidget* parent)
-    : TfrmWarehouseBillInput(btSPRK, QStringLiteral("入库说明"), QStringLiteral("备注信息"), parent)
-{
-    setObjectName(QStringLiteral("frmSPRKBill"));
-}
-
-TfrmSPCKBill::TfrmSPCKBill(QWidget* parent)
-    : TfrmWarehouseBillInput(btSPCK, QStringLiteral("出库说明"), QStringLiteral("备注信息"), parent)
-{
-    setObjectName(QStringLiteral("frmSPCKBill"));
-}
-
-TfrmKCPDBill::TfrmKCPDBill(QWidget* parent)
-    : TfrmWarehouseBillInput(btKCPD, QStringLiteral("盘点说明"), QStringLiteral("盘点备注"), parent)
-{
-    setObjectName(QStringLiteral("frmKCPDBill"));
 }

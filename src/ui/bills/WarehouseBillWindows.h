@@ -9,11 +9,12 @@
 // stocktaking quantity is the gain or loss found by the count, so it takes
 // a sign. Only the other stock-in lets its number be typed, and only while
 // the bill is new: once stored the number is fixed, as header and lines are
-// stored under it.
+// stored under it. Labels and these habits come from the kind's catalogue
+// entry.
 class TfrmWarehouseBillInput : public TfrmBaseBillInput {
     Q_OBJECT
 public:
-    TfrmWarehouseBillInput(TBillType kind, const QString& noteLabel, const QString& remarkLabel, QWidget* parent = nullptr);
+    TfrmWarehouseBillInput(BillKindId kind, QWidget* parent = nullptr);
 
     QLineEdit* edtNote = nullptr;
 
@@ -39,17 +40,17 @@ private:
 class TfrmSPRKBill : public TfrmWarehouseBillInput {
     Q_OBJECT
 public:
-    explicit TfrmSPRKBill(QWidget* parent = nullptr);
+    explicit TfrmSPRKBill(QWidget* parent = nullptr) : TfrmWarehouseBillInput(btSPRK, parent) {}
 };
 
 class TfrmSPCKBill : public TfrmWarehouseBillInput {
     Q_OBJECT
 public:
-    explicit TfrmSPCKBill(QWidget* parent = nullptr);
+    explicit TfrmSPCKBill(QWidget* parent = nullptr) : TfrmWarehouseBillInput(btSPCK, parent) {}
 };
 
 class TfrmKCPDBill : public TfrmWarehouseBillInput {
     Q_OBJECT
 public:
-    explicit TfrmKCPDBill(QWidget* parent = nullptr);
+    explicit TfrmKCPDBill(QWidget* parent = nullptr) : TfrmWarehouseBillInput(btKCPD, parent) {}
 };

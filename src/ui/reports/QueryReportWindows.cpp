@@ -11,50 +11,6 @@
 
 namespace {
 
-// clang-format off
-const DetailMember kMembers[] = {
-    {"frmCKJHDetail", btCKJH, false, "采购入库明细统计",
-     "单据编号,业务日期,往来单位编码,往来单位名称,经手人,订货单号,审核状态,商品编码,商品名称,规格及型号,计量单位,采购数量,采购价格,采购金额,采购描述",
-     "采购数量,采购金额,采购价格", true, false, "当前没有采购入库明细报表。", "生成采购入库明细报表出错,请重试：", true, btJHDetail},
-    {"frmCKTHDetail", btCKTH, false, "采购退货明细报表",
-     "单据编号,业务日期,往来单位简码,往来单位名称,经手人,订货单号,审核状态,商品编码,商品名称,规格及型号,计量单位,退货数量,退货价格,退货金额,退货描述",
-     "退货数量,退货价格,退货金额", true, false, "当前没有采购退货明细报表。", "生成采购退货明细报表出错,请重试：", true, btTHDetail},
-    {"frmSXCHDetail", btSXCH, false, "销售出库明细报表",
-     "单据编号,业务日期,往来单位简码,往来单位名称,经手人,订货单号,审核状态,商品编码,商品名称,规格及型号,计量单位,销售数量,单价,销售金额,描述",
-     "销售数量,单价,销售金额", true, false, "当前没有销售出货明细报表。", "生成销售出货明细报表出错：", false, btSXDetail},
-    {"frmSXTHDetail", btSXTH, false, "销售退货明细报表",
-     "单据编号,业务日期,往来单位简码,往来单位名称,经手人,订货单号,审核状态,商品编码,商品名称,规格及型号,计量单位,退货数量,单价,退货金额,描述",
-     "退货数量,单价,退货金额", true, false, "当前没有销售退货明细报表。", "生成销售退货明细报表出错,请重试：", true, btSTDetail},
-    {"frmSpRKDetail", btSPRK, false, "其它入库明细报表",
-     "单据编号,业务日期,经手人,审核状态,商品编码,商品名称,规格及型号,计量单位,数量,描述",
-     "数量", true, false, "当前没有其它入库明细报表。", "生成其它入库明细报表出错,请重试：", true, btRKDetail},
-    {"frmSPCKDetail", btSPCK, false, "其它出库明细报表",
-     "单据编号,业务日期,经手人,审核状态,商品编码,商品名称,规格及型号,计量单位,数量,描述",
-     "数量", true, false, "当前没有其它出库明细报表。", "生成其它出库明细报表出错,请重试：", true, btCKDetail},
-    {"frmKCPDDetail", btKCPD, false, "库存盘点明细报表",
-     "单据编号,业务日期,经手人,审核状态,商品编码,商品名称,规格及型号,计量单位,损溢数量,描述",
-     "损溢数量", true, false, "当前没有库存盘点单据。", "生成库存盘点明细报表出错,请重试：", true, btPDDetail},
-    {"frmSRDJDetail", btSRDJ, false, "收入单据明细报表",
-     "单据编号,业务日期,经手人,费用项目名称,收入金额,描述",
-     "收入金额", false, true, "当前没有收入单据明细报表。", "生成收入单据明细报表出错：", false, btSRDetail},
-    {"frmZCDJDetail", btZCDJ, false, "支出单据明细报表",
-     "单据编号,业务日期,经手人,费用项目名称,支出金额,描述",
-     "支出金额", false, true, "当前支出单据明细报表。", "生成支出单据明细报表出错：", false, btZCDetail},
-    {"frmSKDJDetail", btSXSK, true, "收款单据统计报表",
-     "单据编号,业务日期,经手人,往来单位简码,往来单位名称,收款金额,操作员,描述",
-     "收款金额", false, true, "当前没有收款单据明细报表。", "生成收款单据明细报表出错：", false, btSKCount},
-    {"frmFKDJDetail", btCKFK, true, "付款单据统计报表",
-     "单据编号,业务日期,经手人,往来单位简码,往来单位名称,付款金额,操作员,付款说明",
-     "付款金额", false, true, "当前没有付款单据明细报表。", "生成付款单据明细报表出错：", false, btFKCount},
-    {"frmSXSKDetail", btSXSK, false, "销售收款单明细",
-     "单据编号,业务日期,往来单位编码,往来单位名称,经手人,审核状态,业务单据号,单据类型,收款抵账金额,备注",
-     "收款抵账金额", true, false, "当前没有销售收款明细报表。", "生成销售收款明细报表出错,请重试：", true, btSKDetail},
-    {"frmJHFKDetail", btCKFK, false, "采购付款单据明细",
-     "单据编号,业务日期,往来单位编码,往来单位名称,经手人,审核状态,业务单据号,单据类型,付款抵账金额,备注",
-     "付款抵账金额", true, false, "当前没有采购付款明细报表。", "生成采购付款明细报表出错,请重试：", true, btFKDetail},
-};
-// clang-format on
-
 QString text(const char* s)
 {
     return QString::fromUtf8(s);
@@ -80,7 +36,7 @@ QString errorText(const std::exception& e)
 }
 
 // Shows a stored bill in its entry window, read only.
-void viewBill(TBillType kind, const QString& code, QWidget* parent)
+void viewBill(BillKindId kind, const QString& code, QWidget* parent)
 {
     try {
         std::unique_ptr<TfrmBaseBillInput> w = TfrmBillList::MakeEntryWindow(kind, parent);
@@ -93,50 +49,53 @@ void viewBill(TBillType kind, const QString& code, QWidget* parent)
 
 } // namespace
 
-std::span<const DetailMember> DetailMembers()
+QList<DetailMember> DetailMembers()
 {
-    return kMembers;
+    QList<DetailMember> out;
+    for (const BillKind& k : BillKinds())
+        if (k.detail.window)
+            out << DetailMember{&k, false, &k.detail};
+    for (const BillKind& k : BillKinds())
+        if (k.count.window)
+            out << DetailMember{&k, true, &k.count};
+    return out;
 }
 
-const DetailMember& DetailMemberOf(const char* objectName)
+TfrmBillDetailReport::TfrmBillDetailReport(BillKindId kind, bool billByBill, QWidget* parent)
+    : TfrmBaseQueryLeftManager(parent)
+    , m_kind(BillKindOf(kind))
+    , m_billByBill(billByBill)
+    , m_report(billByBill ? m_kind.count : m_kind.detail)
 {
-    for (const DetailMember& m : kMembers)
-        if (qstrcmp(m.objectName, objectName) == 0)
-            return m;
-    throw LxError(QStringLiteral("no detail report ") + QLatin1String(objectName));
-}
+    if (!m_report.window)
+        throw LxError(QStringLiteral("no such report of ") + QLatin1String(m_kind.table));
+    setObjectName(QLatin1String(m_report.window));
+    setWindowTitle(text(m_report.caption));
 
-TfrmBillDetailReport::TfrmBillDetailReport(const DetailMember& member, QWidget* parent)
-    : TfrmBaseQueryLeftManager(parent), m_member(member)
-{
-    setObjectName(QLatin1String(member.objectName));
-    setWindowTitle(text(member.caption));
-    const BillKind& kind = BillKindOf(member.bill);
-
-    const QStringList fields = member.billByBill ? MoneyBillCountFields(member.bill) : BillDetailFields(member.bill);
-    const QStringList titles = text(member.titles).split(QLatin1Char(','));
+    const QStringList fields = billByBill ? MoneyBillCountFields(kind) : BillDetailFields(kind);
+    const QStringList titles = text(m_report.titles).split(QLatin1Char(','));
     for (int i = 0; i < titles.size() && i < fields.size(); ++i)
         DBGrid->addColumn(fields[i], titles[i], formatOf(fields[i]));
 
     auto addUnit = [&] {
-        if (kind.hasUnit())
+        if (m_kind.hasUnit())
             addUnitFilter();
     };
-    if (member.manFirst) {
+    if (m_report.manFirst) {
         addManFilter();
         addUnit();
     } else {
         addUnit();
         addManFilter();
     }
-    if (kind.isGoods()) {
+    if (m_kind.isGoods()) {
         addProductFilter(FilterRole::SpCode, QStringLiteral("btnSpCode"), QStringLiteral("商品编码"), QStringLiteral("cbbSpCode"));
         addProductFilter(FilterRole::SpName, QStringLiteral("btnSpName"), QStringLiteral("商品名称"), QStringLiteral("cbbSpName"));
         addProductFilter(FilterRole::SpKg, QStringLiteral("btnSpKg"), QStringLiteral("商品规格"), QStringLiteral("cbbkg"));
     }
-    if (kind.shape == LineShape::Fee)
+    if (m_kind.shape == LineShape::Fee)
         addFeeFilter();
-    if (member.stateFilter)
+    if (m_report.stateFilter)
         addStateGroup();
 }
 
@@ -146,15 +105,15 @@ void TfrmBillDetailReport::RefreshRecord()
     QString error;
     bool ok = false;
     try {
-        const ReportQuery q = m_member.billByBill ? MoneyBillCountQuery(m_member.bill, f) : BillDetailQuery(m_member.bill, f);
-        ok = RunReport(q, {text(m_member.sums), false}, &error);
+        const ReportQuery q = m_billByBill ? MoneyBillCountQuery(m_kind.type, f) : BillDetailQuery(m_kind.type, f);
+        ok = RunReport(q, {text(m_report.sums), false}, &error);
     } catch (const LxError& e) {
         error = e.message();
     }
     if (ok)
         return;
-    const QString message = text(m_member.failed) + error;
-    if (m_member.failedIsWarning)
+    const QString message = text(m_report.failed) + error;
+    if (m_report.failedIsWarning)
         ShowWarning(message);
     else
         ShowError(message);
@@ -164,20 +123,20 @@ void TfrmBillDetailReport::ViewRecord()
 {
     const QString code = DBGrid->currentRow() < 0 ? QString() : DBGrid->value(QStringLiteral("BillCode")).toString().trimmed();
     if (code.isEmpty()) {
-        ShowWarning(text(m_member.noRow));
+        ShowWarning(text(m_report.noRow));
         return;
     }
-    viewBill(m_member.bill, code, this);
+    viewBill(m_kind.type, code, this);
 }
 
 void TfrmBillDetailReport::PrintRecord()
 {
-    PrintReportKind(m_member.report, PeriodText(dDate1->date(), dDate2->date()));
+    PrintReportKind(m_report.print, PeriodText(dDate1->date(), dDate2->date()));
 }
 
 // ---------------------------------------------------------------------------
 
-TfrmStatement::TfrmStatement(TBillType moneyKind, QWidget* parent)
+TfrmStatement::TfrmStatement(BillKindId moneyKind, QWidget* parent)
     : TfrmBaseQueryLeftManager(parent), m_money(BillKindOf(moneyKind)), m_receivable(moneyKind == btSXSK)
 {
     setObjectName(m_receivable ? QStringLiteral("frmYsGetCount") : QStringLiteral("frmYfPayCount"));
@@ -213,13 +172,10 @@ void TfrmStatement::ViewRecord()
         ShowWarning(m_receivable ? QStringLiteral("当前没有往来账款对账单。") : QStringLiteral("当前没有往来账款单据要统计。"));
         return;
     }
-    // The bill's kind by its number's first two letters ("SX", "ST"; "JH", "TH").
-    for (const BillKind* k : SettledKinds(m_money)) {
-        if (code.left(2).toUpper() == QString::fromLatin1(k->prefix).left(2)) {
-            viewBill(k->type, code, this);
-            return;
-        }
-    }
+    // The statement lists the trade kinds the money kind settles.
+    const BillKind* k = BillKindByCode(code);
+    if (k && SettledKinds(m_money).contains(k))
+        viewBill(k->type, code, this);
 }
 
 void TfrmStatement::PrintRecord()

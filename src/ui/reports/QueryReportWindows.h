@@ -1,113 +1,104 @@
 #pragma once
 #include "TfrmBaseQueryManager.h"
 
-#include <span>
+#include <QList>
 
-// What sets one bill detail report apart from the others: the kind whose
-// bills it lists (and whether bill by bill), its filters, texts, footer
-// columns and report kind. Statements, columns and handler names come from
-// the bill-kind catalogue.
+// A bill report of the menu: a kind and which of its reports (the kind's
+// catalogue entry holds each one's name, caption, titles, filters and texts).
 struct DetailMember {
-    const char* objectName;
-    TBillType bill;          // the kind listed; its entry window shows a row's bill
-    bool billByBill;         // one row per collection / payment bill instead of per line
-    const char* caption;
-    const char* titles;      // column titles in the order of the statement's columns
-    const char* sums;        // titles summed in the footer
-    bool stateFilter;        // the 状态选项 radio group
-    bool manFirst;           // the handler filter above the unit filter
-    const char* noRow;       // 查看 without a current row
-    const char* failed;      // followed by the database's text
-    bool failedIsWarning;
-    TBillType report;
+    const BillKind* kind;
+    bool billByBill; // the count report: one row per collection / payment bill
+    const BillReportWindow* report;
 };
+// Every kind's detail report, then the money kinds' count reports.
+QList<DetailMember> DetailMembers();
 
-// The thirteen members, in menu order.
-std::span<const DetailMember> DetailMembers();
-const DetailMember& DetailMemberOf(const char* objectName);
-
-// One bill detail report: the lines (or bills) of one kind over a period,
-// narrowed by the pane's filters; 查看 opens the row's bill in its entry
-// window to view it, 打印 prints the report through its template.
+// One bill detail report: the lines (or, `billByBill`, the bills) of one
+// kind over a period, narrowed by the pane's filters; 查看 opens the row's
+// bill in its entry window to view it, 打印 prints the report through its
+// template.
 class TfrmBillDetailReport : public TfrmBaseQueryLeftManager {
     Q_OBJECT
 public:
-    TfrmBillDetailReport(const DetailMember& member, QWidget* parent = nullptr);
+    TfrmBillDetailReport(BillKindId kind, bool billByBill, QWidget* parent = nullptr);
 
-    const DetailMember& member() const { return m_member; }
+    const BillKind& kind() const { return m_kind; }
+    const BillReportWindow& report() const { return m_report; }
 
     void RefreshRecord() override;
     void ViewRecord() override;
     void PrintRecord() override;
 
 private:
-    const DetailMember& m_member;
+    const BillKind& m_kind;
+    bool m_billByBill;
+    const BillReportWindow& m_report;
 };
 
 class TfrmSXCHDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmSXCHDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(DetailMemberOf("frmSXCHDetail"), parent) {}
+    explicit TfrmSXCHDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSXCH, false, parent) {}
 };
 class TfrmSXTHDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmSXTHDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(DetailMemberOf("frmSXTHDetail"), parent) {}
+    explicit TfrmSXTHDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSXTH, false, parent) {}
 };
 class TfrmCKJHDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmCKJHDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(DetailMemberOf("frmCKJHDetail"), parent) {}
+    explicit TfrmCKJHDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btCKJH, false, parent) {}
 };
 class TfrmCKTHDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmCKTHDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(DetailMemberOf("frmCKTHDetail"), parent) {}
+    explicit TfrmCKTHDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btCKTH, false, parent) {}
 };
 class TfrmSpRKDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmSpRKDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(DetailMemberOf("frmSpRKDetail"), parent) {}
+    explicit TfrmSpRKDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSPRK, false, parent) {}
 };
 class TfrmSPCKDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmSPCKDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(DetailMemberOf("frmSPCKDetail"), parent) {}
+    explicit TfrmSPCKDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSPCK, false, parent) {}
 };
 class TfrmKCPDDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmKCPDDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(DetailMemberOf("frmKCPDDetail"), parent) {}
+    explicit TfrmKCPDDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btKCPD, false, parent) {}
 };
 class TfrmSRDJDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmSRDJDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(DetailMemberOf("frmSRDJDetail"), parent) {}
+    explicit TfrmSRDJDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSRDJ, false, parent) {}
 };
 class TfrmZCDJDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmZCDJDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(DetailMemberOf("frmZCDJDetail"), parent) {}
+    explicit TfrmZCDJDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btZCDJ, false, parent) {}
 };
 class TfrmSKDJDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmSKDJDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(DetailMemberOf("frmSKDJDetail"), parent) {}
+    explicit TfrmSKDJDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSXSK, true, parent) {}
 };
 class TfrmFKDJDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmFKDJDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(DetailMemberOf("frmFKDJDetail"), parent) {}
+    explicit TfrmFKDJDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btCKFK, true, parent) {}
 };
 class TfrmSXSKDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmSXSKDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(DetailMemberOf("frmSXSKDetail"), parent) {}
+    explicit TfrmSXSKDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSXSK, false, parent) {}
 };
 class TfrmJHFKDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmJHFKDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(DetailMemberOf("frmJHFKDetail"), parent) {}
+    explicit TfrmJHFKDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btCKFK, false, parent) {}
 };
 
 // The receivable (collections settle it) or payable (payments) statement:
@@ -115,7 +106,7 @@ public:
 class TfrmStatement : public TfrmBaseQueryLeftManager {
     Q_OBJECT
 public:
-    TfrmStatement(TBillType moneyKind, QWidget* parent = nullptr);
+    TfrmStatement(BillKindId moneyKind, QWidget* parent = nullptr);
 
     void RefreshRecord() override;
     void ViewRecord() override;

@@ -74,12 +74,12 @@ int RunReportCommandLine(int argc, char** argv)
         std::fprintf(stderr, "%s\n", kUsage);
         return 2;
     }
-    TBillType type;
-    if (!BillTypeFromName(kind, type)) {
+    const std::optional<PrintKind> type = PrintKindFromName(kind);
+    if (!type) {
         err(QStringLiteral("未知的报表类型“%1”").arg(kind));
         return 2;
     }
-    if (!IsBillKind(type)) {
+    if (!IsBillKind(*type)) {
         err(QStringLiteral("报表类型 %1 不是单据，只能在程序中打印").arg(kind));
         return 2;
     }
@@ -90,11 +90,11 @@ int RunReportCommandLine(int argc, char** argv)
     Tdm data;
     try {
         data.DataModuleCreate();
-        const QString file = rt().AppPath + ReportFileName(type);
+        const QString file = rt().AppPath + ReportFileName(*type);
         if (!QFileInfo::exists(file))
             throw LxError(QStringLiteral("报表文件“%1”不存在").arg(QDir::toNativeSeparators(file)));
         ReportDataSet master, detail;
-        LoadBillData(type, bill, master, detail);
+        LoadBillData(*type, bill, master, detail);
         ReportEngine engine;
         engine.loadTemplate(file);
         engine.setDataSet(ReportEngine::kMaster, master, true);

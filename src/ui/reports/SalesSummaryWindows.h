@@ -18,7 +18,7 @@ struct SummaryMember {
     const char* returnsText;
     bool allFilters;          // otherwise only 往来单位, 账款状态 and 审核状态
     const char* errorText;    // before the database's text when the report fails
-    TBillType reportKind;
+    ReportKindId reportKind;
 };
 
 // The sales summaries: shipments or returns (negated) totalled per day,

@@ -365,7 +365,7 @@ ReportDataSet TfrmBaseQueryManager::GridData() const
     return data;
 }
 
-void TfrmBaseQueryManager::PrintReportKind(TBillType kind, const QString& period)
+void TfrmBaseQueryManager::PrintReportKind(ReportKindId kind, const QString& period)
 {
     if (!HaveData()) {
         ShowWarning(QStringLiteral("没有数据可打印。"));

@@ -98,7 +98,7 @@ public:
     // Prints the report through its kind's template: the rows are published
     // under the kind's data-set name with the current row, and the report
     // window gets the window caption as title and `period` as period line.
-    void PrintReportKind(TBillType kind, const QString& period);
+    void PrintReportKind(ReportKindId kind, const QString& period);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -104,9 +104,8 @@ void TfrmReport::SetReportTitle(const QString& title, const QString& period)
     m_period = period;
 }
 
-void TfrmReport::ShowReport(TBillType BillType, const QString& sBillCode)
+void TfrmReport::ShowReport(PrintKind BillType, const QString& sBillCode)
 {
-    m_type = BillType;
     // Report kinds may start from the generic list template.
     m_listVariables = !IsBillKind(BillType);
     if (m_listVariables && m_title.isEmpty())
@@ -131,9 +130,8 @@ void TfrmReport::ShowReport(TBillType BillType, const QString& sBillCode)
     showWindow();
 }
 
-void TfrmReport::ShowReport(TBillType BillType, const ReportDataSet& ado1, const ReportDataSet& ado2)
+void TfrmReport::ShowReport(PrintKind BillType, const ReportDataSet& ado1, const ReportDataSet& ado2)
 {
-    m_type = BillType;
     m_master = ado1;
     m_detail = ado2;
     m_listVariables = false;

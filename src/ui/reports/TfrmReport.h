@@ -20,9 +20,9 @@ public:
 
     // Lists and reports: a stored bill by its number, or for the other kinds
     // the data the report window published under the kind's data-set name.
-    void ShowReport(TBillType BillType, const QString& sBillCode);
+    void ShowReport(PrintKind BillType, const QString& sBillCode);
     // Bill entry windows: their own header (current row) and lines.
-    void ShowReport(TBillType BillType, const ReportDataSet& ado1, const ReportDataSet& ado2);
+    void ShowReport(PrintKind BillType, const ReportDataSet& ado1, const ReportDataSet& ado2);
     // Any data set as a table with a title and a period line, through the
     // generic list template.
     void ShowListReport(const QString& title, const QString& period, const ReportDataSet& data);
@@ -47,7 +47,6 @@ private:
     static bool mayDesign();
     std::unique_ptr<ReportEngine> makeEngine(bool prepare);
 
-    TBillType m_type = btCKJH;
     QString m_templatePath;
     ReportDataSet m_master;
     ReportDataSet m_detail;
