@@ -87,7 +87,10 @@ public:
     {
         return m_query.aggregates(fields, kind, error);
     }
-    QString aggregateText(const QStringList& fields, Aggregate kind) const { return m_query.aggregateText(fields, kind); }
+    QString aggregateText(const QStringList& fields, Aggregate kind) const
+    {
+        return m_query.aggregateText(fields, kind);
+    }
     using Measure = ListQuery::Measure;
     bool measure(const QList<QPair<int, Measure>>& columns, QVariantList& out, QString* error = nullptr) const
     {
