@@ -21,7 +21,7 @@ QDate LastDayOfMonth(const QDate& date);
 // text unchanged when it has none. A plain text cut: it knows nothing of
 // subqueries, literals or names containing "where", so lists never build
 // their SQL with it; they keep a base statement and conditions apart
-// (LxDataSet::setBase, setConditions).
+// (ListQuery::setBase, setConditions).
 QString CutBeforeWhere(const QString& sql);
 
 // Text before / after the first occurrence of a one-character separator;

@@ -2,6 +2,7 @@
 
 #include "common/Common.h"
 #include "common/TextWidth.h"
+#include "db/ListQuery.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -209,6 +210,15 @@ ExportResult ExportQueryToXlsx(QSqlQuery& query, const QList<ExportColumn>& colu
     if (progress)
         progress(qint64(row - 1));
     return ExportResult::Exported;
+}
+
+ExportResult ExportListToXlsx(const ListQuery& list, const QList<ExportColumn>& columns, const QString& sheetName,
+                              const QString& fileName, const ExportProgress& progress, QString* error)
+{
+    RowWalk rows;
+    if (!list.walk(rows, error))
+        return ExportResult::Failed;
+    return ExportQueryToXlsx(rows.query(), columns, sheetName, fileName, progress, error);
 }
 
 bool ExportDataSetToExcel(QSqlQuery& query, const QList<ExportColumn>& columns, const QString& ASheetName,

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class ListQuery;
 class QSqlQuery;
 
 // Writes the rows of a list into a real .xlsx workbook. Used by the export
@@ -39,6 +40,12 @@ using ExportProgress = std::function<bool(qint64 rowsWritten)>;
 ExportResult ExportQueryToXlsx(QSqlQuery& query, const QList<ExportColumn>& columns,
                                const QString& sheetName, const QString& fileName,
                                const ExportProgress& progress = {}, QString* error = nullptr);
+
+// The rows of a list, in its order, by one forward pass of its statement
+// (the rows the list holds for its grid stay as they are). Failed, with the
+// database's text, when the statement cannot run.
+ExportResult ExportListToXlsx(const ListQuery& list, const QList<ExportColumn>& columns, const QString& sheetName,
+                              const QString& fileName, const ExportProgress& progress = {}, QString* error = nullptr);
 
 // The same, true only when the file was written.
 bool ExportDataSetToExcel(QSqlQuery& query, const QList<ExportColumn>& columns,

@@ -47,4 +47,13 @@ BoundQuery PickQuery()
     return {QStringLiteral("SELECT FeeName AS 费用项目名称 FROM ZlFeeClass"), {}};
 }
 
+QStringList Names()
+{
+    QStringList names;
+    QSqlQuery q = md::run(PickQuery());
+    while (q.next())
+        names << q.value(0).toString().trimmed();
+    return names;
+}
+
 } // namespace FeeItems

@@ -16,5 +16,7 @@ std::optional<QString> Load(const QString& name);
 void Delete(const QString& name);
 // All items for the fee pick.
 BoundQuery PickQuery();
+// The names the pick lists, trimmed, in its order; LxError when the read fails.
+QStringList Names();
 
 } // namespace FeeItems

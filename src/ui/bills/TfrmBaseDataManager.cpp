@@ -1,5 +1,6 @@
 #include "TfrmBaseDataManager.h"
 
+#include "bills/BillListFilter.h"
 #include "bills/BillSettlement.h"
 #include "common/Common.h"
 #include "common/LxDataSet.h"
@@ -436,35 +437,22 @@ void TfrmBaseDataLeftManager::SearchRecord(const QString& ABeginDate, const QStr
     const QDate to = dayOf(AEndDate);
     if (!from.isValid() || !to.isValid())
         throw LxError(QStringLiteral("查询日期无效：%1 至 %2").arg(ABeginDate.trimmed(), AEndDate.trimmed()));
-    // The day after the last one bounds the range, so a stored date with a
-    // time of day still belongs to its day.
-    SqlConditions where{{QStringLiteral("dDate >= :LxFrom AND dDate < :LxTo"),
-                         {{QStringLiteral(":LxFrom"), dayText(from)}, {QStringLiteral(":LxTo"), dayText(to.addDays(1))}}}};
-    const QString field = AFieldName.trimmed();
-    const QString value = AFieldValue.trimmed();
-    if (!field.isEmpty() && !value.isEmpty()) {
-        if (m_fields.isEmpty()) {
-            cbbField->blockSignals(true);
-            FillComboBoxField();
-            cbbField->blockSignals(false);
-        }
-        // Only the list's own fields reach the statement's text.
-        if (!m_fields.contains(field, Qt::CaseInsensitive))
-            throw LxError(QStringLiteral("无效的查询字段：") + field);
-        // The unary plus keeps the planner on the date index: the range is
-        // what bounds a list, while a handler or unit index would read every
-        // bill of that handler in all years before the range is applied.
-        const QString column = QStringLiteral("+") + QuotedIdent(field);
-        if (ALike)
-            where << SqlCondition{column + QStringLiteral(" LIKE :LxKey ESCAPE '\\'"),
-                                  {{QStringLiteral(":LxKey"), QStringLiteral("%") + LikeEscape(value) + QStringLiteral("%")}}};
-        else
-            where << SqlCondition{column + QStringLiteral(" = :LxKey"), {{QStringLiteral(":LxKey"), value}}};
+    BillListSearch search;
+    search.from = from;
+    search.to = to;
+    search.column = AFieldName;
+    search.value = AFieldValue;
+    search.like = ALike;
+    search.state = ABs == bsComfir ? BillListSearch::State::Posted
+        : ABs == bsCancel          ? BillListSearch::State::Drafts
+                                   : BillListSearch::State::All;
+    // Only the list's own fields reach the statement's text.
+    if (!search.column.trimmed().isEmpty() && !search.value.trimmed().isEmpty() && m_fields.isEmpty()) {
+        cbbField->blockSignals(true);
+        FillComboBoxField();
+        cbbField->blockSignals(false);
     }
-    if (ABs == bsComfir)
-        where << SqlCondition{QStringLiteral("IsSH <> 0"), {}};
-    else if (ABs == bsCancel)
-        where << SqlCondition{QStringLiteral("IsSH = 0"), {}};
+    const SqlConditions where = BillListConditions(search, m_fields);
     // A search reloads at once, without the wait panel of a refresh.
     LxDataSet* ds = DBGrid->dataSet();
     ds->Close();

@@ -19,7 +19,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSettings>
-#include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -829,12 +828,12 @@ void FitGridColumns(DBGridEh* AGrid)
         if (!current.isEmpty() && !current.isNull(i))
             units[i] = TextWidthUnits(AGrid->columnTitle(i));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QSqlQuery q;
-    if (ds->execForward(q)) {
-        const int cols = qMin(n, q.record().count());
-        while (q.next())
+    RowWalk rows;
+    if (ds->walk(rows)) {
+        const int cols = qMin(n, rows.columnCount());
+        while (rows.next())
             for (int i = 0; i < cols; ++i) {
-                const QVariant v = q.value(i);
+                const QVariant v = rows.value(i);
                 if (!v.isNull())
                     units[i] = qMax(units[i], TextWidthUnits(ds->displayText(v, i).trimmed()));
             }

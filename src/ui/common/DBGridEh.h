@@ -29,7 +29,7 @@ enum TFooterValueType { fvtNon, fvtSum, fvtCount, fvtAvg };
 //
 //   auto* grid = new DBGridEh(this);
 //   grid->setObjectName("DBGrid");
-//   grid->dataSet()->setSql("SELECT * FROM ZlCustom");
+//   grid->dataSet()->setSql(MasterListQuery(MasterList::TradingUnits));
 //   grid->addColumn("CusCode", "往来单位编码");
 //   grid->addColumn("YsMoney", "应收账款", ColumnFormat::Money);
 //   grid->addHiddenColumn("CusPrice");

@@ -1,45 +1,10 @@
 #include "LxDataSet.h"
 
-#include "common/Common.h"
 #include "money/Money.h"
 
-#include "db/Sql.h"
-#include "db/Tdm.h"
-
-#include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
 #include <QTimer>
 
 #include <algorithm>
-#include <limits>
-
-namespace {
-QList<LxDataSet*>& liveDataSets()
-{
-    static QList<LxDataSet*> sets;
-    return sets;
-}
-
-// A sorted list reads its first pages each as its own top-N query (cheap,
-// no full sort); scrolling on past them reads the rest in one ordered pass.
-constexpr int kWindowedPages = 4;
-// Marks the values of the row a read starts after; no list names its own
-// parameters so.
-const QString kAfter = QStringLiteral(":LxAfter");
-} // namespace
-
-QString ComposeSelect(const QString& base, const SqlConditions& conditions)
-{
-    QStringList parts;
-    for (const SqlCondition& c : conditions)
-        if (!c.sql.trimmed().isEmpty())
-            parts << QLatin1Char('(') + c.sql.trimmed() + QLatin1Char(')');
-    if (parts.isEmpty())
-        return base;
-    return base + QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
-}
 
 namespace {
 // Long enough that scrolling on keeps its read, short enough that a list
@@ -50,401 +15,31 @@ constexpr int kIdleCloseMs = 1500;
 LxDataSet::LxDataSet(QObject* parent)
     : QAbstractTableModel(parent)
 {
-    liveDataSets().append(this);
     m_idle = new QTimer(this);
     m_idle->setSingleShot(true);
     m_idle->setInterval(kIdleCloseMs);
     connect(m_idle, &QTimer::timeout, this, &LxDataSet::ReleaseCursor);
+    m_query.setReadFailedHandler([this](const QString& error) { emit readFailed(error); });
+    m_query.setPageReadHandler([this] { closeReadsWhenIdle(); });
 }
+
+LxDataSet::~LxDataSet() = default;
 
 void LxDataSet::closeReadsWhenIdle() const
 {
-    if (m_cursor.isActive() || m_reread.isActive())
+    if (m_query.holdsRead())
         m_idle->start();
-}
-
-LxDataSet::~LxDataSet()
-{
-    liveDataSets().removeOne(this);
-}
-
-void LxDataSet::ReleaseCursor()
-{
-    m_cursor = QSqlQuery();
-    m_reread = QSqlQuery();
-    m_rereadAt = -1;
-}
-
-void LxDataSet::ReleaseAllCursors()
-{
-    for (LxDataSet* ds : liveDataSets())
-        ds->ReleaseCursor();
-}
-
-void LxDataSet::setBase(const QString& sql, const QVariantMap& binds)
-{
-    m_base = sql;
-    m_baseBinds = binds;
-}
-
-void LxDataSet::setSql(const QString& sql, const QVariantMap& binds)
-{
-    setBase(sql, binds);
-    m_conditions.clear();
-}
-
-QVariantMap LxDataSet::binds() const
-{
-    QVariantMap all = m_baseBinds;
-    for (const SqlCondition& c : m_conditions)
-        all.insert(c.binds);
-    return all;
-}
-
-void LxDataSet::setOrder(const QString& field, Qt::SortOrder order)
-{
-    m_orderField = field;
-    m_sortOrder = order;
-}
-
-void LxDataSet::clearOrder()
-{
-    m_orderField.clear();
-    m_sortOrder = Qt::AscendingOrder;
-}
-
-QString LxDataSet::orderClause() const
-{
-    // Column names come from the result's own field list, never from input.
-    // NULLS FIRST/LAST is spelled out so that every database puts them where
-    // the reads that start after a row expect them.
-    const bool desc = m_sortOrder == Qt::DescendingOrder;
-    QString text = QStringLiteral(" ORDER BY ") + QuotedIdent(m_orderField)
-        + (desc ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" ASC NULLS FIRST"));
-    if (m_keyset) {
-        for (const QString& t : m_ties)
-            text += QStringLiteral(", ") + QuotedIdent(t) + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
-    } else {
-        // No key: every column breaks ties, so that the rows come in one
-        // fixed order however often they are read.
-        for (int i = 1; i <= m_fields.count(); ++i)
-            text += QStringLiteral(", ") + QString::number(i);
-    }
-    return text;
-}
-
-QString LxDataSet::selectText() const
-{
-    if (m_orderField.isEmpty())
-        return sql();
-    return QStringLiteral("SELECT * FROM (") + sql() + QLatin1Char(')') + orderClause();
-}
-
-bool LxDataSet::bindAll(QSqlQuery& q, const QString& text, const QVariantMap& extra) const
-{
-    QVariantMap all = binds();
-    all.insert(extra);
-    for (auto it = all.cbegin(); it != all.cend(); ++it) {
-        // Only names the text uses: SQLite refuses values for absent ones.
-        static const QRegularExpression tail(QStringLiteral("^[A-Za-z0-9_]"));
-        const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
-        int at = text.indexOf(name);
-        bool used = false;
-        while (at >= 0 && !used) {
-            used = !tail.match(text.mid(at + name.size(), 1)).hasMatch();
-            at = text.indexOf(name, at + 1);
-        }
-        if (used)
-            q.bindValue(name, it.value());
-    }
-    return true;
-}
-
-bool LxDataSet::execText(QSqlQuery& q, const QString& text, const QVariantMap& extra) const
-{
-    q = QSqlQuery(dm()->db());
-    q.setForwardOnly(true);
-    if (!q.prepare(text) || (bindAll(q, text, extra), !q.exec())) {
-        m_error = q.lastError().text();
-        return false;
-    }
-    return true;
-}
-
-LxDataSet::Rows LxDataSet::readRows(QSqlQuery& q, int max, bool* failed) const
-{
-    Rows rows;
-    const int cols = q.record().count();
-    while (rows.size() < max && q.next()) {
-        Row row;
-        row.reserve(cols);
-        for (int c = 0; c < cols; ++c)
-            row.append(q.value(c));
-        rows.append(std::move(row));
-    }
-    *failed = rows.size() < max && q.lastError().isValid();
-    if (*failed)
-        m_error = q.lastError().text();
-    return rows;
-}
-
-QVariantList LxDataSet::boundOf(const Row& row) const
-{
-    QVariantList bound;
-    bound << row.value(fieldIndex(m_orderField));
-    for (const QString& t : m_ties)
-        bound << row.value(fieldIndex(t));
-    return bound;
-}
-
-LxDataSet::Start LxDataSet::startOf(int row) const
-{
-    Start s;
-    s.row = row;
-    const int before = row / kChunk - 1;
-    if (!m_keyset || before < 0 || before >= m_bounds.size())
-        return s;
-    const QVariantList& bound = m_bounds[before];
-    // A key value of Null matches nothing: such a page starts by position.
-    for (int i = 1; i < bound.size(); ++i)
-        if (bound[i].isNull())
-            return s;
-    s.after = bound;
-    return s;
-}
-
-bool LxDataSet::openRead(QSqlQuery& q, const Start& from, bool onePage) const
-{
-    const QString limit = QStringLiteral(" LIMIT %1").arg(onePage ? qint64(kChunk) : std::numeric_limits<qint64>::max());
-    const QString offset = from.row > 0 ? QStringLiteral(" OFFSET %1").arg(from.row) : QString();
-    if (m_orderField.isEmpty()) {
-        if (from.row == 0)
-            return execText(q, sql());
-        return execText(q, QStringLiteral("SELECT * FROM (") + sql() + QLatin1Char(')') + limit + offset);
-    }
-    if (from.after.isEmpty())
-        return execText(q, selectText() + (onePage || from.row > 0 ? limit : QString()) + offset);
-
-    // The rows after the given one in the order: sort value, then keys.
-    const bool desc = m_sortOrder == Qt::DescendingOrder;
-    const QString cmp = desc ? QStringLiteral(" < ") : QStringLiteral(" > ");
-    QVariantMap values;
-    QStringList tie;
-    for (int i = 0; i < m_ties.size(); ++i) {
-        QStringList conj;
-        for (int j = 0; j <= i; ++j) {
-            const QString name = kAfter + QString::number(j + 1);
-            values.insert(name, from.after.value(j + 1));
-            conj << QuotedIdent(m_ties[j]) + (j < i ? QStringLiteral(" = ") : cmp) + name;
-        }
-        tie << QLatin1Char('(') + conj.join(QStringLiteral(" AND ")) + QLatin1Char(')');
-    }
-    const QString ties = tie.isEmpty() ? QStringLiteral("1 = 0") : tie.join(QStringLiteral(" OR "));
-    const QString col = QuotedIdent(m_orderField);
-    QString after;
-    if (from.after.value(0).isNull()) {
-        // Nulls come first ascending, last descending.
-        after = desc ? col + QStringLiteral(" IS NULL AND (") + ties + QLatin1Char(')')
-                     : QStringLiteral("(") + col + QStringLiteral(" IS NULL AND (") + ties + QStringLiteral(")) OR ") + col
-                + QStringLiteral(" IS NOT NULL");
-    } else {
-        const QString v = kAfter + QLatin1Char('0');
-        values.insert(v, from.after.value(0));
-        after = col + cmp + v + QStringLiteral(" OR (") + col + QStringLiteral(" = ") + v + QStringLiteral(" AND (") + ties
-            + QStringLiteral("))") + (desc ? QStringLiteral(" OR ") + col + QStringLiteral(" IS NULL") : QString());
-    }
-    return execText(q,
-                    QStringLiteral("SELECT * FROM (") + sql() + QStringLiteral(") WHERE ") + after + orderClause()
-                        + (onePage ? limit : QString()),
-                    values);
-}
-
-bool LxDataSet::readPage(Rows& rows, bool allowWindow)
-{
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        bool failed = false;
-        if (!m_cursor.isActive()) {
-            const Start from = startOf(m_read);
-            const bool window = allowWindow && !m_orderField.isEmpty() && m_windowsLeft > 0
-                && (m_read == 0 || !from.after.isEmpty());
-            QSqlQuery q;
-            if (!openRead(q, from, window)) {
-                failed = true;
-            } else if (window) {
-                --m_windowsLeft;
-                rows = readRows(q, kChunk, &failed);
-                if (!failed) {
-                    if (m_fields.isEmpty())
-                        m_fields = q.record();
-                    return true;
-                }
-            } else {
-                m_cursor = std::move(q);
-            }
-        }
-        if (!failed) {
-            rows = readRows(m_cursor, kChunk, &failed);
-            if (!failed) {
-                if (m_fields.isEmpty())
-                    m_fields = m_cursor.record();
-                return true;
-            }
-        }
-        // A read lost on the way (released, or aborted by a rolled-back
-        // transaction) is opened again once; failing again, it is real.
-        m_cursor = QSqlQuery();
-        rows.clear();
-    }
-    return false;
-}
-
-void LxDataSet::storePage(int index, Rows rows) const
-{
-    m_pages.insert(index, Page{std::move(rows), ++m_tick});
-    while (m_pages.size() > kCachedPages) {
-        auto oldest = m_pages.begin();
-        for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
-            if (it->used < oldest->used)
-                oldest = it;
-        m_pages.erase(oldest);
-    }
-}
-
-const LxDataSet::Rows* LxDataSet::page(int index) const
-{
-    auto it = m_pages.find(index);
-    if (it != m_pages.end()) {
-        it->used = ++m_tick;
-        return &it->rows;
-    }
-    const int row = index * kChunk;
-    if (index < 0 || row >= m_read)
-        return nullptr;
-    // A dropped page read again. One page alone for a jump; when the page
-    // after the one read last is asked for, the grid walks on, and one read
-    // of the rest serves the pages that follow.
-    Rows rows;
-    bool failed = true;
-    for (int attempt = 0; attempt < 2 && failed; ++attempt) {
-        if (m_rereadAt == row && !m_reread.isActive()) {
-            QSqlQuery q;
-            if (openRead(q, startOf(row), false))
-                m_reread = std::move(q);
-        }
-        if (m_rereadAt == row && m_reread.isActive()) {
-            rows = readRows(m_reread, kChunk, &failed);
-        } else {
-            m_reread = QSqlQuery();
-            QSqlQuery q;
-            if (openRead(q, startOf(row), true))
-                rows = readRows(q, kChunk, &failed);
-        }
-        if (failed) {
-            m_reread = QSqlQuery();
-            m_rereadAt = -1;
-        }
-    }
-    if (failed)
-        failRead(m_error);
-    else
-        m_rereadAt = row + kChunk;
-    closeReadsWhenIdle();
-    // Kept even when short or failed, so painting does not read it again
-    // and again.
-    storePage(index, std::move(rows));
-    return &m_pages.find(index)->rows;
-}
-
-void LxDataSet::failRead(const QString& error) const
-{
-    if (m_incomplete)
-        return;
-    m_incomplete = true;
-    m_error = error;
-    emit const_cast<LxDataSet*>(this)->readFailed(error);
-}
-
-void LxDataSet::resetRows()
-{
-    m_cursor = QSqlQuery();
-    m_reread = QSqlQuery();
-    m_rereadAt = -1;
-    m_pages.clear();
-    m_bounds.clear();
-    m_count = 0;
-    m_read = 0;
-    m_more = false;
-    m_windowsLeft = 0;
-}
-
-void LxDataSet::addPage(Rows rows)
-{
-    const int n = int(rows.size());
-    if (n == 0)
-        return;
-    if (m_keyset)
-        m_bounds.append(boundOf(rows.last()));
-    storePage(m_read / kChunk, std::move(rows));
-    m_read += n;
 }
 
 bool LxDataSet::Open()
 {
     Close();
     beginResetModel();
-    resetRows();
-    m_error.clear();
-    m_incomplete = false;
-    m_keyset = false;
-    m_ties.clear();
-    bool ok = true;
-    if (!m_orderField.isEmpty()) {
-        // The columns first: the sort column must be one of them.
-        QSqlQuery q;
-        ok = execText(q, QStringLiteral("SELECT * FROM (") + sql() + QStringLiteral(") LIMIT 0"));
-        if (ok) {
-            m_fields = q.record();
-            const int at = fieldIndex(m_orderField);
-            if (at < 0) {
-                // A new query without the sort column: unsorted again.
-                clearOrder();
-            } else {
-                m_orderField = m_fields.fieldName(at);
-                m_keyset = !m_keyColumns.isEmpty();
-                for (const QString& k : m_keyColumns) {
-                    const int i = fieldIndex(k);
-                    if (i < 0) {
-                        m_keyset = false;
-                        m_ties.clear();
-                        break;
-                    }
-                    if (i != at)
-                        m_ties << m_fields.fieldName(i);
-                }
-                m_windowsLeft = kWindowedPages;
-            }
-        }
-    }
-    if (ok) {
-        Rows rows;
-        ok = readPage(rows, true);
-        if (ok) {
-            m_more = rows.size() == kChunk;
-            if (!m_more)
-                m_cursor = QSqlQuery();
-            addPage(std::move(rows));
-            m_count = m_read;
-        }
-    }
-    if (!ok) {
-        resetRows();
-        m_fields = QSqlRecord();
-        m_active = false;
-        endResetModel();
-        return false;
-    }
-    m_active = true;
+    const bool ok = m_query.open();
+    m_count = m_query.rowsRead();
     endResetModel();
+    if (!ok)
+        return false;
     closeReadsWhenIdle();
     emit opened();
     return true;
@@ -452,19 +47,18 @@ bool LxDataSet::Open()
 
 void LxDataSet::Close()
 {
-    if (!m_active && m_count == 0 && m_fields.isEmpty())
+    if (!m_query.isOpen() && m_count == 0 && m_query.fields().isEmpty())
         return;
     beginResetModel();
-    resetRows();
-    m_fields = QSqlRecord();
-    m_active = false;
+    m_query.close();
+    m_count = 0;
     endResetModel();
     emit closed();
 }
 
 bool LxDataSet::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_active && m_more;
+    return !parent.isValid() && m_query.hasMore();
 }
 
 void LxDataSet::fetchMore(const QModelIndex& parent)
@@ -474,7 +68,7 @@ void LxDataSet::fetchMore(const QModelIndex& parent)
     // Far down a long list each step brings more pages (up to half the
     // cache, so they all stay held): the grid lays out and paints once per
     // step, and a million rows take a few hundred steps, not thousands.
-    readOn(std::clamp(m_count / (8 * kChunk), 1, kCachedPages / 2), true);
+    readDone(m_query.readMore(std::clamp(m_count / (8 * kChunk), 1, kCachedPages / 2)));
 }
 
 void LxDataSet::fetchAll()
@@ -482,37 +76,20 @@ void LxDataSet::fetchAll()
     if (!canFetchMore())
         return;
     // One ordered pass of the rest, told to the grid once at the end.
-    m_windowsLeft = 0;
-    readOn(std::numeric_limits<int>::max(), false);
+    readDone(m_query.readAll());
 }
 
-void LxDataSet::readOn(int pages, bool allowWindow)
+void LxDataSet::readDone(bool ok)
 {
-    bool ok = true;
-    for (int i = 0; i < pages && m_more; ++i) {
-        Rows rows;
-        ok = readPage(rows, allowWindow);
-        m_more = ok && rows.size() == kChunk;
-        addPage(std::move(rows));
-    }
-    if (!m_more)
-        m_cursor = QSqlQuery();
     closeReadsWhenIdle();
-    if (m_read > m_count) {
-        beginInsertRows({}, m_count, m_read - 1);
-        m_count = m_read;
+    const int read = m_query.rowsRead();
+    if (read > m_count) {
+        beginInsertRows({}, m_count, read - 1);
+        m_count = read;
         endInsertRows();
     }
     if (!ok)
-        failRead(m_error);
-}
-
-int LxDataSet::cachedRowCount() const
-{
-    int rows = 0;
-    for (const Page& p : m_pages)
-        rows += int(p.rows.size());
-    return rows;
+        m_query.reportFailure(m_query.lastError());
 }
 
 int LxDataSet::rowCount(const QModelIndex& parent) const
@@ -522,35 +99,37 @@ int LxDataSet::rowCount(const QModelIndex& parent) const
 
 int LxDataSet::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_fields.count();
+    return parent.isValid() ? 0 : m_query.fields().count();
+}
+
+const ListQuery::Row* LxDataSet::row(int row) const
+{
+    return row < 0 || row >= m_count ? nullptr : m_query.row(row);
 }
 
 QSqlRecord LxDataSet::record(int row) const
 {
-    QSqlRecord rec = m_fields;
-    const Rows* p = row < 0 || row >= m_count ? nullptr : page(row / kChunk);
-    if (!p || row % kChunk >= p->size())
+    QSqlRecord rec = m_query.fields();
+    const ListQuery::Row* values = this->row(row);
+    if (!values)
         return rec;
-    const Row& values = (*p)[row % kChunk];
-    for (int c = 0; c < values.size(); ++c)
-        rec.setValue(c, values[c]);
+    for (int c = 0; c < values->size(); ++c)
+        rec.setValue(c, (*values)[c]);
     return rec;
 }
 
 QVariant LxDataSet::rawValue(int row, int column) const
 {
-    const Rows* p = row < 0 || row >= m_count ? nullptr : page(row / kChunk);
-    if (!p || row % kChunk >= p->size())
-        return {};
-    return (*p)[row % kChunk].value(column);
+    const ListQuery::Row* values = this->row(row);
+    return values ? values->value(column) : QVariant();
 }
 
 QVariant LxDataSet::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::EditRole)) {
-        if (section < 0 || section >= m_fields.count())
+        if (section < 0 || section >= m_query.fields().count())
             return {};
-        return m_titles.contains(section) ? m_titles.value(section) : m_fields.fieldName(section);
+        return m_titles.contains(section) ? m_titles.value(section) : m_query.fields().fieldName(section);
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
@@ -558,7 +137,7 @@ QVariant LxDataSet::headerData(int section, Qt::Orientation orientation, int rol
 bool LxDataSet::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
 {
     if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0
-        || section >= m_fields.count())
+        || section >= m_query.fields().count())
         return false;
     m_titles.insert(section, value.toString());
     emit headerDataChanged(orientation, section, section);
@@ -568,20 +147,6 @@ bool LxDataSet::setHeaderData(int section, Qt::Orientation orientation, const QV
 void LxDataSet::setDisplayFormat(const QString& field, const QString& mask)
 {
     m_masks.insert(field.toLower(), mask);
-}
-
-QString LxDataSet::fieldName(int column) const
-{
-    return record().fieldName(column);
-}
-
-int LxDataSet::fieldIndex(const QString& field) const
-{
-    const QSqlRecord rec = record();
-    for (int i = 0; i < rec.count(); ++i)
-        if (rec.fieldName(i).compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
 }
 
 QString LxDataSet::displayText(const QVariant& value, int column) const
@@ -617,104 +182,4 @@ QVariant LxDataSet::data(const QModelIndex& index, int role) const
     if (role == Qt::EditRole)
         return rawValue(index.row(), index.column());
     return {};
-}
-
-QString LxDataSet::aggregateText(const QStringList& fields, Aggregate kind) const
-{
-    QStringList parts;
-    for (const QString& f : fields) {
-        const QString c = QuotedIdent(f);
-        switch (kind) {
-        case Aggregate::Sum:
-            parts << QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS INTEGER))").arg(c);
-            break;
-        case Aggregate::Count:
-            parts << QStringLiteral("COUNT(%1)").arg(c);
-            break;
-        case Aggregate::Avg:
-            parts << QStringLiteral("AVG(%1)").arg(c);
-            break;
-        case Aggregate::RowCount:
-            parts << QStringLiteral("COUNT(*)");
-            break;
-        }
-    }
-    return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + sql()
-        + QStringLiteral(")");
-}
-
-QVariantList LxDataSet::aggregates(const QStringList& fields, Aggregate kind, QString* error) const
-{
-    QVariantList out;
-    if (fields.isEmpty() || !m_active)
-        return out;
-    const QString text = aggregateText(fields, kind);
-    QSqlQuery q(dm()->db());
-    q.setForwardOnly(true);
-    if (!q.prepare(text) || (bindAll(q, text), !q.exec()) || !q.next()) {
-        if (error)
-            *error = q.lastError().text();
-        return out;
-    }
-    for (int i = 0; i < fields.size(); ++i) {
-        const QVariant v = q.value(i);
-        if (kind == Aggregate::Sum)
-            out << double(v.toLongLong()) / Money::kScale; // a total may pass what one amount holds
-        else
-            out << v;
-    }
-    return out;
-}
-
-bool LxDataSet::measure(const QList<QPair<int, Measure>>& columns, QVariantList& out, QString* error) const
-{
-    out.clear();
-    QStringList parts;
-    int results = 0;
-    for (const auto& [column, kind] : columns) {
-        const QString c = QuotedIdent(fieldName(column));
-        switch (kind) {
-        case Measure::Range:
-            parts << QStringLiteral("MIN(%1), MAX(%1)").arg(c);
-            results += 2;
-            continue;
-        case Measure::TextWidth:
-            parts << QStringLiteral("MAX(%1)").arg(sql::textWidthTwiceExpr(c));
-            break;
-        case Measure::PlainWidth:
-            parts << QStringLiteral("2 * MAX(LENGTH(%1))").arg(c);
-            break;
-        case Measure::Sum:
-            parts << QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS INTEGER))").arg(c);
-            break;
-        }
-        ++results;
-    }
-    if (parts.isEmpty() || !m_active)
-        return false;
-    const QString text = QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM (")
-        + sql() + QStringLiteral(")");
-    QSqlQuery q(dm()->db());
-    q.setForwardOnly(true);
-    if (!q.prepare(text) || (bindAll(q, text), !q.exec()) || !q.next()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    for (int i = 0; i < results; ++i)
-        out << q.value(i);
-    return true;
-}
-
-bool LxDataSet::execForward(QSqlQuery& query, QString* error) const
-{
-    const QString text = selectText();
-    query = QSqlQuery(dm()->db());
-    query.setForwardOnly(true);
-    if (!query.prepare(text) || (bindAll(query, text), !query.exec())) {
-        if (error)
-            *error = query.lastError().text();
-        return false;
-    }
-    return true;
 }

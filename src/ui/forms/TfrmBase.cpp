@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -217,10 +216,8 @@ void TfrmBaseManager::ToExcel(DBGridEh* AAdoDataSet, const QString& ASheetName)
     {
         LxProgress progress(this, QStringLiteral("导出EXCEL文件"), QStringLiteral("正在导出数据，请稍候..."),
                             ds->aggregates({ds->fieldName(0)}, LxDataSet::Aggregate::RowCount).value(0).toLongLong());
-        QSqlQuery q;
-        if (ds->execForward(q, &error))
-            result = ExportQueryToXlsx(q, columns, ASheetName, fileName,
-                                       [&progress](qint64 rows) { return progress.step(rows); }, &error);
+        result = ExportListToXlsx(ds->query(), columns, ASheetName, fileName,
+                                  [&progress](qint64 rows) { return progress.step(rows); }, &error);
     }
     if (result == ExportResult::Cancelled)
         return;

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -351,24 +350,8 @@ void TfrmBaseBaseInfoManager::ShowSavedRecords(const QStringList& keys)
         Reload(shown);
         return;
     }
-    // Listed beside the filtered rows whether the filter takes them or not:
-    // a record the filter takes is not listed twice.
-    QStringList filter;
-    QVariantMap binds;
-    for (const SqlCondition& c : m_filter) {
-        filter << QLatin1Char('(') + c.sql + QLatin1Char(')');
-        binds.insert(c.binds);
-    }
-    QStringList names;
-    for (int i = 0; i < m_kept.size(); ++i) {
-        const QString name = QStringLiteral(":LxKept%1").arg(i);
-        names << name;
-        binds.insert(name, m_kept[i]);
-    }
-    DBGrid->dataSet()->setConditions({{filter.join(QStringLiteral(" AND ")) + QStringLiteral(" OR ")
-                                           + QuotedIdent(m_keyField) + QStringLiteral(" IN (")
-                                           + names.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                                       binds}});
+    // Listed beside the filtered rows whether the filter takes them or not.
+    DBGrid->dataSet()->setConditions({KeepBeside(m_filter, m_keyField, m_kept)});
     Reload(shown);
 }
 
@@ -573,28 +556,13 @@ void TfrmBaseBaseInfoLeftManager::FindRecord(const QString& AFieldName, const QS
         RefreshRecord();
         return;
     }
-    // The column comes from the list's own field list; anything else is
-    // refused before it reaches the SQL text.
-    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
-    const QString field = AFieldName.trimmed();
-    if (!ident.match(field).hasMatch())
-        throw LxError(QStringLiteral("无效的查询字段：") + field);
-    const QString value = AFieldValue.trimmed();
-    if (!cbbField->currentText().trimmed().contains(QStringLiteral("日期"))) {
-        if (AExact)
-            RefreshRecord({{field + QStringLiteral(" = :FindValue"), {{QStringLiteral(":FindValue"), value}}}});
-        else
-            RefreshRecord({{field + QStringLiteral(" LIKE :FindValue ESCAPE '\\'"),
-                            {{QStringLiteral(":FindValue"), QStringLiteral("%") + LikeEscape(value) + QStringLiteral("%")}}}});
-        return;
-    }
-    if (!IsValidDate(edtKey->text())) {
+    const bool day = cbbField->currentText().trimmed().contains(QStringLiteral("日期"));
+    const ColumnSearch how = day ? ColumnSearch::Day : AExact ? ColumnSearch::Exact : ColumnSearch::Contains;
+    // A column that is no plain name is refused before the date is looked at.
+    const SqlCondition find = ColumnSearchCondition(AFieldName, AFieldValue.trimmed(), how);
+    if (day && !IsValidDate(edtKey->text())) {
         ShowWarning(QStringLiteral("日期非法，请重新输入。格式如：2011-01-01"));
         return;
     }
-    // The whole day: dates and time stamps of that day alike.
-    const QDate day = ParseShortDate(value);
-    RefreshRecord({{field + QStringLiteral(" >= :FindFrom AND ") + field + QStringLiteral(" < :FindTo"),
-                    {{QStringLiteral(":FindFrom"), day.toString(QLatin1String(kShortDateFormat))},
-                     {QStringLiteral(":FindTo"), day.addDays(1).toString(QLatin1String(kShortDateFormat))}}}});
+    RefreshRecord({find});
 }

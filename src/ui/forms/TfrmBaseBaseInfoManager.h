@@ -41,7 +41,7 @@ Q_DECLARE_METATYPE(TFieldObj)
 //       setObjectName("frmZlEmployee");            // also names GridDB/frmZlEmployee.db
 //       setWindowTitle("公司职员信息管理");
 //       setModuleKey("mmEmp");                      // rights, applied on first show
-//       setBaseSql("SELECT * FROM ZlEmployee");
+//       setBaseSql(MasterListQuery(MasterList::Employees));
 //       setKeyField("EmpCode");
 //       setEmptyText("当前没有职员记录。");
 //       DBGrid->addColumn("EmpCode", "工号");
@@ -57,12 +57,13 @@ Q_DECLARE_METATYPE(TFieldObj)
 //       DeleteWithRules("是否真的要删除该人事资料。", Employees::DeleteRefusal, Employees::Delete);
 //   }
 //
-// The grid's design query is the list's own; every other read and every
-// write goes through the core.
+// The grid reads through the core's list query (the base statement the
+// core names for the list); every other read and every write goes through
+// the core too.
 //
 // RefreshRecord(AWhere) reloads the grid with the base query and the
-// conditions AWhere (SQL fragments over the base's columns, operator values
-// bound), e.g. RefreshRecord({{"CusType = :type", {{":type", type}}}}); an
+// conditions AWhere (composed by the core over the base's columns, operator
+// values bound), e.g. RefreshRecord({TradingUnitTypeCondition(type)}); an
 // empty list shows the whole table. Display masks of Money/Price/Count
 // columns and the footer sums of setSumCaptions follow every reload.
 class TfrmBaseBaseInfoManager : public TfrmBaseManager {

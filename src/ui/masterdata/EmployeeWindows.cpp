@@ -4,6 +4,7 @@
 
 #include "common/LxError.h"
 #include "common/Prompt.h"
+#include "masterdata/MasterLists.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -115,7 +116,7 @@ TfrmZlEmployee::TfrmZlEmployee(QWidget* parent)
     setObjectName(QStringLiteral("frmZlEmployee"));
     setWindowTitle(QStringLiteral("公司职员信息管理"));
     setModuleKey(QStringLiteral("mmEmp"));
-    setBaseSql(QStringLiteral("SELECT * FROM ZlEmployee"));
+    setBaseSql(MasterListQuery(MasterList::Employees));
     setKeyField(QStringLiteral("EmpCode"));
     setEmptyText(QStringLiteral("当前没有职员记录。"));
     DBGrid->addColumn(QStringLiteral("EmpCode"), QStringLiteral("工号"));

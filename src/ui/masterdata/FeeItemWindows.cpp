@@ -4,6 +4,7 @@
 
 #include "common/LxError.h"
 #include "common/Prompt.h"
+#include "masterdata/MasterLists.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -47,7 +48,7 @@ TfrmZlFeeClass::TfrmZlFeeClass(QWidget* parent)
     setObjectName(QStringLiteral("frmZlFeeClass"));
     setWindowTitle(QStringLiteral("费用项目(名称)管理"));
     setModuleKey(QStringLiteral("mmFeeClass"));
-    setBaseSql(QStringLiteral("SELECT * FROM ZlFeeClass"));
+    setBaseSql(MasterListQuery(MasterList::FeeItems));
     setKeyField(QStringLiteral("FeeName"));
     setEmptyText(QStringLiteral("当前没有费用项目类别记录。"));
     DBGrid->addHiddenColumn(QStringLiteral("ID"));

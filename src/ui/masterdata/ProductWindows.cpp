@@ -4,6 +4,7 @@
 
 #include "common/LxError.h"
 #include "common/Prompt.h"
+#include "masterdata/MasterLists.h"
 #include "common/ToolIcons.h"
 #include "money/Money.h"
 
@@ -77,7 +78,7 @@ TfrmZlSpClass::TfrmZlSpClass(QWidget* parent)
     setObjectName(QStringLiteral("frmZlSpClass"));
     setWindowTitle(QStringLiteral("商品分类管理"));
     setModuleKey(QStringLiteral("mmSpClass"));
-    setBaseSql(QStringLiteral("SELECT * FROM ZlSpClass"));
+    setBaseSql(MasterListQuery(MasterList::ProductClasses));
     setKeyField(QStringLiteral("ClsName"));
     setEmptyText(QStringLiteral("当前没有商品类别记录。"));
     DBGrid->addColumn(QStringLiteral("ClsName"), QStringLiteral("商品分类名称"));
@@ -264,7 +265,7 @@ TfrmZlSp::TfrmZlSp(QWidget* parent)
     setObjectName(QStringLiteral("frmZlSp"));
     setWindowTitle(QStringLiteral("商品资料管理"));
     setModuleKey(QStringLiteral("mmSpInfo"));
-    setBaseSql(QStringLiteral("SELECT * FROM ZlSpInfo"));
+    setBaseSql(MasterListQuery(MasterList::Products));
     setKeyField(QStringLiteral("SpCode"));
     setEmptyText(QStringLiteral("当前没有商品记录。"));
     DBGrid->addColumn(QStringLiteral("SpCode"), QStringLiteral("商品编码"));
@@ -376,7 +377,7 @@ void TfrmZlSp::tvSpClassChange(QTreeWidgetItem* node)
         if (!node->parent())
             RefreshRecord();
         else
-            RefreshRecord({{QStringLiteral("SpClass = :cls"), {{QStringLiteral(":cls"), node->text(0).trimmed()}}}});
+            RefreshRecord({ProductClassCondition(node->text(0).trimmed())});
     } catch (const LxError& e) {
         ShowError(e.message());
     }

@@ -4,6 +4,7 @@
 
 #include "common/LxError.h"
 #include "common/Prompt.h"
+#include "masterdata/MasterLists.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -137,7 +138,7 @@ TfrmZlCustom::TfrmZlCustom(QWidget* parent)
     setObjectName(QStringLiteral("frmZlCustom"));
     setWindowTitle(QStringLiteral("往来单位信息管理"));
     setModuleKey(QStringLiteral("mmCustom"));
-    setBaseSql(QStringLiteral("SELECT * FROM ZlCustom"));
+    setBaseSql(MasterListQuery(MasterList::TradingUnits));
     setKeyField(QStringLiteral("CusCode"));
     setEmptyText(QStringLiteral("当前没有往来单位记录。"));
     const QList<QPair<const char*, const char*>> cols = {
@@ -183,7 +184,7 @@ void TfrmZlCustom::FilterByType(const QString& type)
         if (type.isEmpty())
             RefreshRecord();
         else
-            RefreshRecord({{QStringLiteral("CusType = :type"), {{QStringLiteral(":type"), type}}}});
+            RefreshRecord({TradingUnitTypeCondition(type)});
     } catch (const LxError& e) {
         ShowError(e.message());
     }

@@ -34,8 +34,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -351,14 +349,14 @@ ReportDataSet TfrmBaseQueryManager::GridData() const
         data.setFieldFormat(titles[i], ds->displayFormat(field));
         data.setKeyField(titles[i], IsReportKeyField(field));
     }
-    QSqlQuery q;
-    if (!ds->execForward(q))
+    RowWalk rows;
+    if (!ds->walk(rows))
         throw LxError(ds->lastErrorText());
-    while (q.next()) {
+    while (rows.next()) {
         QVector<QVariant> row;
         row.reserve(columns.size());
         for (int c : columns)
-            row << q.value(c);
+            row << rows.value(c);
         data.appendRow(row);
     }
     data.setCurrentRow(qMax(0, DBGrid->currentRow()));
@@ -604,11 +602,7 @@ TQueryFilter* TfrmBaseQueryLeftManager::addFeeFilter()
     f->combo->filler = [this] {
         QStringList names;
         try {
-            const BoundQuery bq = FeeItems::PickQuery();
-            QSqlQuery q = md::run(bq.sql, bq.binds);
-            const int col = q.record().indexOf(QStringLiteral("FeeName"));
-            while (q.next())
-                names << q.value(col < 0 ? 0 : col).toString().trimmed();
+            names = FeeItems::Names();
         } catch (const LxError& e) {
             ShowError(QStringLiteral("获取费用项目出错：") + e.message());
         }
