@@ -60,10 +60,13 @@ QStringList listStatements(TfrmBillList* w)
 {
     LxDataSet* ds = w->DBGridMain->dataSet();
     const QVariantMap binds = ds->binds();
-    QStringList out{bench::Literal(QStringLiteral("SELECT * FROM (%1) LIMIT %2;").arg(ds->selectText()).arg(LxDataSet::kChunk), binds)};
+    QStringList out{bench::Literal(
+        QStringLiteral("SELECT * FROM (%1) LIMIT %2;").arg(ds->selectText()).arg(LxDataSet::kChunk), binds)};
     if (w->kind().isTrade())
-        out << bench::Literal(ds->aggregateText({QStringLiteral("BillMoney"), QStringLiteral("GetedMoney")}, LxDataSet::Aggregate::Sum), binds)
-                   + QLatin1Char(';');
+        out << bench::Literal(ds->aggregateText({QStringLiteral("BillMoney"), QStringLiteral("GetedMoney")},
+                                  LxDataSet::Aggregate::Sum),
+                   binds)
+                + QLatin1Char(';');
     return out;
 }
 
@@ -80,7 +83,8 @@ double dataReadMs(TfrmBillList* w)
     if (!ds.Open())
         throw LxError(ds.lastErrorText());
     if (w->kind().isTrade()
-        && ds.aggregates({QStringLiteral("BillMoney"), QStringLiteral("GetedMoney")}, LxDataSet::Aggregate::Sum).isEmpty())
+        && ds.aggregates({QStringLiteral("BillMoney"), QStringLiteral("GetedMoney")}, LxDataSet::Aggregate::Sum)
+               .isEmpty())
         throw LxError(QStringLiteral("footer sums failed"));
     return t.nsecsElapsed() / 1e6;
 }
@@ -101,7 +105,8 @@ QString checkPlan(TfrmBillList* w)
         plan << q.value(3).toString();
     const QString index = QStringLiteral("ix%1Date").arg(QLatin1String(w->kind().table));
     if (!plan.join(' ').contains(index, Qt::CaseInsensitive))
-        throw LxError(QStringLiteral("%1 does not use %2: %3").arg(QLatin1String(w->kind().table), index, plan.join(QStringLiteral(" | "))));
+        throw LxError(QStringLiteral("%1 does not use %2: %3")
+                          .arg(QLatin1String(w->kind().table), index, plan.join(QStringLiteral(" | "))));
     return plan.join(QStringLiteral(" | "));
 }
 
@@ -155,7 +160,8 @@ int main(int argc, char** argv)
             QString handler;
             {
                 QSqlQuery q(dm()->db());
-                q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY dDate DESC LIMIT 1").arg(QLatin1String(BillKindOf(kind).manColumn), table));
+                q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY dDate DESC LIMIT 1")
+                           .arg(QLatin1String(BillKindOf(kind).manColumn), table));
                 if (q.next())
                     handler = q.value(0).toString();
             }
@@ -169,7 +175,10 @@ int main(int argc, char** argv)
                     open << t.nsecsElapsed() / 1e6;
                     openData << dataReadMs(w);
                 }
-                monthRows = w->DBGridMain->dataSet()->aggregates({QStringLiteral("BillCode")}, LxDataSet::Aggregate::RowCount).value(0).toInt();
+                monthRows = w->DBGridMain->dataSet()
+                                ->aggregates({QStringLiteral("BillCode")}, LxDataSet::Aggregate::RowCount)
+                                .value(0)
+                                .toInt();
                 openSql = listStatements(w);
                 if (i == 0)
                     plans << table + QStringLiteral(" month: ") + checkPlan(w);
@@ -183,7 +192,10 @@ int main(int argc, char** argv)
                     year << t.nsecsElapsed() / 1e6;
                     yearData << dataReadMs(w);
                 }
-                yearRows = w->DBGridMain->dataSet()->aggregates({QStringLiteral("BillCode")}, LxDataSet::Aggregate::RowCount).value(0).toInt();
+                yearRows = w->DBGridMain->dataSet()
+                               ->aggregates({QStringLiteral("BillCode")}, LxDataSet::Aggregate::RowCount)
+                               .value(0)
+                               .toInt();
                 yearSql = listStatements(w);
                 if (i == 0)
                     plans << table + QStringLiteral(" year: ") + checkPlan(w);
@@ -200,7 +212,10 @@ int main(int argc, char** argv)
                     search << t.nsecsElapsed() / 1e6;
                     searchData << dataReadMs(w);
                 }
-                searchRows = w->DBGridMain->dataSet()->aggregates({QStringLiteral("BillCode")}, LxDataSet::Aggregate::RowCount).value(0).toInt();
+                searchRows = w->DBGridMain->dataSet()
+                                 ->aggregates({QStringLiteral("BillCode")}, LxDataSet::Aggregate::RowCount)
+                                 .value(0)
+                                 .toInt();
                 searchSql = listStatements(w);
                 if (i == 0)
                     plans << table + QStringLiteral(" search: ") + checkPlan(w);
@@ -290,7 +305,8 @@ int main(int argc, char** argv)
         std::printf("\n%-44s %9s %11s %7s %9s\n", "measure (median)", "ms", "sqlite3 ms", "ratio", "limit ms");
         for (const Row& r : rows) {
             if (r.shell > 0)
-                std::printf("%-44s %9.1f %11.1f %7.2f %9.0f\n", qPrintable(r.what), r.ms, r.shell, r.ms / r.shell, r.limit);
+                std::printf(
+                    "%-44s %9.1f %11.1f %7.2f %9.0f\n", qPrintable(r.what), r.ms, r.shell, r.ms / r.shell, r.limit);
             else if (r.limit > 0)
                 std::printf("%-44s %9.1f %11s %7s %9.0f\n", qPrintable(r.what), r.ms, "", "", r.limit);
             else
@@ -303,7 +319,7 @@ int main(int argc, char** argv)
                     "The list times include building and showing the window (open) or reloading it; the\n"
                     "rows below them run the same reads through the program's data layer alone, which is\n"
                     "what the shell's figure compares with (limit: ratio <= 1.3).\n",
-                    LxDataSet::kChunk);
+            LxDataSet::kChunk);
     } catch (const LxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -57,29 +57,34 @@ QString literal(const QVariant& v)
 QStringList shellScript(bool posting)
 {
     const int sign = posting ? 1 : -1;
-    QSqlQuery h = sql::run(QStringLiteral("SELECT UnitCode, BillMoney - GetedMoney FROM SXCH WHERE BillCode=:c"), {{":c", kCode}});
+    QSqlQuery h = sql::run(
+        QStringLiteral("SELECT UnitCode, BillMoney - GetedMoney FROM SXCH WHERE BillCode=:c"), {{":c", kCode}});
     h.next();
     const QString code = QuotedStr(kCode);
     QStringList s{QStringLiteral("BEGIN;"),
-                  QStringLiteral("SELECT IsSH,UnitCode,BillMoney,GetedMoney FROM SXCH WHERE BillCode=%1;").arg(code)};
+        QStringLiteral("SELECT IsSH,UnitCode,BillMoney,GetedMoney FROM SXCH WHERE BillCode=%1;").arg(code)};
     if (!posting)
         s << QStringLiteral("SELECT 1 FROM SXSK_2 WHERE BusBillCode=%1 LIMIT 1;").arg(code);
-    s << QStringLiteral("UPDATE SXCH SET IsSH=%1 WHERE BillCode=%2 AND IsSH=%3;").arg(posting ? 1 : 0).arg(code).arg(posting ? 0 : 1)
+    s << QStringLiteral("UPDATE SXCH SET IsSH=%1 WHERE BillCode=%2 AND IsSH=%3;")
+             .arg(posting ? 1 : 0)
+             .arg(code)
+             .arg(posting ? 0 : 1)
       << QStringLiteral("UPDATE ZlCustom SET YsMoney=ROUND(COALESCE(YsMoney,0)+%1,4) WHERE CusCode=%2;")
              .arg(sign * h.value(1).toDouble())
              .arg(literal(h.value(0)))
       << QStringLiteral("SELECT SH, SpCode, SpQty FROM SXCH_2 WHERE BillCode=%1 ORDER BY SH;").arg(code);
-    QSqlQuery l = sql::run(QStringLiteral("SELECT l.SpCode, s.SpCount - %1 * l.SpQty FROM SXCH_2 l JOIN ZlSpInfo s ON s.SpCode=l.SpCode "
-                                          "WHERE l.BillCode=:c ORDER BY l.SH").arg(sign),
-                           {{":c", kCode}});
+    QSqlQuery l = sql::run(
+        QStringLiteral("SELECT l.SpCode, s.SpCount - %1 * l.SpQty FROM SXCH_2 l JOIN ZlSpInfo s ON s.SpCode=l.SpCode "
+                       "WHERE l.BillCode=:c ORDER BY l.SH")
+            .arg(sign),
+        {{":c", kCode}});
     while (l.next())
         s << QStringLiteral("SELECT SpCount FROM ZlSpInfo WHERE SpCode=%1;").arg(literal(l.value(0)))
-          << QStringLiteral("UPDATE ZlSpInfo SET SpCount=ROUND(%1,4) WHERE SpCode=%2;").arg(literal(l.value(1)), literal(l.value(0)));
+          << QStringLiteral("UPDATE ZlSpInfo SET SpCount=ROUND(%1,4) WHERE SpCode=%2;")
+                 .arg(literal(l.value(1)), literal(l.value(0)));
     s << QStringLiteral("COMMIT;");
     return s;
 }
-
-
 
 } // namespace
 
@@ -129,19 +134,21 @@ int main(int argc, char** argv)
                 shellUnposts << shellRun(file, set + shellScript(false));
             }
             const double startup = bench::Median(startups);
-            return Figures{bench::Median(posts), bench::Median(unposts), std::max(0.01, bench::Median(shellPosts) - startup),
-                           std::max(0.01, bench::Median(shellUnposts) - startup)};
+            return Figures{bench::Median(posts), bench::Median(unposts),
+                std::max(0.01, bench::Median(shellPosts) - startup),
+                std::max(0.01, bench::Median(shellUnposts) - startup)};
         };
         const Figures full = measure(QStringLiteral("PRAGMA synchronous=FULL"));
         const Figures off = measure(QStringLiteral("PRAGMA synchronous=OFF"));
 
-        std::printf("\n19-line sales shipment on %s (median of %d runs)\n", qPrintable(QFileInfo(set).fileName()), kRuns);
+        std::printf(
+            "\n19-line sales shipment on %s (median of %d runs)\n", qPrintable(QFileInfo(set).fileName()), kRuns);
         std::printf("%-34s %9s %9s %12s %8s %11s\n", "measure", "ms", "limit", "sqlite3 ms", "ratio", "ratio limit");
         bool ok = true;
         const auto row = [&](const char* what, double ms, double shell, bool counts) {
             const bool within = ms < kLimitMs && ms / shell <= kLimitRatio;
-            std::printf("%-34s %9.2f %9.1f %12.2f %8.2f %11.1f  %s\n", what, ms, kLimitMs, shell, ms / shell, kLimitRatio,
-                        within ? "ok" : "OVER");
+            std::printf("%-34s %9.2f %9.1f %12.2f %8.2f %11.1f  %s\n", what, ms, kLimitMs, shell, ms / shell,
+                kLimitRatio, within ? "ok" : "OVER");
             ok = ok && (within || !counts);
         };
         row("post", full.post, full.shellPost, true);

@@ -51,8 +51,6 @@ public:
     }
 };
 
-
-
 void quiet(QtMsgType type, const QMessageLogContext&, const QString& msg)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
@@ -96,9 +94,9 @@ int main(int argc, char** argv)
         const double edit = measure([](TfrmSXCHBill& w) { w.EditRecord(kCode); });
         const double view = measure([](TfrmSXCHBill& w) { w.ViewRecord(kCode); });
         std::printf("%-48s %7.1f ms  (limit %3.0f ms, %s)\n", "entry window opens a 19-line bill to edit", edit,
-                    kLimitMs, edit < kLimitMs ? "ok" : "OVER");
+            kLimitMs, edit < kLimitMs ? "ok" : "OVER");
         std::printf("%-48s %7.1f ms  (limit %3.0f ms, %s)\n", "entry window opens a 19-line bill to view", view,
-                    kLimitMs, view < kLimitMs ? "ok" : "OVER");
+            kLimitMs, view < kLimitMs ? "ok" : "OVER");
     } catch (const LxError& e) {
         std::fprintf(stderr, "bench_entry: %s\n", qPrintable(e.message()));
         Prompt::install(nullptr);

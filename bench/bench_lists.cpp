@@ -40,15 +40,15 @@ const QString kAllLines = [] {
     const char* stock = "SpCode, SpName, SpKg, SpDw, SpQty, NULL, NULL, SpNote";
     const char* settled = "BusBillCode, BillType, NULL, NULL, NULL, NULL, ThisGet, GetNote";
     const char* fee = "NULL, FeeName, NULL, NULL, NULL, NULL, FeeMoney, FeeNote";
-    const QList<QPair<const char*, const char*>> tables = {
-        {"SXCH_2", goods},  {"CKJH_2", goods},  {"SXTH_2", goods},    {"CKTH_2", goods},
-        {"SPRK_2", stock},  {"SPCK_2", stock},  {"KCPD_2", stock},    {"SXSK_2", settled},
-        {"JHFK_2", settled}, {"SRDJ_2", fee},   {"ZCDJ_2", fee}};
+    const QList<QPair<const char*, const char*>> tables = {{"SXCH_2", goods}, {"CKJH_2", goods}, {"SXTH_2", goods},
+        {"CKTH_2", goods}, {"SPRK_2", stock}, {"SPCK_2", stock}, {"KCPD_2", stock}, {"SXSK_2", settled},
+        {"JHFK_2", settled}, {"SRDJ_2", fee}, {"ZCDJ_2", fee}};
     QStringList parts;
     for (const auto& [table, cols] : tables)
         parts << QStringLiteral("SELECT BillCode, SH, %1 FROM %2").arg(QLatin1String(cols), QLatin1String(table));
     // The first part names the columns.
-    parts[0] = QStringLiteral("SELECT BillCode, SH, SpCode, SpName, SpKg, SpDw, SpQty, SpPrice, SpMoney, SpNote FROM SXCH_2");
+    parts[0] = QStringLiteral(
+        "SELECT BillCode, SH, SpCode, SpName, SpKg, SpDw, SpQty, SpPrice, SpMoney, SpNote FROM SXCH_2");
     return QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") lines");
 }();
 const QString kSortedSql = kAllLines + QStringLiteral(" LIMIT 500000");
@@ -183,8 +183,8 @@ int readOnly(const QString& setFile)
     QApplication::processEvents();
     const double ms = t.nsecsElapsed() / 1e6;
     const bool ok = prompt.shown.isEmpty() && !ds->incomplete() && w->DBGrid->currentRow() == ds->rowCount() - 1;
-    std::printf("%.1f %d %ld %ld %ld %d\n", ms, ds->rowCount(), empty, statusKb("VmRSS"), statusKb("VmHWM"),
-                ok ? 1 : 0);
+    std::printf(
+        "%.1f %d %ld %ld %ld %d\n", ms, ds->rowCount(), empty, statusKb("VmRSS"), statusKb("VmHWM"), ok ? 1 : 0);
     Prompt::install(nullptr);
     delete w;
     return ok ? 0 : 1;
@@ -233,7 +233,8 @@ int main(int argc, char** argv)
                 open << ms; // the first run warms the file cache
             LxDataSet* ds = w->DBGrid->dataSet();
             selectText = ds->selectText();
-            sumText = ds->aggregateText({QStringLiteral("SpQty"), QStringLiteral("SpMoney")}, LxDataSet::Aggregate::Sum);
+            sumText
+                = ds->aggregateText({QStringLiteral("SpQty"), QStringLiteral("SpMoney")}, LxDataSet::Aggregate::Sum);
             rows = ds->aggregates({QStringLiteral("SpQty")}, LxDataSet::Aggregate::RowCount).value(0).toInt();
             if (w->DBGrid->footerText(ds->fieldIndex(QStringLiteral("SpMoney"))).isEmpty())
                 throw LxError(QStringLiteral("footer sums missing"));
@@ -344,30 +345,31 @@ int main(int argc, char** argv)
         }
         const double exportMs = bench::Median(exports);
         const QString csv = work.filePath(QStringLiteral("shell.csv"));
-        const double exportShell = shellMs(set, {QStringLiteral(".headers on"), QStringLiteral(".mode csv"),
-                                                 QStringLiteral(".once ") + csv, selectText + QLatin1Char(';')});
+        const double exportShell = shellMs(set,
+            {QStringLiteral(".headers on"), QStringLiteral(".mode csv"), QStringLiteral(".once ") + csv,
+                selectText + QLatin1Char(';')});
 
         std::printf("\nlist: %d rows of SXCH_2 (%s)\n", rows, qPrintable(QFileInfo(set).fileName()));
         std::printf("%-38s %10s %12s %8s %14s\n", "measure", "ms", "sqlite3 ms", "ratio", "limit");
         std::printf("%-38s %10.1f %12.1f %8.2f %14s\n", "open list + footer sums", openMs, openShell,
-                    openMs / openShell, "ratio <= 1.3");
-        std::printf("%-38s %10.1f %12.1f %8.2f %14s\n", "sort by a column", sortMs, sortShell, sortMs / sortShell,
-                    "< 500 ms");
+            openMs / openShell, "ratio <= 1.3");
+        std::printf(
+            "%-38s %10.1f %12.1f %8.2f %14s\n", "sort by a column", sortMs, sortShell, sortMs / sortShell, "< 500 ms");
         std::printf("%-38s %10.1f %12.1f %8.2f %14s\n",
-                    qPrintable(QStringLiteral("sorted %1 rows: scroll to the end").arg(sortedRows)), endMs, endShell,
-                    endMs / endShell, "ratio < 2");
+            qPrintable(QStringLiteral("sorted %1 rows: scroll to the end").arg(sortedRows)), endMs, endShell,
+            endMs / endShell, "ratio < 2");
         std::printf("%-38s %10.1f %12.1f %8.2f %14s\n",
-                    qPrintable(QStringLiteral("%1 rows: scroll to the end").arg(longRows)), readMs, readShell,
-                    readMs / readShell, "");
-        std::printf("%-38s %10.1f %12s %8s %14s\n", "  memory held over an empty list (MB)", readGrowth, "", "",
-                    "< 100 MB");
+            qPrintable(QStringLiteral("%1 rows: scroll to the end").arg(longRows)), readMs, readShell,
+            readMs / readShell, "");
+        std::printf(
+            "%-38s %10.1f %12s %8s %14s\n", "  memory held over an empty list (MB)", readGrowth, "", "", "< 100 MB");
         std::printf("%-38s %10.1f %12.1f %8.2f %14s\n", "export 100,000 rows to .xlsx", exportMs, exportShell,
-                    exportMs / exportShell, "< 5000 ms");
+            exportMs / exportShell, "< 5000 ms");
         std::printf("%-38s %10.1f %12s %8s %14s\n", "export peak memory (MB)", peak / 1024.0, "", "", "< 200 MB");
         std::printf("\nsqlite3 runs the statements the list runs: its first %d rows and the footer sums; the\n"
                     "sorted top %d rows; for scrolling to the end, the whole (ordered) list query written to\n"
                     "/dev/null; for the export, every row of the list query written as CSV. Times are medians.\n",
-                    LxDataSet::kChunk, LxDataSet::kChunk);
+            LxDataSet::kChunk, LxDataSet::kChunk);
     } catch (const LxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -77,7 +77,7 @@ double shellMs(const QString& file, const QString& sql, int runs)
 void report(const char* what, double ms, double limit, double shell)
 {
     std::printf("%-44s %8.1f ms  (limit %4.0f ms, %s)  sqlite3 shell %7.1f ms  ratio %5.2f\n", what, ms, limit,
-                ms < limit ? "ok" : "OVER", shell, shell > 0 ? ms / shell : 0.0);
+        ms < limit ? "ok" : "OVER", shell, shell > 0 ? ms / shell : 0.0);
 }
 
 void exec(QSqlDatabase& db, const QString& sql)
@@ -102,7 +102,7 @@ void fill(const QString& path, int products, int bills)
         v.lines = qint64(bills) * 5;
         const GeneratedData g = GenerateAccountData(db, v);
         std::printf("generated %s: %d products in %d classes, %d units, %d bills\n", qPrintable(path), g.products,
-                    g.productClasses, g.units, g.bills);
+            g.productClasses, g.units, g.bills);
         exec(db, QStringLiteral("ANALYZE"));
         db.close();
     }
@@ -170,7 +170,7 @@ int main(int argc, char** argv)
         }
         std::printf("5,000-product set: %s\n100,000-product set: %s\n"
                     "(the shell prints every row; the windows fetch the rows they show)\n\n",
-                    qPrintable(set5k), qPrintable(set100k));
+            qPrintable(set5k), qPrintable(set100k));
 
         open(home + QStringLiteral("a/"), set5k);
         const QString stage = rt().accountSetPath();
@@ -203,9 +203,9 @@ int main(int argc, char** argv)
             "SELECT SpCode AS 商品编码,SpName AS 商品名称,SpKg AS 规格型号,SpDw AS 单位, SpOutPrice AS 预设售价,"
             " SpCount AS 库存数量,SpNote AS 备注 FROM ZlSpInfo WHERE SpState='启用'");
         report("pick dialog opens, 5k products", median(openMs), 100,
-               shellMs(stage, QStringLiteral("SELECT * FROM ZlSpClass;") + pick + QLatin1Char(';'), runs));
+            shellMs(stage, QStringLiteral("SELECT * FROM ZlSpClass;") + pick + QLatin1Char(';'), runs));
         report("pick dialog search by name, 5k products", median(searchMs), 50,
-               shellMs(stage, pick + QStringLiteral(" AND SpName LIKE '%笔记%' ESCAPE '\\';"), runs));
+            shellMs(stage, pick + QStringLiteral(" AND SpName LIKE '%笔记%' ESCAPE '\\';"), runs));
 
         open(home + QStringLiteral("b/"), set100k);
         const QString big = rt().accountSetPath();
@@ -225,8 +225,9 @@ int main(int argc, char** argv)
             listMs << t.nsecsElapsed() / 1e6;
         }
         report("product list opens, 100k products", median(listMs), 150,
-               shellMs(big, QStringLiteral("SELECT * FROM ZlSpClass; SELECT * FROM ZlSpInfo; SELECT SUM(SpCount) FROM ZlSpInfo;"),
-                       runs));
+            shellMs(big,
+                QStringLiteral("SELECT * FROM ZlSpClass; SELECT * FROM ZlSpInfo; SELECT SUM(SpCount) FROM ZlSpInfo;"),
+                runs));
     } catch (const LxError& e) {
         std::fprintf(stderr, "bench_masterdata: %s\n", qPrintable(e.message()));
         Prompt::install(nullptr);

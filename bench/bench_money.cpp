@@ -66,8 +66,9 @@ int main(int argc, char** argv)
         QString unit;
         {
             QSqlQuery q(dm()->db());
-            q.exec(QStringLiteral("SELECT UnitCode FROM (SELECT UnitCode FROM SXCH UNION ALL SELECT UnitCode FROM SXTH) "
-                                  "GROUP BY UnitCode ORDER BY COUNT(*) DESC LIMIT 1"));
+            q.exec(
+                QStringLiteral("SELECT UnitCode FROM (SELECT UnitCode FROM SXCH UNION ALL SELECT UnitCode FROM SXTH) "
+                               "GROUP BY UnitCode ORDER BY COUNT(*) DESC LIMIT 1"));
             if (!q.next())
                 throw LxError(QStringLiteral("no sales bills in the set"));
             unit = q.value(0).toString();
@@ -105,12 +106,13 @@ int main(int argc, char** argv)
         }
         const BoundQuery q = *OpenBusinessBillsQuery(QStringLiteral("OUT"), unit);
         QString shellSql = q.sql;
-        shellSql.replace(QStringLiteral(":unit"), QLatin1Char('\'') + QString(unit).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
+        shellSql.replace(QStringLiteral(":unit"),
+            QLatin1Char('\'') + QString(unit).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
         const double shell = bench::ShellMs(copy, {shellSql + QLatin1Char(';')}, kRuns);
         const double pickMs = bench::Median(pick);
         const double readMs = bench::Median(read);
-        std::printf("pick for %s (%d open bills): opened %.1f ms; its read %.1f ms, shell %.1f ms, ratio %.2f\n", qPrintable(unit),
-                    rows, pickMs, readMs, shell, readMs / shell);
+        std::printf("pick for %s (%d open bills): opened %.1f ms; its read %.1f ms, shell %.1f ms, ratio %.2f\n",
+            qPrintable(unit), rows, pickMs, readMs, shell, readMs / shell);
 
         // A collection of 19 lines over the unit's open shipments.
         Bill b;
@@ -151,7 +153,7 @@ int main(int argc, char** argv)
                 throw LxError(p.message + u.message);
         }
         std::printf("posting a %d-line collection: %.2f ms, un-posting %.2f ms\n", int(b.lines.size()),
-                    bench::Median(posts), bench::Median(unposts));
+            bench::Median(posts), bench::Median(unposts));
     } catch (const LxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -175,9 +175,9 @@ int main(int argc, char** argv)
                 }
                 const double shell = bench::ShellMs(copy, shellStatements(w.get(), fitted, sums), runs);
                 table << Row{name + QStringLiteral(", ") + QLatin1String(p.name), rows, Median(times),
-                             fitted ? -1 : Median(data), shell, p.limit};
-                std::printf("%-34s %8d rows %9.1f ms   data %7.1f ms   shell %9.1f ms\n", qPrintable(table.last().what), rows,
-                            table.last().ms, table.last().data, shell);
+                    fitted ? -1 : Median(data), shell, p.limit};
+                std::printf("%-34s %8d rows %9.1f ms   data %7.1f ms   shell %9.1f ms\n", qPrintable(table.last().what),
+                    rows, table.last().ms, table.last().data, shell);
                 std::fflush(stdout);
                 if (!shots.isEmpty() && &p == &periods.first())
                     w->grab().save(shots + QLatin1Char('/') + w->objectName() + QStringLiteral(".png"));
@@ -186,13 +186,16 @@ int main(int argc, char** argv)
 
         const QList<Period> reportPeriods = {{"month", monthFrom, monthTo, 150}, {"year", yearFrom, yearTo, 600}};
         for (const DetailMember& m : DetailMembers())
-            measure(QString::fromUtf8(m.report->caption),
-                    [&m] { return new TfrmBillDetailReport(m.kind->type, m.billByBill); }, false,
-                    QString::fromUtf8(m.report->sums), reportPeriods);
-        measure(QStringLiteral("应收往来账款对账单"), [] { return new TfrmYsGetCount; }, true, {}, reportPeriods);
-        measure(QStringLiteral("应付往来账款对账单"), [] { return new TfrmYfPayCount; }, true, {}, reportPeriods);
+            measure(
+                QString::fromUtf8(m.report->caption),
+                [&m] { return new TfrmBillDetailReport(m.kind->type, m.billByBill); }, false,
+                QString::fromUtf8(m.report->sums), reportPeriods);
+        measure(
+            QStringLiteral("应收往来账款对账单"), [] { return new TfrmYsGetCount; }, true, {}, reportPeriods);
+        measure(
+            QStringLiteral("应付往来账款对账单"), [] { return new TfrmYfPayCount; }, true, {}, reportPeriods);
         measure(QStringLiteral("商品出入库明细报表"), [] { return new TfrmInOutDetail; }, true, {},
-                {{"month", monthFrom, monthTo, 300}, {"all history", QDate(2000, 1, 1), QDate(2100, 12, 31), 3000}});
+            {{"month", monthFrom, monthTo, 300}, {"all history", QDate(2000, 1, 1), QDate(2100, 12, 31), 3000}});
 
         std::printf("\n| report, period | rows | window | limit | data layer | shell | ratio |\n"
                     "|---|---|---|---|---|---|---|\n");
@@ -206,11 +209,11 @@ int main(int argc, char** argv)
             const bool ok = r.ms < r.limit && (ratio <= 1.3 || r.shell < 5);
             failures += ok ? 0 : 1;
             std::printf("| %s | %d | %.1f ms | < %.0f ms | %s | %.1f ms | %.2f %s|\n", qPrintable(r.what), r.rows, r.ms,
-                        r.limit, r.data >= 0 ? qPrintable(QString::number(r.data, 'f', 1) + " ms") : "(window)",
-                        r.shell, ratio, ok ? "" : "(over) ");
+                r.limit, r.data >= 0 ? qPrintable(QString::number(r.data, 'f', 1) + " ms") : "(window)", r.shell, ratio,
+                ok ? "" : "(over) ");
         }
         std::printf("\n%d of %d over their limits (a ratio counts where the shell needs 5 ms or more)\n", failures,
-                    int(table.size()));
+            int(table.size()));
         return 0;
     } catch (const LxError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

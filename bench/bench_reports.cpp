@@ -18,11 +18,11 @@ namespace {
 ReportDataSet makeRows(int n)
 {
     ReportDataSet ds({QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("规格型号"),
-                      QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")});
+        QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")});
     for (int i = 1; i <= n; ++i) {
         const double qty = i % 37 + 1, price = 0.5 + (i % 113) * 1.25;
         ds.appendRow({QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')), QStringLiteral("测试商品 %1 号").arg(i),
-                      QStringLiteral("规格-%1").arg(i % 17), QStringLiteral("件"), qty, price, qty * price});
+            QStringLiteral("规格-%1").arg(i % 17), QStringLiteral("件"), qty, price, qty * price});
     }
     return ds;
 }
@@ -51,7 +51,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     QApplication app(argc, argv);
-    const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../stage/") + kListReportFile);
+    const QString file
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../stage/") + kListReportFile);
     if (!QFileInfo::exists(file)) {
         std::fprintf(stderr, "template not found: %s (build the project first)\n", qPrintable(file));
         return 1;

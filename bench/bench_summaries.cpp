@@ -117,7 +117,8 @@ void grab(QWidget* w, const QString& name)
 
 // The stock view shows a list: the grid reads its first page, and the
 // database sums the stock column over the whole statement.
-void measureList(const QString& what, const QList<double>& window, const ReportQuery& q, const QString& set, double limit)
+void measureList(
+    const QString& what, const QList<double>& window, const ReportQuery& q, const QString& set, double limit)
 {
     QList<double> data;
     int count = 0;
@@ -143,7 +144,8 @@ void measureList(const QString& what, const QList<double>& window, const ReportQ
 }
 
 template <class W>
-void summary(const QString& what, const QString& set, const QDate& from, const QDate& to, double limit, bool needsDateIndex)
+void summary(
+    const QString& what, const QString& set, const QDate& from, const QDate& to, double limit, bool needsDateIndex)
 {
     W w;
     w.resize(1400, 800);
@@ -185,28 +187,32 @@ int main(int argc, char** argv)
         BenchPrompt prompt;
         Prompt::install(&prompt);
 
-        const QDate first = QDate::fromString(sql::scalar(QStringLiteral("SELECT MIN(dDate) FROM SXCH")).toString(), Qt::ISODate);
-        const QDate last = QDate::fromString(sql::scalar(QStringLiteral("SELECT MAX(dDate) FROM SXCH")).toString(), Qt::ISODate);
+        const QDate first
+            = QDate::fromString(sql::scalar(QStringLiteral("SELECT MIN(dDate) FROM SXCH")).toString(), Qt::ISODate);
+        const QDate last
+            = QDate::fromString(sql::scalar(QStringLiteral("SELECT MAX(dDate) FROM SXCH")).toString(), Qt::ISODate);
         if (!first.isValid() || !last.isValid())
             throw LxError(QStringLiteral("the set has no sales shipments"));
         const DatePeriod month = MonthOf(last.addMonths(-1));
         summary<TfrmDaySale>(QStringLiteral("day summary, one month"), copy, month.from, month.to, 150, true);
-        summary<TfrmDaySale>(QStringLiteral("day summary, one year"), copy, last.addYears(-1).addDays(1), last, 600, true);
+        summary<TfrmDaySale>(
+            QStringLiteral("day summary, one year"), copy, last.addYears(-1).addDays(1), last, 600, true);
         summary<TfrmMonthSale>(QStringLiteral("month summary, all history"), copy, first, last, 1500, false);
         summary<TfrmYearSale>(QStringLiteral("year summary, all history"), copy, first, last, 1500, false);
         summary<TfrmCustomSale>(QStringLiteral("customer ranking, all history"), copy, first, last, 1500, false);
 
         {
             const QString cls = sql::scalar(QStringLiteral("SELECT ClsName FROM ZlSpClass LIMIT 1")).toString();
-            const QString name = sql::scalar(QStringLiteral("SELECT substr(SpName,1,2) FROM ZlSpInfo LIMIT 1")).toString();
+            const QString name
+                = sql::scalar(QStringLiteral("SELECT substr(SpName,1,2) FROM ZlSpInfo LIMIT 1")).toString();
             std::unique_ptr<TfrmViewStock> w;
             measureList(QStringLiteral("stock view, open"), timed([&] {
-                        w.reset();
-                        w = std::make_unique<TfrmViewStock>();
-                        w->resize(1400, 800);
-                        w->show();
-                    }),
-                    stockview::All(), copy, 150);
+                w.reset();
+                w = std::make_unique<TfrmViewStock>();
+                w->resize(1400, 800);
+                w->show();
+            }),
+                stockview::All(), copy, 150);
             grab(w.get(), QStringLiteral("frmViewStock"));
             QTreeWidgetItem* root = w->tvSpClass->topLevelItem(0);
             QTreeWidgetItem* node = root;
@@ -214,17 +220,20 @@ int main(int argc, char** argv)
                 if (root->child(i)->text(0) == cls)
                     node = root->child(i);
             measureList(QStringLiteral("stock view, class ") + cls, timed([&] {
-                        w->tvSpClass->setCurrentItem(root);
-                        w->tvSpClass->setCurrentItem(node);
-                    }),
-                    stockview::OfClass(cls), copy, 150);
-            measureList(QStringLiteral("stock view, zero stock"), timed([&] { w->btnZero->click(); }), stockview::ZeroStock(), copy, 150);
-            measureList(QStringLiteral("stock view, stopped"), timed([&] { w->btnStop->click(); }), stockview::Stopped(), copy, 150);
-            measureList(QStringLiteral("stock view, in use"), timed([&] { w->btnStart->click(); }), stockview::Started(), copy, 150);
+                w->tvSpClass->setCurrentItem(root);
+                w->tvSpClass->setCurrentItem(node);
+            }),
+                stockview::OfClass(cls), copy, 150);
+            measureList(QStringLiteral("stock view, zero stock"), timed([&] { w->btnZero->click(); }),
+                stockview::ZeroStock(), copy, 150);
+            measureList(QStringLiteral("stock view, stopped"), timed([&] { w->btnStop->click(); }),
+                stockview::Stopped(), copy, 150);
+            measureList(QStringLiteral("stock view, in use"), timed([&] { w->btnStart->click(); }),
+                stockview::Started(), copy, 150);
             w->cbbField->setCurrentIndex(1);
             w->edtKey->setText(name);
             measureList(QStringLiteral("stock view, name contains ") + name, timed([&] { w->btnSearch->click(); }),
-                    stockview::Search(w->cbbField->currentText(), name, false), copy, 150);
+                stockview::Search(w->cbbField->currentText(), name, false), copy, 150);
         }
         if (!prompt.shown.isEmpty())
             throw LxError(QStringLiteral("unexpected message: ") + prompt.shown.join('|'));
@@ -237,7 +246,7 @@ int main(int argc, char** argv)
             const bool pass = data ? ratio <= 1.3 || r.ms < 2 : r.ms < r.limit;
             ok = ok && pass;
             std::printf("%-52s %10.1f %10.1f %7.2f %8s %s\n", qPrintable(r.what), r.ms, r.shell, ratio,
-                        data ? "1.3x" : qPrintable(QString::number(r.limit) + QStringLiteral(" ms")), pass ? "" : "OVER");
+                data ? "1.3x" : qPrintable(QString::number(r.limit) + QStringLiteral(" ms")), pass ? "" : "OVER");
         }
         return ok ? 0 : 2;
     } catch (const LxError& e) {

@@ -51,13 +51,15 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     QElapsedTimer t;
     t.start();
-    const crashbooks::Outcome out = crashbooks::KillRepeatedly(QStringLiteral(LANXU_CRASHCHILD), home, kills, seed, 60, [](int i) {
-        if ((i + 1) % 100 == 0) {
-            std::printf("  %d kills\n", i + 1);
-            std::fflush(stdout);
-        }
-    });
-    std::printf("%d kills, %lld changes committed between them, %.1f s\n", out.kills, out.changes, t.elapsed() / 1000.0);
+    const crashbooks::Outcome out
+        = crashbooks::KillRepeatedly(QStringLiteral(LANXU_CRASHCHILD), home, kills, seed, 60, [](int i) {
+              if ((i + 1) % 100 == 0) {
+                  std::printf("  %d kills\n", i + 1);
+                  std::fflush(stdout);
+              }
+          });
+    std::printf(
+        "%d kills, %lld changes committed between them, %.1f s\n", out.kills, out.changes, t.elapsed() / 1000.0);
     if (!out.failure.isEmpty()) {
         std::printf("FAILED %s\n", qPrintable(out.failure));
         return 1;

@@ -25,9 +25,9 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: gendata OUT.MDB [--products N] [--units N] [--bills N] [--lines N] [--seed S] [--until yyyy-MM-dd]\n"
-                 "  defaults: 5000 products, 500 trading units, 200000 bills, 1000000 lines, seed 1,\n"
-                 "  bills dated over the two years up to --until (default: today)\n");
+        "usage: gendata OUT.MDB [--products N] [--units N] [--bills N] [--lines N] [--seed S] [--until yyyy-MM-dd]\n"
+        "  defaults: 5000 products, 500 trading units, 200000 bills, 1000000 lines, seed 1,\n"
+        "  bills dated over the two years up to --until (default: today)\n");
     return 2;
 }
 
@@ -86,11 +86,13 @@ int main(int argc, char** argv)
     const QString path = QFileInfo(out).absoluteFilePath();
     const QString tmp = path + QStringLiteral(".part");
     if (QFileInfo::exists(path)) {
-        std::fprintf(stderr, "gendata: %s already exists; it is not overwritten.\n", qPrintable(QDir::toNativeSeparators(path)));
+        std::fprintf(
+            stderr, "gendata: %s already exists; it is not overwritten.\n", qPrintable(QDir::toNativeSeparators(path)));
         return 1;
     }
     if (QFileInfo::exists(tmp)) {
-        std::fprintf(stderr, "gendata: %s is left from an earlier run; remove it first.\n", qPrintable(QDir::toNativeSeparators(tmp)));
+        std::fprintf(stderr, "gendata: %s is left from an earlier run; remove it first.\n",
+            qPrintable(QDir::toNativeSeparators(tmp)));
         return 1;
     }
 
@@ -123,11 +125,11 @@ int main(int argc, char** argv)
 
     const double seconds = double(timer.elapsed()) / 1000.0;
     std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
-    std::printf("  %d employees, %d trading units, %d product classes, %d products, %d fee items\n", made.employees, made.units,
-                made.productClasses, made.products, made.feeItems);
-    std::printf("  %d bills (%d drafts), %lld lines, dated %s to %s\n", made.bills, made.drafts, static_cast<long long>(made.lines),
-                qPrintable(made.firstDay.toString(QLatin1String(kShortDateFormat))),
-                qPrintable(made.lastDay.toString(QLatin1String(kShortDateFormat))));
+    std::printf("  %d employees, %d trading units, %d product classes, %d products, %d fee items\n", made.employees,
+        made.units, made.productClasses, made.products, made.feeItems);
+    std::printf("  %d bills (%d drafts), %lld lines, dated %s to %s\n", made.bills, made.drafts,
+        static_cast<long long>(made.lines), qPrintable(made.firstDay.toString(QLatin1String(kShortDateFormat))),
+        qPrintable(made.lastDay.toString(QLatin1String(kShortDateFormat))));
     std::printf("  elapsed %.2f s (template %.2f s)\n", seconds, double(templateMs) / 1000.0);
     return 0;
 }

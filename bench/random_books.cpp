@@ -43,8 +43,8 @@ int main(int argc, char** argv)
     const randombooks::Failure f = runner.generate(seed, ops, &done);
     const double seconds = t.elapsed() / 1000.0;
     if (!f.failed()) {
-        std::printf("all %d operations agreed with the model and the books check (%.1f s, %.2f ms each)\n", ops, seconds,
-                    seconds * 1000 / ops);
+        std::printf("all %d operations agreed with the model and the books check (%.1f s, %.2f ms each)\n", ops,
+            seconds, seconds * 1000 / ops);
         return 0;
     }
     std::printf("operation %d failed: %s\nshrinking ...\n", f.op, qPrintable(f.message));

@@ -48,7 +48,8 @@ int main(int argc, char** argv)
     const ProgramHome home = ChooseProgramHome(QApplication::arguments());
     QString why;
     if (!PrepareProgramHome(home, &why)) {
-        ShowError(QStringLiteral("无法准备数据目录 %1。%2").arg(QDir::toNativeSeparators(QDir::cleanPath(home.path)), why));
+        ShowError(
+            QStringLiteral("无法准备数据目录 %1。%2").arg(QDir::toNativeSeparators(QDir::cleanPath(home.path)), why));
         return 1;
     }
     RunTime& r = rt();

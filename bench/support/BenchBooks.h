@@ -42,12 +42,14 @@ inline void StoreSalesDraft(const QString& code, const QString& quantity)
     b.header.code = code;
     b.header.date = QDate::currentDate();
     b.header.man = QStringLiteral("bench");
-    QSqlQuery u = sql::run(QStringLiteral("SELECT CusCode, CusName FROM ZlCustom WHERE CusType='客户' ORDER BY CusCode LIMIT 1"));
+    QSqlQuery u = sql::run(
+        QStringLiteral("SELECT CusCode, CusName FROM ZlCustom WHERE CusType='客户' ORDER BY CusCode LIMIT 1"));
     if (!u.next())
         throw LxError(QStringLiteral("the set has no customer"));
     b.header.unitCode = u.value(0).toString();
     b.header.unitName = u.value(1).toString();
-    QSqlQuery p = sql::run(QStringLiteral("SELECT SpCode, SpName, SpKg, SpDw, SpOutPrice FROM ZlSpInfo ORDER BY SpCode LIMIT 19"));
+    QSqlQuery p = sql::run(
+        QStringLiteral("SELECT SpCode, SpName, SpKg, SpDw, SpOutPrice FROM ZlSpInfo ORDER BY SpCode LIMIT 19"));
     while (p.next()) {
         BillLine l;
         l.sh = int(b.lines.size()) + 1;

@@ -57,9 +57,10 @@ inline QString Literal(QString text, const QVariantMap& binds)
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (const QString& n : names) {
         const QVariant v = binds.value(n);
-        QString lit = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong
-                          ? v.toString()
-                          : QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        QString lit
+            = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong
+            ? v.toString()
+            : QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
         text.replace(n, lit);
     }
     return text;

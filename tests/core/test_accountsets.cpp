@@ -89,7 +89,7 @@ private slots:
         Folder f;
         AccountSetRegistry reg(f.home());
         reg.create(QStringLiteral("新店"), QStringLiteral("Secret"), QStringLiteral(" 说明 "),
-                   QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
+            QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
         QVERIFY(reg.setFileExists(QStringLiteral("新店")));
         const QList<AccountSetRow> rows = reg.sets();
         QCOMPARE(rows.size(), 2);

@@ -17,9 +17,9 @@ private slots:
     void fileName()
     {
         QCOMPARE(AutoBackupFileName(QDateTime(QDate(2011, 3, 15), QTime(18, 5, 9))),
-                 QStringLiteral("2011-03-15 18_05_09.MDB"));
+            QStringLiteral("2011-03-15 18_05_09.MDB"));
         QCOMPARE(AutoBackupFileName(QDateTime(QDate(2024, 12, 1), QTime(0, 0, 0))),
-                 QStringLiteral("2024-12-01 00_00_00.MDB"));
+            QStringLiteral("2024-12-01 00_00_00.MDB"));
     }
 
     void copyIsAWorkingSetAndNeverReplacesAFile()
@@ -45,7 +45,7 @@ private slots:
         QVERIFY(error.contains(QStringLiteral("已经存在")));
         QCOMPARE(QFileInfo(target).size(), size);
         QCOMPARE(QDir(env.home() + QStringLiteral("Backup")).entryList(QDir::Files),
-                 QStringList{QStringLiteral("2011-03-15 18_05_09.MDB")});
+            QStringList{QStringLiteral("2011-03-15 18_05_09.MDB")});
 
         // A folder that cannot be made.
         QFile blocker(env.home() + QStringLiteral("NotADir"));
@@ -102,9 +102,9 @@ private slots:
         const QString self = QString::number(QCoreApplication::applicationPid());
 
         const QStringList stale{".backup-" + dead + ".part", ".restore-" + dead + ".part",
-                                ".new-" + dead + "-0f3a9c.part", ".backup-" + self + ".part"};
-        const QStringList kept{".backup-" + alive + ".part", ".restore-" + alive + ".part",
-                               "2026-12-13 10_00_00.MDB", "books.MDB.part", ".backup-x.part", "默认账套.MDB"};
+            ".new-" + dead + "-0f3a9c.part", ".backup-" + self + ".part"};
+        const QStringList kept{".backup-" + alive + ".part", ".restore-" + alive + ".part", "2026-12-13 10_00_00.MDB",
+            "books.MDB.part", ".backup-x.part", "默认账套.MDB"};
         for (const QString& name : stale + kept) {
             QFile f(dir.filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));

@@ -33,12 +33,15 @@ class TestBills : public QObject {
         rt().CurUserName = QStringLiteral("测试员");
         env->exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
                   "VALUES('P1','中性笔','K35','支',1,1.5,?,'启用'),('P2','复印纸','A4','包',18,24,0,'启用')",
-                  {stock});
+            {stock});
         env->exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,YsMoney,YfMoney) "
                   "VALUES('U1','明德中学','客户',100,100),('U2','得力文具','供应商',100,100)");
     }
 
-    double value(const QString& sql, const QVariantList& binds = {}) const { return env->scalar(sql, binds).toDouble(); }
+    double value(const QString& sql, const QVariantList& binds = {}) const
+    {
+        return env->scalar(sql, binds).toDouble();
+    }
     double stock(const char* sp = "P1") const { return value("SELECT SpCount FROM ZlSpInfo WHERE SpCode=?", {sp}); }
     double balance(const char* column, const char* unit = "U1") const
     {
@@ -67,7 +70,8 @@ class TestBills : public QObject {
         return l;
     }
 
-    static Bill bill(TBillType kind, const QString& code, QList<BillLine> lines, const QString& unit = QStringLiteral("U1"))
+    static Bill bill(
+        TBillType kind, const QString& code, QList<BillLine> lines, const QString& unit = QStringLiteral("U1"))
     {
         Bill b;
         b.kind = kind;
@@ -104,7 +108,8 @@ class TestBills : public QObject {
             return stored(bill(kind, code, {money(1, "房租", "50")}));
         case LineShape::Settlement: {
             const BillKind& bus = *SettledKinds(k).first();
-            const QString busCode = stored(bill(bus.type, QLatin1String(bus.prefix) + QStringLiteral("20261130-00001"), {goods(1, "P2", "1", "40")}));
+            const QString busCode = stored(bill(
+                bus.type, QLatin1String(bus.prefix) + QStringLiteral("20261130-00001"), {goods(1, "P2", "1", "40")}));
             if (!post(BooksContext::current(), bus.type, busCode).ok())
                 qFatal("cannot post the business bill");
             return stored(bill(kind, code, {money(1, busCode, "40", QString::fromUtf8(bus.businessText))}));
@@ -114,10 +119,7 @@ class TestBills : public QObject {
     }
 
 private slots:
-    void cleanup()
-    {
-        env.reset();
-    }
+    void cleanup() { env.reset(); }
 
     // Every name of the catalogue is a table or column of the schema, so a
     // typo there cannot hide until a window first uses it.
@@ -127,7 +129,9 @@ private slots:
         QCOMPARE(int(BillKinds().size()), 11);
         auto hasColumn = [&](const char* table, const char* column) {
             return env->scalar("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name=? COLLATE NOCASE",
-                               {QLatin1String(table), QLatin1String(column)}).toInt() == 1;
+                          {QLatin1String(table), QLatin1String(column)})
+                       .toInt()
+                == 1;
         };
         for (const BillKind& k : BillKinds()) {
             QCOMPARE(FindBillKind(k.type), &k);
@@ -157,7 +161,8 @@ private slots:
         QTest::addColumn<double>("yf");
         // 2.5 a piece; receipts and returns move the whole total.
         QTest::newRow("receipt") << int(btCKJH) << 2.0 << "5" << 0 << 7.0 << 2.0 << 100.0 << 112.5;
-        QTest::newRow("receipt onto negative, clamped") << int(btCKJH) << -8.0 << "5" << 1 << 0.0 << 0.0 << 100.0 << 112.5;
+        QTest::newRow("receipt onto negative, clamped")
+            << int(btCKJH) << -8.0 << "5" << 1 << 0.0 << 0.0 << 100.0 << 112.5;
         QTest::newRow("receipt onto negative") << int(btCKJH) << -8.0 << "5" << 0 << -3.0 << -8.0 << 100.0 << 112.5;
         QTest::newRow("purchase return") << int(btCKTH) << 10.0 << "3" << 0 << 7.0 << 10.0 << 100.0 << 92.5;
         QTest::newRow("shipment below zero") << int(btSXCH) << 4.0 << "10" << 0 << -6.0 << 4.0 << 125.0 << 100.0;
@@ -167,8 +172,10 @@ private slots:
         QTest::newRow("stock-out") << int(btSPCK) << 0.0 << "5" << 1 << 0.0 << 5.0 << 100.0 << 100.0;
         QTest::newRow("stocktaking loss") << int(btKCPD) << 10.0 << "-3" << 0 << 7.0 << 10.0 << 100.0 << 100.0;
         QTest::newRow("stocktaking gain") << int(btKCPD) << 10.0 << "2" << 0 << 12.0 << 10.0 << 100.0 << 100.0;
-        QTest::newRow("stocktaking loss beyond stock") << int(btKCPD) << 10.0 << "-12" << 0 << -2.0 << 10.0 << 100.0 << 100.0;
-        QTest::newRow("stocktaking loss beyond stock, clamped") << int(btKCPD) << 10.0 << "-12" << 1 << 0.0 << 12.0 << 100.0 << 100.0;
+        QTest::newRow("stocktaking loss beyond stock")
+            << int(btKCPD) << 10.0 << "-12" << 0 << -2.0 << 10.0 << 100.0 << 100.0;
+        QTest::newRow("stocktaking loss beyond stock, clamped")
+            << int(btKCPD) << 10.0 << "-12" << 1 << 0.0 << 12.0 << 100.0 << 100.0;
     }
     void postingMovesStockAndBalance()
     {
@@ -183,7 +190,10 @@ private slots:
         shop(before);
         rt().IfZeroStock = clamp;
         const TBillType t = TBillType(kind);
-        const QString unit = BillKindOf(t).balanceColumn && QLatin1String(BillKindOf(t).balanceColumn) == QLatin1String("YfMoney") ? "U2" : "U1";
+        const QString unit
+            = BillKindOf(t).balanceColumn && QLatin1String(BillKindOf(t).balanceColumn) == QLatin1String("YfMoney")
+            ? "U2"
+            : "U1";
         const QString code = stored(bill(t, "B-1", {goods(1, "P1", qty)}, unit));
         QCOMPARE(stock(), before); // saving never moves stock
 
@@ -244,7 +254,8 @@ private slots:
         r = unpost(BooksContext::current(), k.type, code);
         QCOMPARE(r.status, BillResult::Refused);
         QCOMPARE(r.message, kindText(k.texts.alreadyDraft));
-        QCOMPARE(DeleteDraft(BooksContext::current(), k.type, code).message, QStringLiteral("已成功删除本张单据信息。"));
+        QCOMPARE(
+            DeleteDraft(BooksContext::current(), k.type, code).message, QStringLiteral("已成功删除本张单据信息。"));
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(k.lineTable))), 0.0);
     }
 
@@ -266,7 +277,8 @@ private slots:
         const QString code = stored(bill(k.type, "T-1", {goods(1, "P1", "2")}));
         QVERIFY(post(BooksContext::current(), k.type, code).ok());
         // Even a draft settlement line blocks.
-        const QString settlement = stored(bill(k.settledBy, "M-1", {money(4, code, "1", QString::fromUtf8(k.businessText))}));
+        const QString settlement
+            = stored(bill(k.settledBy, "M-1", {money(4, code, "1", QString::fromUtf8(k.businessText))}));
         const QString books = DumpBooks(env->db());
         const BillResult r = unpost(BooksContext::current(), k.type, code);
         QCOMPARE(r.status, BillResult::Refused);
@@ -296,10 +308,12 @@ private slots:
         env->exec(QStringLiteral("UPDATE %1 SET GetedMoney=30").arg(QLatin1String(forward.table)));
         const double start = balance(k.balanceColumn);
 
-        const QString code = stored(bill(k.type, "M-1", {money(1, ship, "70", QString::fromUtf8(forward.businessText)),
-                                                         money(3, ret, "-20", QString::fromUtf8(back.businessText)),
-                                                         money(5, ship, "5", QStringLiteral("其它单据"))}));
-        QCOMPARE(value(QStringLiteral("SELECT GetedMoney FROM %1").arg(QLatin1String(k.table))), 55.0); // exact sum of the lines
+        const QString code = stored(bill(k.type, "M-1",
+            {money(1, ship, "70", QString::fromUtf8(forward.businessText)),
+                money(3, ret, "-20", QString::fromUtf8(back.businessText)),
+                money(5, ship, "5", QStringLiteral("其它单据"))}));
+        QCOMPARE(value(QStringLiteral("SELECT GetedMoney FROM %1").arg(QLatin1String(k.table))),
+            55.0); // exact sum of the lines
         QVERIFY(post(BooksContext::current(), k.type, code).ok());
         QCOMPARE(value(QStringLiteral("SELECT GetedMoney FROM %1").arg(QLatin1String(forward.table))), 100.0);
         QCOMPARE(value(QStringLiteral("SELECT GetedMoney FROM %1").arg(QLatin1String(back.table))), 20.0);
@@ -323,7 +337,8 @@ private slots:
         QVERIFY(post(BooksContext::current(), btCKJH, ship).ok());
         QVERIFY(post(BooksContext::current(), btCKTH, ret).ok());
         const double start = balance("YfMoney", "U2");
-        const QString code = stored(bill(btCKFK, "M-1", {money(1, ship, "60", "采购入库单"), money(2, ret, "-10", "采购退货单")}, "U2"));
+        const QString code = stored(
+            bill(btCKFK, "M-1", {money(1, ship, "60", "采购入库单"), money(2, ret, "-10", "采购退货单")}, "U2"));
         QVERIFY(post(BooksContext::current(), btCKFK, code).ok());
         QCOMPARE(balance("YfMoney", "U2"), start - 50);
         env->exec("DELETE FROM CKJH WHERE BillCode='F-1'");
@@ -331,7 +346,8 @@ private slots:
         const BillResult r = unpost(BooksContext::current(), btCKFK, code);
         QVERIFY2(r.ok(), qPrintable(r.message));
         QCOMPARE(balance("YfMoney", "U2"), start);
-        QCOMPARE(value("SELECT GetedMoney FROM CKTH WHERE BillCode='R-1'"), 0.0); // the line that still has its bill is undone
+        QCOMPARE(value("SELECT GetedMoney FROM CKTH WHERE BillCode='R-1'"),
+            0.0); // the line that still has its bill is undone
         QCOMPARE(value("SELECT IsSH FROM JHFK WHERE BillCode='M-1'"), 0.0);
     }
 
@@ -346,7 +362,8 @@ private slots:
         QString books = DumpBooks(env->db());
         BillResult r = post(BooksContext::current(), btSXSK, code);
         QCOMPARE(r.status, BillResult::Refused);
-        QVERIFY2(r.message.startsWith(QStringLiteral("单据审核失败。")) && r.message.contains(ship), qPrintable(r.message));
+        QVERIFY2(
+            r.message.startsWith(QStringLiteral("单据审核失败。")) && r.message.contains(ship), qPrintable(r.message));
         QCOMPARE(DumpBooks(env->db()), books);
 
         // A draft has moved no balance yet; settling it would take the
@@ -356,7 +373,8 @@ private slots:
         books = DumpBooks(env->db());
         r = post(BooksContext::current(), btSXSK, early);
         QCOMPARE(r.status, BillResult::Refused);
-        QVERIFY2(r.message.startsWith(QStringLiteral("单据审核失败。")) && r.message.contains(draft), qPrintable(r.message));
+        QVERIFY2(
+            r.message.startsWith(QStringLiteral("单据审核失败。")) && r.message.contains(draft), qPrintable(r.message));
         QCOMPARE(DumpBooks(env->db()), books);
         const double before = balance("YsMoney");
         QVERIFY(post(BooksContext::current(), btSXCH, draft).ok());
@@ -405,8 +423,10 @@ private slots:
                 qFatal("%s", qPrintable(r.lastError().text()));
             QStringList out;
             while (r.next())
-                out << QStringLiteral("%1 %2 %3 %4").arg(r.value(QStringLiteral("单据编号")).toString())
-                           .arg(r.value(QStringLiteral("单据金额")).toDouble()).arg(r.value(QStringLiteral("已结金额")).toDouble())
+                out << QStringLiteral("%1 %2 %3 %4")
+                           .arg(r.value(QStringLiteral("单据编号")).toString())
+                           .arg(r.value(QStringLiteral("单据金额")).toDouble())
+                           .arg(r.value(QStringLiteral("已结金额")).toDouble())
                            .arg(r.value(QStringLiteral("未结金额")).toDouble());
             out.sort();
             return out;
@@ -450,7 +470,8 @@ private slots:
         shop(100);
         const BillKind& k = BillKindOf(TBillType(kind));
         const QString code = stored(bill(k.type, "F-1", {money(1, "房租", "0.0001"), money(4, "水电", "12.3456")}));
-        QCOMPARE(value(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(k.totalColumn), QLatin1String(k.table))), 12.3457);
+        QCOMPARE(value(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(k.totalColumn), QLatin1String(k.table))),
+            12.3457);
         const QString books = DumpBooks(env->db());
         QVERIFY(post(BooksContext::current(), k.type, code).ok());
         QCOMPARE(value(QStringLiteral("SELECT IsSH FROM %1").arg(QLatin1String(k.table))), 1.0);
@@ -464,7 +485,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::newRow("product gone") << "DELETE FROM ZlSpInfo WHERE SpCode='P2'" << int(BillResult::Failed);
         QTest::newRow("quantity stored as text") << "UPDATE SXCH_2 SET SpQty='-' WHERE SH=3" << int(BillResult::Failed);
-        QTest::newRow("stock stored as text") << "UPDATE ZlSpInfo SET SpCount='x' WHERE SpCode='P2'" << int(BillResult::Failed);
+        QTest::newRow("stock stored as text")
+            << "UPDATE ZlSpInfo SET SpCount='x' WHERE SpCode='P2'" << int(BillResult::Failed);
         QTest::newRow("busy") << "" << int(BillResult::Busy);
     }
     void failureInTheMiddleChangesNothing()
@@ -496,7 +518,8 @@ private slots:
     void storeRoundTrip()
     {
         shop();
-        Bill b = bill(btCKJH, "JH-1", {goods(1, "P1", "2", "3.456"), goods(3, "P2", "1", "1.1"), goods(7, "P1", "1", "1")});
+        Bill b = bill(
+            btCKJH, "JH-1", {goods(1, "P1", "2", "3.456"), goods(3, "P2", "1", "1.1"), goods(7, "P1", "1", "1")});
         b.header.orderNo = QStringLiteral("DD-9");
         b.header.note = QStringLiteral("月初补货");
         QVERIFY(InsertBill(BooksContext::current(), b).ok());
@@ -597,27 +620,46 @@ private slots:
         QTest::addColumn<QString>("spoil");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("field");
-        QTest::newRow("no code") << int(btCKJH) << "code" << "单据编号不能为空。" << int(BillField::Code);
-        QTest::newRow("no handler") << int(btSXCH) << "man" << "请选择经手人。" << int(BillField::Man);
-        QTest::newRow("no supplier") << int(btCKTH) << "unit" << "请选择待退货的供应商名称。" << int(BillField::Unit);
-        QTest::newRow("no customer") << int(btSXSK) << "unit" << "请选择待收款的客户名称。" << int(BillField::Unit);
-        QTest::newRow("zero total") << int(btCKJH) << "price" << "本次发生的合计金额为0,请您认真填写好商品的【单价】或【数量】。" << int(BillField::Total);
-        QTest::newRow("stored") << int(btSPCK) << "stored" << "本单据已经保存，请新增另一张单据。" << int(BillField::Code);
-        QTest::newRow("line without name") << int(btSPRK) << "name" << "表格中的商品资料填写不完整。" << int(BillField::Lines);
-        QTest::newRow("no lines") << int(btZCDJ) << "lines" << "本次发生的单据金额为0,请您认真填写好商品的单价或数量。" << int(BillField::Total);
+        QTest::newRow("no code") << int(btCKJH) << "code"
+                                 << "单据编号不能为空。" << int(BillField::Code);
+        QTest::newRow("no handler") << int(btSXCH) << "man"
+                                    << "请选择经手人。" << int(BillField::Man);
+        QTest::newRow("no supplier") << int(btCKTH) << "unit"
+                                     << "请选择待退货的供应商名称。" << int(BillField::Unit);
+        QTest::newRow("no customer") << int(btSXSK) << "unit"
+                                     << "请选择待收款的客户名称。" << int(BillField::Unit);
+        QTest::newRow("zero total") << int(btCKJH) << "price"
+                                    << "本次发生的合计金额为0,请您认真填写好商品的【单价】或【数量】。"
+                                    << int(BillField::Total);
+        QTest::newRow("stored") << int(btSPCK) << "stored"
+                                << "本单据已经保存，请新增另一张单据。" << int(BillField::Code);
+        QTest::newRow("line without name") << int(btSPRK) << "name"
+                                           << "表格中的商品资料填写不完整。" << int(BillField::Lines);
+        QTest::newRow("no lines") << int(btZCDJ) << "lines"
+                                  << "本次发生的单据金额为0,请您认真填写好商品的单价或数量。" << int(BillField::Total);
         // A business bill emptied by initialization shows no amounts: refused at the save, not at posting.
-        QTest::newRow("settled bill gone") << int(btSXSK) << "vanished" << "表格中的业务单据信息填写不完整。" << int(BillField::Lines);
-        QTest::newRow("fee without amount") << int(btSRDJ) << "amount" << "表格中的费用项目资料填写不完整。" << int(BillField::Lines);
+        QTest::newRow("settled bill gone") << int(btSXSK) << "vanished"
+                                           << "表格中的业务单据信息填写不完整。" << int(BillField::Lines);
+        QTest::newRow("fee without amount") << int(btSRDJ) << "amount"
+                                            << "表格中的费用项目资料填写不完整。" << int(BillField::Lines);
         // Typed texts that would break a list or a printed bill, checked before the total.
-        QTest::newRow("control character in the remark") << int(btSPRK) << "remark" << "摘要说明不能包含控制字符。" << int(BillField::Text);
-        QTest::newRow("line break in a line note") << int(btSRDJ) << "line note" << "第1行的备注不能包含控制字符。" << int(BillField::Text);
-        QTest::newRow("order number too long") << int(btCKJH) << "order" << "订货单号不能超过50个字符。" << int(BillField::Text);
-        QTest::newRow("bill number too long") << int(btSPRK) << "long code" << "单据编号不能超过50个字符。" << int(BillField::Text);
+        QTest::newRow("control character in the remark") << int(btSPRK) << "remark"
+                                                         << "摘要说明不能包含控制字符。" << int(BillField::Text);
+        QTest::newRow("line break in a line note") << int(btSRDJ) << "line note"
+                                                   << "第1行的备注不能包含控制字符。" << int(BillField::Text);
+        QTest::newRow("order number too long") << int(btCKJH) << "order"
+                                               << "订货单号不能超过50个字符。" << int(BillField::Text);
+        QTest::newRow("bill number too long") << int(btSPRK) << "long code"
+                                              << "单据编号不能超过50个字符。" << int(BillField::Text);
         // A number that is not one is named before the total it spoils.
-        QTest::newRow("quantity not a number") << int(btSXCH) << "quantity" << "第1行的数量“77777777777777777777…”不是数字。" << int(BillField::Lines);
-        QTest::newRow("amount not a number") << int(btZCDJ) << "amount text" << "第1行的金额“1e30”不是数字。" << int(BillField::Lines);
+        QTest::newRow("quantity not a number")
+            << int(btSXCH) << "quantity"
+            << "第1行的数量“77777777777777777777…”不是数字。" << int(BillField::Lines);
+        QTest::newRow("amount not a number") << int(btZCDJ) << "amount text"
+                                             << "第1行的金额“1e30”不是数字。" << int(BillField::Lines);
         // A line beyond what the books hold is refused, not thrown.
-        QTest::newRow("amount beyond range") << int(btSXCH) << "huge" << "金额或数量超出范围。" << int(BillField::Total);
+        QTest::newRow("amount beyond range") << int(btSXCH) << "huge"
+                                             << "金额或数量超出范围。" << int(BillField::Total);
     }
     void checkBillInOrder()
     {
@@ -630,7 +672,8 @@ private slots:
         const BillKind& k = BillKindOf(t);
         if (k.isSettlement())
             env->exec("INSERT INTO SXCH(BillCode,UnitCode,IsSH,BillMoney) VALUES('F-9','U1',1,5)");
-        Bill b = bill(t, "C-1", {k.isGoods() ? goods(1, "P1", "1") : money(1, k.isSettlement() ? "F-9" : "房租", "5", "销售出货单")});
+        Bill b = bill(t, "C-1",
+            {k.isGoods() ? goods(1, "P1", "1") : money(1, k.isSettlement() ? "F-9" : "房租", "5", "销售出货单")});
         if (spoil == "stored")
             stored(b);
         QVERIFY(!CheckBill(b, false));
@@ -667,7 +710,7 @@ private slots:
         const std::optional<BillCheck> c = CheckBill(b, true);
         QVERIFY(c);
         QCOMPARE(c->message, message);
-        QCOMPARE(int(c->field), field);        // The store runs the same text checks: no caller stores what a window refuses.
+        QCOMPARE(int(c->field), field); // The store runs the same text checks: no caller stores what a window refuses.
         if (field == int(BillField::Text)) {
             const BillResult r = InsertBill(BooksContext::current(), b);
             QCOMPARE(r.status, BillResult::Failed);
@@ -716,8 +759,8 @@ private slots:
         const BillKind& k = BillKindOf(t);
         stored(bill(t, "B-1", {k.isGoods() ? goods(1, "P2", "1") : money(1, "X-1", "1", "其它")}, "U3"));
         const std::function<void()> remove = record == "product" ? std::function<void()>([] { Products::Delete("P2"); })
-            : record == "unit"                                   ? std::function<void()>([] { TradingUnits::Delete("U3"); })
-                                                                 : std::function<void()>([] { Employees::Delete("E1"); });
+            : record == "unit" ? std::function<void()>([] { TradingUnits::Delete("U3"); })
+                               : std::function<void()>([] { Employees::Delete("E1"); });
         const QString books = DumpBooks(env->db());
         QVERIFY_THROWS_EXCEPTION(LxError, remove());
         QVERIFY(!env->data().inTransaction());

@@ -30,7 +30,8 @@ class TestBooksCheck : public QObject {
         return l;
     }
 
-    static void store(TBillType kind, const QString& code, const QString& unit, QList<BillLine> lines, bool posting = true)
+    static void store(
+        TBillType kind, const QString& code, const QString& unit, QList<BillLine> lines, bool posting = true)
     {
         Bill b;
         b.kind = kind;
@@ -50,8 +51,10 @@ class TestBooksCheck : public QObject {
     {
         env = std::make_unique<TestEnv>();
         rt().CurUserName = QStringLiteral("测试员");
-        env->exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpCount,SpState) VALUES('P1','中性笔',0,'启用'),('P2','复印纸',0,'启用')");
-        env->exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,YsMoney,YfMoney) VALUES('C1','明德中学','客户',0,0),('S1','得力文具','供应商',0,0)");
+        env->exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpCount,SpState) "
+                  "VALUES('P1','中性笔',0,'启用'),('P2','复印纸',0,'启用')");
+        env->exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,YsMoney,YfMoney) "
+                  "VALUES('C1','明德中学','客户',0,0),('S1','得力文具','供应商',0,0)");
         store(btCKJH, "JH.1", "S1", {line(1, "P1", "10", "2"), line(2, "P2", "5", "3.333")});
         store(btCKJH, "JH.2", "S1", {line(1, "P1", "1", "1")}, false);
         store(btSXCH, "SX.1", "C1", {line(3, "P1", "3", "5.5")});
@@ -75,10 +78,7 @@ class TestBooksCheck : public QObject {
     }
 
 private slots:
-    void cleanup()
-    {
-        env.reset();
-    }
+    void cleanup() { env.reset(); }
 
     void bookedThroughTheProgramTheBooksAgree()
     {
@@ -124,33 +124,39 @@ private slots:
         QTest::newRow("stock") << QStringList{"UPDATE ZlSpInfo SET SpCount=SpCount+1 WHERE SpCode='P1'"}
                                << QStringList{"P1", "8.5", "7.5"};
         QTest::newRow("receivable by a ten-thousandth")
-            << QStringList{"UPDATE ZlCustom SET YsMoney=YsMoney+0.0001 WHERE CusCode='C1'"} << QStringList{"C1", "YsMoney", "0.0001", "0"};
+            << QStringList{"UPDATE ZlCustom SET YsMoney=YsMoney+0.0001 WHERE CusCode='C1'"}
+            << QStringList{"C1", "YsMoney", "0.0001", "0"};
         QTest::newRow("payable") << QStringList{"UPDATE ZlCustom SET YfMoney=0 WHERE CusCode='S1'"}
                                  << QStringList{"S1", "YfMoney", "0", "25.67"};
         QTest::newRow("settled part") << QStringList{"UPDATE SXCH SET GetedMoney=16 WHERE BillCode='SX.1'"}
                                       << QStringList{"SX.1", "16", "16.5"};
-        QTest::newRow("draft with a settled part") << QStringList{"UPDATE CKJH SET GetedMoney=5 WHERE BillCode='JH.2'"}
-                                                   << QStringList{"JH.2", "未审核", "5"};
-        QTest::newRow("header total") << QStringList{"UPDATE SRDJ SET BillMoney=100.01"} << QStringList{"SR.1", "100.01", "100"};
-        QTest::newRow("money bill total") << QStringList{"UPDATE SXSK SET GetedMoney=12"} << QStringList{"SK.1", "12", "明细合计 11"};
+        QTest::newRow("draft with a settled part")
+            << QStringList{"UPDATE CKJH SET GetedMoney=5 WHERE BillCode='JH.2'"} << QStringList{"JH.2", "未审核", "5"};
+        QTest::newRow("header total") << QStringList{"UPDATE SRDJ SET BillMoney=100.01"}
+                                      << QStringList{"SR.1", "100.01", "100"};
+        QTest::newRow("money bill total")
+            << QStringList{"UPDATE SXSK SET GetedMoney=12"} << QStringList{"SK.1", "12", "明细合计 11"};
         QTest::newRow("line amount") << QStringList{"UPDATE CKJH_2 SET SpMoney=16.66 WHERE BillCode='JH.1' AND SH=2",
-                                                    "UPDATE CKJH SET BillMoney=36.66 WHERE BillCode='JH.1'"}
+            "UPDATE CKJH SET BillMoney=36.66 WHERE BillCode='JH.1'"}
                                      << QStringList{"JH.1", "第2行", "16.66", "16.67"};
         QTest::newRow("line without header") << QStringList{"PRAGMA foreign_keys=OFF",
-                                                            "INSERT INTO SPRK_2(BillCode,SH,SpCode,SpQty) VALUES('RK.GONE',1,'P1',0)"}
+            "INSERT INTO SPRK_2(BillCode,SH,SpCode,SpQty) VALUES('RK.GONE',1,'P1',0)"}
                                              << QStringList{"RK.GONE", "没有单据头"};
         QTest::newRow("line number") << QStringList{"UPDATE SPRK_2 SET SH=20"} << QStringList{"RK.1", "20"};
         QTest::newRow("posted flag") << QStringList{"UPDATE ZCDJ SET IsSH=2"} << QStringList{"ZC.1", "2"};
-        QTest::newRow("text for a number") << QStringList{"UPDATE SPCK_2 SET SpQty='abc'"} << QStringList{"CK.1", "SpQty", "abc"};
+        QTest::newRow("text for a number")
+            << QStringList{"UPDATE SPCK_2 SET SpQty='abc'"} << QStringList{"CK.1", "SpQty", "abc"};
         QTest::newRow("settled draft") << QStringList{"UPDATE SXSK_2 SET BusBillCode='SX.2' WHERE SH=1",
-                                                      "UPDATE SXCH SET GetedMoney=0 WHERE BillCode='SX.1'",
-                                                      "UPDATE SXCH SET GetedMoney=16.5 WHERE BillCode='SX.2'"}
+            "UPDATE SXCH SET GetedMoney=0 WHERE BillCode='SX.1'",
+            "UPDATE SXCH SET GetedMoney=16.5 WHERE BillCode='SX.2'"}
                                        << QStringList{"SK.1", "SX.2", "未审核"};
         QTest::newRow("settled bill gone") << QStringList{"UPDATE SXSK_2 SET BusBillCode='SX.GONE' WHERE SH=1",
-                                                          "UPDATE SXCH SET GetedMoney=0 WHERE BillCode='SX.1'"}
+            "UPDATE SXCH SET GetedMoney=0 WHERE BillCode='SX.1'"}
                                            << QStringList{"SK.1", "SX.GONE", "不存在"};
-        QTest::newRow("unit gone") << QStringList{"UPDATE CKJH SET UnitCode='GONE' WHERE BillCode='JH.1'"} << QStringList{"JH.1", "GONE"};
-        QTest::newRow("product gone") << QStringList{"UPDATE SPRK_2 SET SpCode='PGONE'"} << QStringList{"RK.1", "PGONE"};
+        QTest::newRow("unit gone") << QStringList{"UPDATE CKJH SET UnitCode='GONE' WHERE BillCode='JH.1'"}
+                                   << QStringList{"JH.1", "GONE"};
+        QTest::newRow("product gone") << QStringList{"UPDATE SPRK_2 SET SpCode='PGONE'"}
+                                      << QStringList{"RK.1", "PGONE"};
     }
     void everySpoiltFigureIsNamed()
     {
@@ -197,7 +203,8 @@ private slots:
             *err = QString::fromUtf8(p.readAllStandardError());
             return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         };
-        const QStringList job{QStringLiteral("--home"), env->home(), QStringLiteral("--set"), QStringLiteral("默认账套"), QStringLiteral("--check")};
+        const QStringList job{QStringLiteral("--home"), env->home(), QStringLiteral("--set"),
+            QStringLiteral("默认账套"), QStringLiteral("--check")};
         QString out, err;
         QCOMPARE(run(job, &out, &err), 0);
         QVERIFY2(out.startsWith(QStringLiteral("OK")) && out.count('\n') == 1, qPrintable(out + err));
@@ -208,7 +215,10 @@ private slots:
         QCOMPARE(out.count('\n'), 3); // two products and one unit
         QVERIFY2(out.contains(QStringLiteral("P2")) && out.contains(QStringLiteral("C1")), qPrintable(out));
 
-        QCOMPARE(run({QStringLiteral("--home"), env->home(), QStringLiteral("--set"), QStringLiteral("无此账套"), QStringLiteral("--check")}, &out, &err), 2);
+        QCOMPARE(run({QStringLiteral("--home"), env->home(), QStringLiteral("--set"), QStringLiteral("无此账套"),
+                         QStringLiteral("--check")},
+                     &out, &err),
+            2);
         QVERIFY2(err.contains(QStringLiteral("无此账套")), qPrintable(err));
         QCOMPARE(run({QStringLiteral("--check"), QStringLiteral("--bogus")}, &out, &err), 2);
         QVERIFY(err.contains(QStringLiteral("--bogus")));

@@ -73,7 +73,10 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM ZlSpInfo"), 50);
         QCOMPARE(count("SELECT COUNT(*) FROM ZlCustom"), 20);
         for (const char* type : {"客户", "供应商", "其它"})
-            QVERIFY2(count(QStringLiteral("SELECT COUNT(*) FROM ZlCustom WHERE CusType='%1'").arg(QString::fromUtf8(type))) > 0, type);
+            QVERIFY2(
+                count(QStringLiteral("SELECT COUNT(*) FROM ZlCustom WHERE CusType='%1'").arg(QString::fromUtf8(type)))
+                    > 0,
+                type);
         QVERIFY(count("SELECT COUNT(*) FROM ZlEmployee") > 0);
         QVERIFY(count("SELECT COUNT(*) FROM ZlSpClass") > 0);
         QVERIFY(count("SELECT COUNT(*) FROM ZlFeeClass") > 0);
@@ -87,7 +90,9 @@ private slots:
             QVERIFY2(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IsSH=1").arg(table)) > 0, t);
             QVERIFY2(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IsSH=0").arg(table)) > 0, t);
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 h WHERE NOT EXISTS "
-                                          "(SELECT 1 FROM %1_2 l WHERE l.BillCode=h.BillCode)").arg(table)), 0);
+                                          "(SELECT 1 FROM %1_2 l WHERE l.BillCode=h.BillCode)")
+                               .arg(table)),
+                0);
             bills += count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
             lines += count(QStringLiteral("SELECT COUNT(*) FROM %1_2").arg(table));
         }
@@ -105,7 +110,8 @@ private slots:
     {
         const QString mismatches = QStringLiteral(
             "SELECT COUNT(*) FROM ZlSpInfo s LEFT JOIN (SELECT SpCode, SUM(q) AS t FROM (%1) GROUP BY SpCode) m "
-            "ON m.SpCode=s.SpCode WHERE ABS(s.SpCount - IFNULL(m.t, 0)) > 0.00005").arg(postedMoves());
+            "ON m.SpCode=s.SpCode WHERE ABS(s.SpCount - IFNULL(m.t, 0)) > 0.00005")
+                                       .arg(postedMoves());
         QCOMPARE(count(mismatches), 0);
         QVERIFY(count("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCount > 0") > 0);
         // Stock never needs the negative-stock rule.
@@ -133,7 +139,9 @@ private slots:
         QCOMPARE(count(yf), 0);
         QVERIFY(count("SELECT COUNT(*) FROM ZlCustom WHERE YsMoney <> 0") > 0);
         QVERIFY(count("SELECT COUNT(*) FROM ZlCustom WHERE YfMoney <> 0") > 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM ZlCustom WHERE YsMoney <> ROUND(YsMoney, 4) OR YfMoney <> ROUND(YfMoney, 4)"), 0);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM ZlCustom WHERE YsMoney <> ROUND(YsMoney, 4) OR YfMoney <> ROUND(YfMoney, 4)"),
+            0);
     }
 
     void settledAmountsEqualPostedSettlements_data()
@@ -142,10 +150,18 @@ private slots:
         QTest::addColumn<QString>("settle");
         QTest::addColumn<QString>("billType");
         QTest::addColumn<int>("sign");
-        QTest::newRow("sales shipment") << "SXCH" << "SXSK" << "销售出货单" << 1;
-        QTest::newRow("sales return") << "SXTH" << "SXSK" << "销售退货单" << -1;
-        QTest::newRow("purchase receipt") << "CKJH" << "JHFK" << "采购入库单" << 1;
-        QTest::newRow("purchase return") << "CKTH" << "JHFK" << "采购退货单" << -1;
+        QTest::newRow("sales shipment") << "SXCH"
+                                        << "SXSK"
+                                        << "销售出货单" << 1;
+        QTest::newRow("sales return") << "SXTH"
+                                      << "SXSK"
+                                      << "销售退货单" << -1;
+        QTest::newRow("purchase receipt") << "CKJH"
+                                          << "JHFK"
+                                          << "采购入库单" << 1;
+        QTest::newRow("purchase return") << "CKTH"
+                                         << "JHFK"
+                                         << "采购退货单" << -1;
     }
     void settledAmountsEqualPostedSettlements()
     {
@@ -164,16 +180,19 @@ private slots:
         // GetedMoney of a business bill: its posted settlement lines, a
         // return's lines counting with the opposite sign.
         QCOMPARE(count(sql("SELECT COUNT(*) FROM %1 b WHERE ABS(b.GetedMoney - %4 * IFNULL((SELECT SUM(l.ThisGet) "
-                           "FROM %2_2 l JOIN %2 h ON h.BillCode=l.BillCode WHERE h.IsSH=1 AND l.BusBillCode=b.BillCode), 0)) > 0.00005")),
-                 0);
+                           "FROM %2_2 l JOIN %2 h ON h.BillCode=l.BillCode WHERE h.IsSH=1 AND "
+                           "l.BusBillCode=b.BillCode), 0)) > 0.00005")),
+            0);
         // Settlement lines, drafts included, name posted bills of the
         // collection's own unit, with the kind's sign, and never more than open.
-        QCOMPARE(count(sql("SELECT COUNT(*) FROM %2_2 l JOIN %2 h ON h.BillCode=l.BillCode LEFT JOIN %1 b ON b.BillCode=l.BusBillCode "
-                           "WHERE l.BillType='%3' AND (b.BillCode IS NULL OR b.IsSH<>1 OR b.UnitCode<>h.UnitCode OR %4 * l.ThisGet <= 0)")),
-                 0);
+        QCOMPARE(count(sql("SELECT COUNT(*) FROM %2_2 l JOIN %2 h ON h.BillCode=l.BillCode LEFT JOIN %1 b ON "
+                           "b.BillCode=l.BusBillCode "
+                           "WHERE l.BillType='%3' AND (b.BillCode IS NULL OR b.IsSH<>1 OR b.UnitCode<>h.UnitCode OR %4 "
+                           "* l.ThisGet <= 0)")),
+            0);
         QCOMPARE(count(sql("SELECT COUNT(*) FROM %1 b WHERE %4 * IFNULL((SELECT SUM(l.ThisGet) FROM %2_2 l "
                            "WHERE l.BusBillCode=b.BillCode), 0) > b.BillMoney + 0.00005")),
-                 0);
+            0);
         // Shipments and receipts: some settled, some still open (returns are
         // too few in a small set to say).
         if (sign > 0) {
@@ -189,28 +208,47 @@ private slots:
     {
         for (const char* t : {"CKJH", "CKTH", "SXCH", "SXTH"}) {
             const QString table = QString::fromLatin1(t);
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 h WHERE ABS(h.BillMoney - (SELECT SUM(SpMoney) FROM %1_2 l "
-                                          "WHERE l.BillCode=h.BillCode)) > 0.00005").arg(table)), 0);
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1_2 WHERE ABS(SpMoney - ROUND(SpQty * SpPrice + 0.0000001, 2)) > 0.00005 "
-                                          "OR SpQty <= 0 OR SpPrice <= 0").arg(table)), 0);
+            QCOMPARE(count(QStringLiteral(
+                         "SELECT COUNT(*) FROM %1 h WHERE ABS(h.BillMoney - (SELECT SUM(SpMoney) FROM %1_2 l "
+                         "WHERE l.BillCode=h.BillCode)) > 0.00005")
+                               .arg(table)),
+                0);
+            QCOMPARE(
+                count(QStringLiteral(
+                    "SELECT COUNT(*) FROM %1_2 WHERE ABS(SpMoney - ROUND(SpQty * SpPrice + 0.0000001, 2)) > 0.00005 "
+                    "OR SpQty <= 0 OR SpPrice <= 0")
+                          .arg(table)),
+                0);
         }
         for (const char* t : {"SRDJ", "ZCDJ"}) {
             const QString table = QString::fromLatin1(t);
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 h WHERE ABS(h.BillMoney - (SELECT SUM(FeeMoney) FROM %1_2 l "
-                                          "WHERE l.BillCode=h.BillCode)) > 0.00005").arg(table)), 0);
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1_2 WHERE FeeName NOT IN (SELECT FeeName FROM ZlFeeClass)").arg(table)), 0);
+            QCOMPARE(count(QStringLiteral(
+                         "SELECT COUNT(*) FROM %1 h WHERE ABS(h.BillMoney - (SELECT SUM(FeeMoney) FROM %1_2 l "
+                         "WHERE l.BillCode=h.BillCode)) > 0.00005")
+                               .arg(table)),
+                0);
+            QCOMPARE(
+                count(QStringLiteral("SELECT COUNT(*) FROM %1_2 WHERE FeeName NOT IN (SELECT FeeName FROM ZlFeeClass)")
+                          .arg(table)),
+                0);
         }
         for (const char* t : {"SXSK", "JHFK"}) {
             const QString table = QString::fromLatin1(t);
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 h WHERE ABS(h.GetedMoney - (SELECT SUM(ThisGet) FROM %1_2 l "
-                                          "WHERE l.BillCode=h.BillCode)) > 0.00005").arg(table)), 0);
+            QCOMPARE(count(QStringLiteral(
+                         "SELECT COUNT(*) FROM %1 h WHERE ABS(h.GetedMoney - (SELECT SUM(ThisGet) FROM %1_2 l "
+                         "WHERE l.BillCode=h.BillCode)) > 0.00005")
+                               .arg(table)),
+                0);
         }
         // Lines name existing products with their stored texts; KCPD lines are signed changes.
         for (const char* t : {"CKJH_2", "CKTH_2", "SXCH_2", "SXTH_2", "SPRK_2", "SPCK_2", "KCPD_2"})
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 l LEFT JOIN ZlSpInfo s ON s.SpCode=l.SpCode "
-                                          "WHERE s.SpCode IS NULL OR s.SpName<>l.SpName OR s.SpDw<>l.SpDw OR l.SpQty=0").arg(QString::fromLatin1(t))),
-                     0);
-        QCOMPARE(count("SELECT COUNT(*) FROM SPRK_2 WHERE SpQty < 0") + count("SELECT COUNT(*) FROM SPCK_2 WHERE SpQty < 0"), 0);
+                                          "WHERE s.SpCode IS NULL OR s.SpName<>l.SpName OR s.SpDw<>l.SpDw OR l.SpQty=0")
+                               .arg(QString::fromLatin1(t))),
+                0);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM SPRK_2 WHERE SpQty < 0") + count("SELECT COUNT(*) FROM SPCK_2 WHERE SpQty < 0"),
+            0);
         QVERIFY(count("SELECT COUNT(*) FROM KCPD_2 WHERE SpQty < 0") > 0);
         QCOMPARE(count("SELECT COUNT(*) FROM SXSK_2 WHERE BillType NOT IN ('销售出货单','销售退货单')"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM JHFK_2 WHERE BillType NOT IN ('采购入库单','采购退货单')"), 0);
@@ -218,13 +256,14 @@ private slots:
 
     void billNumbersHaveTheProgramsFormat()
     {
-        const QList<QPair<QString, QString>> kinds = {
-            {"CKJH", "JH."}, {"CKTH", "TH."}, {"SXCH", "SX."}, {"SXTH", "ST."}, {"SPRK", "RK."}, {"SPCK", "CK."},
-            {"KCPD", "PD."}, {"SXSK", "SK."}, {"JHFK", "FK."}, {"SRDJ", "SR."}, {"ZCDJ", "ZC."}};
+        const QList<QPair<QString, QString>> kinds
+            = {{"CKJH", "JH."}, {"CKTH", "TH."}, {"SXCH", "SX."}, {"SXTH", "ST."}, {"SPRK", "RK."}, {"SPCK", "CK."},
+                {"KCPD", "PD."}, {"SXSK", "SK."}, {"JHFK", "FK."}, {"SRDJ", "SR."}, {"ZCDJ", "ZC."}};
         QSet<QString> all;
         int total = 0;
         for (const auto& [table, prefix] : kinds) {
-            const QRegularExpression format(QStringLiteral("^") + QRegularExpression::escape(prefix) + QStringLiteral("(\\d{8})-(\\d{5})$"));
+            const QRegularExpression format(
+                QStringLiteral("^") + QRegularExpression::escape(prefix) + QStringLiteral("(\\d{8})-(\\d{5})$"));
             QSqlQuery q(env->db());
             QVERIFY(q.exec(QStringLiteral("SELECT BillCode, dDate FROM %1").arg(table)));
             while (q.next()) {
@@ -239,8 +278,11 @@ private slots:
                 ++total;
             }
             // Serials of a day run 1, 2, 3, ... without gaps.
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM (SELECT substr(BillCode,4,8) d, COUNT(*) n, "
-                                          "MAX(CAST(substr(BillCode,13,5) AS INTEGER)) m FROM %1 GROUP BY d) WHERE n<>m").arg(table)), 0);
+            QCOMPARE(
+                count(QStringLiteral("SELECT COUNT(*) FROM (SELECT substr(BillCode,4,8) d, COUNT(*) n, "
+                                     "MAX(CAST(substr(BillCode,13,5) AS INTEGER)) m FROM %1 GROUP BY d) WHERE n<>m")
+                          .arg(table)),
+                0);
         }
         QCOMPARE(int(all.size()), total);
     }
@@ -251,10 +293,14 @@ private slots:
         auto digest = [](QSqlDatabase db) {
             QSqlQuery q(db);
             QString out;
-            for (const char* sql : {"SELECT group_concat(SpCode||SpName||SpCount, '|') FROM (SELECT * FROM ZlSpInfo ORDER BY SpCode)",
-                                    "SELECT group_concat(CusCode||CusName||YsMoney||YfMoney, '|') FROM (SELECT * FROM ZlCustom ORDER BY CusCode)",
-                                    "SELECT group_concat(BillCode||UnitCode||BillMoney||GetedMoney||IsSH, '|') FROM (SELECT * FROM SXCH ORDER BY BillCode)",
-                                    "SELECT group_concat(BillCode||SH||BusBillCode||ThisGet, '|') FROM (SELECT * FROM JHFK_2 ORDER BY BillCode, SH)"}) {
+            for (const char* sql :
+                {"SELECT group_concat(SpCode||SpName||SpCount, '|') FROM (SELECT * FROM ZlSpInfo ORDER BY SpCode)",
+                    "SELECT group_concat(CusCode||CusName||YsMoney||YfMoney, '|') FROM (SELECT * FROM ZlCustom ORDER "
+                    "BY CusCode)",
+                    "SELECT group_concat(BillCode||UnitCode||BillMoney||GetedMoney||IsSH, '|') FROM (SELECT * FROM "
+                    "SXCH ORDER BY BillCode)",
+                    "SELECT group_concat(BillCode||SH||BusBillCode||ThisGet, '|') FROM (SELECT * FROM JHFK_2 ORDER BY "
+                    "BillCode, SH)"}) {
                 if (!q.exec(QString::fromLatin1(sql)) || !q.next())
                     qFatal("%s", qPrintable(q.lastError().text()));
                 out += q.value(0).toString();

@@ -56,9 +56,12 @@ private slots:
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("sheet");
-        QTest::newRow("trimmed") << "  商品资料管理 " << "商品资料管理";
-        QTest::newRow("forbidden characters") << "a/b:c*d?[e]" << "a_b_c_d__e_";
-        QTest::newRow("blank") << "   " << "Sheet1";
+        QTest::newRow("trimmed") << "  商品资料管理 "
+                                 << "商品资料管理";
+        QTest::newRow("forbidden characters") << "a/b:c*d?[e]"
+                                              << "a_b_c_d__e_";
+        QTest::newRow("blank") << "   "
+                               << "Sheet1";
         QTest::newRow("long") << QString(40, QChar(0x5546)) << QString(31, QChar(0x5546));
     }
     void names()

@@ -36,7 +36,9 @@ private slots:
     void schemaHasEveryTableAndColumn()
     {
         TestEnv env;
-        const QString trade = QStringLiteral("BillCode dDate %1 UnitCode TheUnit UnitAddr UnitPhone UnitMan DBillCode BillMoney GetedMoney NotGetMoney %2 IsSH IsOver IsPrint OperMan InputDate LastDate");
+        const QString trade
+            = QStringLiteral("BillCode dDate %1 UnitCode TheUnit UnitAddr UnitPhone UnitMan DBillCode BillMoney "
+                             "GetedMoney NotGetMoney %2 IsSH IsOver IsPrint OperMan InputDate LastDate");
         const QString wh = QStringLiteral("BillCode dDate %1 %2 %3 IsSH IsPrint OperMan InputDate LastDate");
         const QString goods = QStringLiteral("BillCode SH SpCode SpName SpKg SpDw SpQty SpPrice SpMoney SpNote");
         const QString stock = QStringLiteral("BillCode SH SpCode SpName SpKg SpDw SpQty SpNote");
@@ -44,26 +46,44 @@ private slots:
         const QString fee = QStringLiteral("BillCode dDate %1 BillMoney %2 %3 IsSH IsPrint OperMan InputDate LastDate");
         const QString feeLines = QStringLiteral("BillCode SH FeeName FeeMoney FeeNote");
         const QList<QPair<QString, QString>> expected = {
-            {"ZlEmployee", "EmpCode EmpName EmpSex EmpPhone EmpAddr EmpInDate EmpNote EmpState OperMan InputDate LastModDate"},
-            {"ZlCustom", "CusCode CusName CusMan CusAddr CusPhone CusEmail CusUrl CusFax CusNote CusBank CusAccNo CusTaxNo CusType CusState InputDate LastModDate OperMan YsMoney YfMoney CusPrice"},
+            {"ZlEmployee",
+                "EmpCode EmpName EmpSex EmpPhone EmpAddr EmpInDate EmpNote EmpState OperMan InputDate LastModDate"},
+            {"ZlCustom",
+                "CusCode CusName CusMan CusAddr CusPhone CusEmail CusUrl CusFax CusNote CusBank CusAccNo CusTaxNo "
+                "CusType CusState InputDate LastModDate OperMan YsMoney YfMoney CusPrice"},
             {"ZlSpClass", "ClsName OperMan InputDate LastModDate"},
-            {"ZlSpInfo", "SpCode SpName SpKg SpClass SpDw SpPrice SpOutPrice SpNote SpCount InputDate LastModDate OperMan SpState SpCosPrice SpLow SpHi"},
+            {"ZlSpInfo",
+                "SpCode SpName SpKg SpClass SpDw SpPrice SpOutPrice SpNote SpCount InputDate LastModDate OperMan "
+                "SpState SpCosPrice SpLow SpHi"},
             {"ZlFeeClass", "ID FeeName OperMan InputDate"},
-            {"ZlCompany", "CompanyName CompanyMan CompanyAddr CompanyPhone CompanyFax CompanyYB CompanyEMail CompanyURL CompanyNote"},
+            {"ZlCompany",
+                "CompanyName CompanyMan CompanyAddr CompanyPhone CompanyFax CompanyYB CompanyEMail CompanyURL "
+                "CompanyNote"},
             {"ZlUserInfo", "UserCode UserName UserPassWord UserNote UseState UserWenTi UserDaan"},
             {"ZlFunModule", "MainKey UpKey ModuleEnName ModuleChName IfForm"},
             {"ZlUserModule", "UserCode MainKey UpKey ModuleEnName ModuleChName IfForm CanPop"},
-            {"CKJH", trade.arg("JhMan", "JhNote")}, {"CKTH", trade.arg("ThMan", "ThNote")},
-            {"SXCH", trade.arg("SXMan", "SxNote")}, {"SXTH", trade.arg("SXMan", "SxNote")},
-            {"CKJH_2", goods}, {"CKTH_2", goods}, {"SXCH_2", goods}, {"SXTH_2", goods},
-            {"SPRK", wh.arg("RKMan", "RKNote", "RKRemark")}, {"SPCK", wh.arg("CKMan", "CKNote", "CKRemark")},
+            {"CKJH", trade.arg("JhMan", "JhNote")},
+            {"CKTH", trade.arg("ThMan", "ThNote")},
+            {"SXCH", trade.arg("SXMan", "SxNote")},
+            {"SXTH", trade.arg("SXMan", "SxNote")},
+            {"CKJH_2", goods},
+            {"CKTH_2", goods},
+            {"SXCH_2", goods},
+            {"SXTH_2", goods},
+            {"SPRK", wh.arg("RKMan", "RKNote", "RKRemark")},
+            {"SPCK", wh.arg("CKMan", "CKNote", "CKRemark")},
             {"KCPD", wh.arg("PDMan", "PDNote", "PDRemark")},
-            {"SPRK_2", stock}, {"SPCK_2", stock}, {"KCPD_2", stock},
+            {"SPRK_2", stock},
+            {"SPCK_2", stock},
+            {"KCPD_2", stock},
             {"SXSK", "BillCode dDate SKMan UnitCode TheUnit SKNote GetedMoney SKMoney OperMan IsSH InputDate LastDate"},
             {"JHFK", "BillCode dDate FKMan UnitCode TheUnit FKNote GetedMoney FKMoney OperMan IsSH InputDate LastDate"},
-            {"SXSK_2", settle}, {"JHFK_2", settle},
-            {"SRDJ", fee.arg("SRMan", "SRNote", "SRRemark")}, {"ZCDJ", fee.arg("ZCMan", "ZCNote", "ZCRemark")},
-            {"SRDJ_2", feeLines}, {"ZCDJ_2", feeLines},
+            {"SXSK_2", settle},
+            {"JHFK_2", settle},
+            {"SRDJ", fee.arg("SRMan", "SRNote", "SRRemark")},
+            {"ZCDJ", fee.arg("ZCMan", "ZCNote", "ZCRemark")},
+            {"SRDJ_2", feeLines},
+            {"ZCDJ_2", feeLines},
         };
         for (const auto& [table, cols] : expected)
             QCOMPARE(columnsOf(env.db(), table), cols.split(QLatin1Char(' ')));
@@ -72,17 +92,24 @@ private slots:
     void templateHoldsAdminAndCatalogue()
     {
         TestEnv env;
-        QCOMPARE(env.scalar("SELECT UserName FROM ZlUserInfo WHERE UserCode='ADMIN'").toString(), QStringLiteral("超级管理员"));
+        QCOMPARE(env.scalar("SELECT UserName FROM ZlUserInfo WHERE UserCode='ADMIN'").toString(),
+            QStringLiteral("超级管理员"));
         QCOMPARE(env.scalar("SELECT UseState FROM ZlUserInfo WHERE UserCode='admin'").toInt(), 1);
         // Every catalogue row is granted to admin, and no row precedes its parent.
         QCOMPARE(env.scalar("SELECT count(*) FROM ZlFunModule").toInt(),
-                 env.scalar("SELECT count(*) FROM ZlUserModule WHERE UserCode='admin' AND CanPop=1").toInt());
+            env.scalar("SELECT count(*) FROM ZlUserModule WHERE UserCode='admin' AND CanPop=1").toInt());
         QCOMPARE(env.scalar("SELECT count(*) FROM ZlFunModule c WHERE UpKey<>0 AND NOT EXISTS "
-                            "(SELECT 1 FROM ZlFunModule p WHERE p.MainKey=c.UpKey AND p.rowid<c.rowid)").toInt(), 0);
-        for (const char* name : {"mmEmp", "mmCustom", "mmSpInfo", "mmSpClass", "mmFeeClass", "mmCKJH", "mmCKTH", "mmSXCH",
-                                 "mmSXTH", "mmRKDJ", "mmCKDJ", "mmKCPD", "mmSXSK", "mmCKFK", "mmSRDJ", "mmZCDJ", "mmOperMan"}) {
-            const int children = env.scalar("SELECT count(*) FROM ZlFunModule c JOIN ZlFunModule p ON c.UpKey=p.MainKey "
-                                            "WHERE p.ModuleEnName=? AND p.IfForm=1 AND c.IfForm=0", {QString::fromLatin1(name)}).toInt();
+                            "(SELECT 1 FROM ZlFunModule p WHERE p.MainKey=c.UpKey AND p.rowid<c.rowid)")
+                     .toInt(),
+            0);
+        for (const char* name :
+            {"mmEmp", "mmCustom", "mmSpInfo", "mmSpClass", "mmFeeClass", "mmCKJH", "mmCKTH", "mmSXCH", "mmSXTH",
+                "mmRKDJ", "mmCKDJ", "mmKCPD", "mmSXSK", "mmCKFK", "mmSRDJ", "mmZCDJ", "mmOperMan"}) {
+            const int children
+                = env.scalar("SELECT count(*) FROM ZlFunModule c JOIN ZlFunModule p ON c.UpKey=p.MainKey "
+                             "WHERE p.ModuleEnName=? AND p.IfForm=1 AND c.IfForm=0",
+                         {QString::fromLatin1(name)})
+                      .toInt();
             QVERIFY2(children >= 6, name);
         }
     }
@@ -96,7 +123,8 @@ private slots:
         QVERIFY(!dup.exec("INSERT INTO ZlEmployee(EmpCode,EmpName) VALUES('AB01','乙')"));
 
         env.exec("INSERT INTO CKJH(BillCode,dDate) VALUES('JH.20110315-00001','2011-03-15')");
-        env.exec("INSERT INTO CKJH_2(BillCode,SH,SpCode,SpQty) VALUES('JH.20110315-00001',1,'A',2),('JH.20110315-00001',2,'B',3)");
+        env.exec("INSERT INTO CKJH_2(BillCode,SH,SpCode,SpQty) "
+                 "VALUES('JH.20110315-00001',1,'A',2),('JH.20110315-00001',2,'B',3)");
         env.exec("DELETE FROM CKJH WHERE BillCode='JH.20110315-00001'");
         QCOMPARE(env.scalar("SELECT count(*) FROM CKJH_2").toInt(), 0);
         // A line cannot exist without its bill.
@@ -110,21 +138,29 @@ private slots:
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("expected");
         const QString t = today();
-        QTest::newRow("empty table") << QStringList{} << "JH." << "JH." + t + "-00001";
-        QTest::newRow("earlier days ignored") << QStringList{"JH.20110314-00007"} << "JH." << "JH." + t + "-00001";
-        QTest::newRow("gap not reused") << QStringList{"JH." + t + "-00001", "JH." + t + "-00003"} << "JH." << "JH." + t + "-00004";
-        QTest::newRow("header trimmed") << QStringList{"JH." + t + "-00002"} << "  JH. " << "JH." + t + "-00003";
-        QTest::newRow("other kinds ignored") << QStringList{"TH." + t + "-00005"} << "JH." << "JH." + t + "-00001";
-        QTest::newRow("blank header") << QStringList{} << "   " << "";
+        QTest::newRow("empty table") << QStringList{} << "JH."
+                                     << "JH." + t + "-00001";
+        QTest::newRow("earlier days ignored") << QStringList{"JH.20110314-00007"} << "JH."
+                                              << "JH." + t + "-00001";
+        QTest::newRow("gap not reused") << QStringList{"JH." + t + "-00001", "JH." + t + "-00003"} << "JH."
+                                        << "JH." + t + "-00004";
+        QTest::newRow("header trimmed") << QStringList{"JH." + t + "-00002"} << "  JH. "
+                                        << "JH." + t + "-00003";
+        QTest::newRow("other kinds ignored") << QStringList{"TH." + t + "-00005"} << "JH."
+                                             << "JH." + t + "-00001";
+        QTest::newRow("blank header") << QStringList{} << "   "
+                                      << "";
         // Codes typed by hand (other stock-in) in another shape never decide the next number.
-        QTest::newRow("hand-typed codes ignored")
-            << QStringList{"JH." + t + "-00002", "JH." + t + "-12a45", "JH." + t + "-9", "JH." + t + "-00007x",
-                           "JH." + t + "-000009", "JH." + t + "_00009"}
-            << "JH." << "JH." + t + "-00003";
+        QTest::newRow("hand-typed codes ignored") << QStringList{"JH." + t + "-00002", "JH." + t + "-12a45",
+            "JH." + t + "-9", "JH." + t + "-00007x", "JH." + t + "-000009", "JH." + t + "_00009"}
+                                                  << "JH."
+                                                  << "JH." + t + "-00003";
         // The books compare numbers without letter case: a hand-typed lower-case
         // number is taken, so the next proposal passes it.
-        QTest::newRow("letter case ignored") << QStringList{"JH." + t + "-00002", "jh." + t + "-00008"} << "JH." << "JH." + t + "-00009";
-        QTest::newRow("last of the day") << QStringList{"JH." + t + "-99998"} << "JH." << "JH." + t + "-99999";
+        QTest::newRow("letter case ignored") << QStringList{"JH." + t + "-00002", "jh." + t + "-00008"} << "JH."
+                                             << "JH." + t + "-00009";
+        QTest::newRow("last of the day") << QStringList{"JH." + t + "-99998"} << "JH."
+                                         << "JH." + t + "-99999";
     }
     void billNumbers()
     {
@@ -144,9 +180,15 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("day exhausted") << "CKJH" << "BillCode" << "JH." + today() + "-99999";
-        QTest::newRow("unknown table") << "CKJH; DROP TABLE CKJH" << "BillCode" << "";
-        QTest::newRow("unknown column") << "CKJH" << "BillCode) FROM CKJH --" << "";
+        QTest::newRow("day exhausted") << "CKJH"
+                                       << "BillCode"
+                                       << "JH." + today() + "-99999";
+        QTest::newRow("unknown table") << "CKJH; DROP TABLE CKJH"
+                                       << "BillCode"
+                                       << "";
+        QTest::newRow("unknown column") << "CKJH"
+                                        << "BillCode) FROM CKJH --"
+                                        << "";
     }
     void billNumbersRefuseWhatTheyCannotNumber()
     {
@@ -291,11 +333,11 @@ private slots:
     {
         TestEnv env;
         QSettings ini(rt().sysSetPath(), QSettings::IniFormat);
-        const QList<QPair<QString, QString>> expected = {
-            {"FloatSet/PriceSet", "0.00"}, {"FloatSet/CountSet", "0."}, {"FloatSet/MoneySet", "0.00"},
-            {"SysSet/UpdataCnt", "0"}, {"SysSet/SelectPrice", "1"}, {"SysSet/MultiDB", QString::number(kMultiDBSingle)},
-            {"SysSet/OutIfTip", "0"}, {"SysSet/IfZeroStock", "0"}, {"SysSet/NoOutStock", "0"}, {"SysSet/StartWarning", "0"},
-            {"SysSet/IfLogin", "0"}, {"SysSet/AutoBackup", "0"}, {"SysSet/HelpTip", "0"}, {"SysSet/LastLoginUser", "admin"}};
+        const QList<QPair<QString, QString>> expected = {{"FloatSet/PriceSet", "0.00"}, {"FloatSet/CountSet", "0."},
+            {"FloatSet/MoneySet", "0.00"}, {"SysSet/UpdataCnt", "0"}, {"SysSet/SelectPrice", "1"},
+            {"SysSet/MultiDB", QString::number(kMultiDBSingle)}, {"SysSet/OutIfTip", "0"}, {"SysSet/IfZeroStock", "0"},
+            {"SysSet/NoOutStock", "0"}, {"SysSet/StartWarning", "0"}, {"SysSet/IfLogin", "0"},
+            {"SysSet/AutoBackup", "0"}, {"SysSet/HelpTip", "0"}, {"SysSet/LastLoginUser", "admin"}};
         QCOMPARE(ini.allKeys().size(), expected.size());
         for (const auto& [key, value] : expected)
             QCOMPARE(ini.value(key).toString(), value);

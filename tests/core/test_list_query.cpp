@@ -97,7 +97,7 @@ private slots:
         // and are read again after their neighbours' last rows.
         for (int r = 0; r < kRows; ++r)
             QVERIFY2(at(r) == expected[r],
-                     qPrintable(QStringLiteral("row %1: %2, expected %3").arg(r).arg(at(r), expected[r])));
+                qPrintable(QStringLiteral("row %1: %2, expected %3").arg(r).arg(at(r), expected[r])));
         // Jumps back and forth to dropped pages, and the export's own pass.
         for (int r : {ListQuery::kPageRows * 5 + 1, 3, kRows - 1, ListQuery::kPageRows * 20 - 1})
             QCOMPARE(at(r), expected[r]);
@@ -118,14 +118,22 @@ private slots:
         QTest::addColumn<QStringList>("codes");
         const int contains = int(ColumnSearch::Contains), exact = int(ColumnSearch::Exact);
         const int day = int(ColumnSearch::Day);
-        QTest::newRow("percent is a percent") << "CusName" << "50%" << contains << QStringList{"U1"};
-        QTest::newRow("underscore is an underscore") << "CusName" << "a_b" << contains << QStringList{"U3"};
-        QTest::newRow("quote") << "CusName" << "O'Neil" << contains << QStringList{"U5"};
-        QTest::newRow("backslash") << "CusName" << "k\\s" << contains << QStringList{"U6"};
-        QTest::newRow("statement text") << "CusName" << "x' OR '1'='1" << contains << QStringList{};
-        QTest::newRow("exact whole") << "CusName" << "50%off" << exact << QStringList{"U1"};
-        QTest::newRow("exact is no pattern") << "CusName" << "50%" << exact << QStringList{};
-        QTest::newRow("a day holds its time stamps") << "InputDate" << "2026-3-1" << day << QStringList{"U1", "U2"};
+        QTest::newRow("percent is a percent") << "CusName"
+                                              << "50%" << contains << QStringList{"U1"};
+        QTest::newRow("underscore is an underscore") << "CusName"
+                                                     << "a_b" << contains << QStringList{"U3"};
+        QTest::newRow("quote") << "CusName"
+                               << "O'Neil" << contains << QStringList{"U5"};
+        QTest::newRow("backslash") << "CusName"
+                                   << "k\\s" << contains << QStringList{"U6"};
+        QTest::newRow("statement text") << "CusName"
+                                        << "x' OR '1'='1" << contains << QStringList{};
+        QTest::newRow("exact whole") << "CusName"
+                                     << "50%off" << exact << QStringList{"U1"};
+        QTest::newRow("exact is no pattern") << "CusName"
+                                             << "50%" << exact << QStringList{};
+        QTest::newRow("a day holds its time stamps") << "InputDate"
+                                                     << "2026-3-1" << day << QStringList{"U1", "U2"};
     }
     void searchesBindWhatTheOperatorTyped()
     {
@@ -134,12 +142,12 @@ private slots:
         QFETCH(int, how);
         QFETCH(QStringList, codes);
         TestEnv env;
-        const QList<QStringList> units = {
-            {"U1", "50%off", "2026-03-01"}, {"U2", "500 off", "2026-03-01 23:59:59"}, {"U3", "a_b", "2026-03-02"},
-            {"U4", "axb", "2026-02-28 23:59:59"}, {"U5", "O'Neil", "2026-03-02"}, {"U6", "back\\slash", "2026-03-02"}};
+        const QList<QStringList> units = {{"U1", "50%off", "2026-03-01"}, {"U2", "500 off", "2026-03-01 23:59:59"},
+            {"U3", "a_b", "2026-03-02"}, {"U4", "axb", "2026-02-28 23:59:59"}, {"U5", "O'Neil", "2026-03-02"},
+            {"U6", "back\\slash", "2026-03-02"}};
         for (const QStringList& u : units)
             env.exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, InputDate) VALUES (?, ?, ?)"),
-                     {u[0], u[1], u[2]});
+                {u[0], u[1], u[2]});
         ListQuery list;
         list.setBase(MasterListQuery(MasterList::TradingUnits));
         list.setConditions({ColumnSearchCondition(column, typed, ColumnSearch(how))});
@@ -150,7 +158,7 @@ private slots:
     void aColumnThatIsNoNameIsRefused()
     {
         for (const QString& column :
-             {QStringLiteral("CusName = CusName OR 1"), QStringLiteral("CusName;"), QString()}) {
+            {QStringLiteral("CusName = CusName OR 1"), QStringLiteral("CusName;"), QString()}) {
             QVERIFY_THROWS_EXCEPTION(LxError, ColumnSearchCondition(column, QStringLiteral("a"), ColumnSearch::Exact));
             BillListSearch s{QDate(2026, 3, 1), QDate(2026, 3, 31), column + QStringLiteral("x"), QStringLiteral("a")};
             QVERIFY_THROWS_EXCEPTION(LxError, BillListConditions(s, {QStringLiteral("TheUnit")}));
@@ -166,15 +174,20 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::addColumn<QStringList>("codes");
         // March, its last day whole whatever time a date holds.
-        QTest::newRow("range") << "" << "" << false << int(State::All) << QStringList{"B1", "B2", "B3", "B4"};
-        QTest::newRow("posted") << "" << "" << false << int(State::Posted) << QStringList{"B1", "B3"};
-        QTest::newRow("drafts") << "" << "" << false << int(State::Drafts) << QStringList{"B2", "B4"};
-        QTest::newRow("part of a name, percent literal") << "TheUnit" << "50%" << true << int(State::All)
-                                                         << QStringList{"B1"};
-        QTest::newRow("part of a name, quote") << "theunit" << "O'" << true << int(State::Posted) << QStringList{"B3"};
-        QTest::newRow("whole number") << "BillCode" << "b2" << false << int(State::All) << QStringList{"B2"};
-        QTest::newRow("text but no column") << "" << "50%" << true << int(State::All)
-                                            << QStringList{"B1", "B2", "B3", "B4"};
+        QTest::newRow("range") << ""
+                               << "" << false << int(State::All) << QStringList{"B1", "B2", "B3", "B4"};
+        QTest::newRow("posted") << ""
+                                << "" << false << int(State::Posted) << QStringList{"B1", "B3"};
+        QTest::newRow("drafts") << ""
+                                << "" << false << int(State::Drafts) << QStringList{"B2", "B4"};
+        QTest::newRow("part of a name, percent literal") << "TheUnit"
+                                                         << "50%" << true << int(State::All) << QStringList{"B1"};
+        QTest::newRow("part of a name, quote") << "theunit"
+                                               << "O'" << true << int(State::Posted) << QStringList{"B3"};
+        QTest::newRow("whole number") << "BillCode"
+                                      << "b2" << false << int(State::All) << QStringList{"B2"};
+        QTest::newRow("text but no column") << ""
+                                            << "50%" << true << int(State::All) << QStringList{"B1", "B2", "B3", "B4"};
     }
     void billListConditions()
     {
@@ -184,10 +197,10 @@ private slots:
         QFETCH(int, state);
         QFETCH(QStringList, codes);
         TestEnv env;
-        const QList<QVariantList> bills = {
-            {"B0", "2026-02-28 23:59:59", "50%off", 1}, {"B1", "2026-03-01", "50%off", 1},
-            {"B2", "2026-03-15", "500 off", 0},         {"B3", "2026-03-31 18:00:00", "O'Neil", 1},
-            {"B4", "2026-03-31", "a_b", 0},             {"B5", "2026-04-01", "50%off", 1}};
+        const QList<QVariantList> bills
+            = {{"B0", "2026-02-28 23:59:59", "50%off", 1}, {"B1", "2026-03-01", "50%off", 1},
+                {"B2", "2026-03-15", "500 off", 0}, {"B3", "2026-03-31 18:00:00", "O'Neil", 1},
+                {"B4", "2026-03-31", "a_b", 0}, {"B5", "2026-04-01", "50%off", 1}};
         for (const QVariantList& b : bills)
             env.exec(QStringLiteral("INSERT INTO SXCH (BillCode, dDate, TheUnit, IsSH) VALUES (?, ?, ?, ?)"), b);
         BillListSearch s{QDate(2026, 3, 1), QDate(2026, 3, 31), column, typed, like, BillListSearch::State(state)};
@@ -208,12 +221,12 @@ private slots:
         for (int i = 0; i < 10; ++i)
             env.exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, YsMoney, YfMoney)"
                                     " VALUES (?, CASE WHEN ? THEN 0.1 + 0.2 ELSE 0.1 END, ?)"),
-                     {QStringLiteral("T%1").arg(i), i < 3, i == 0 ? QVariant() : QVariant(0.7)});
+                {QStringLiteral("T%1").arg(i), i < 3, i == 0 ? QVariant() : QVariant(0.7)});
         env.exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, YsMoney, YfMoney) VALUES ('T10', 1234.5678, -0.0001)"));
         env.exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, YsMoney, YfMoney) VALUES ('U1', 5, 99999999.9999)"));
-        QVERIFY(env.scalar(QStringLiteral("SELECT SUM(YsMoney) FROM ZlCustom WHERE YsMoney BETWEEN 0.2 AND 1"))
-                    .toDouble()
-                != 0.9);
+        QVERIFY(
+            env.scalar(QStringLiteral("SELECT SUM(YsMoney) FROM ZlCustom WHERE YsMoney BETWEEN 0.2 AND 1")).toDouble()
+            != 0.9);
 
         ListQuery list;
         list.setBase(MasterListQuery(MasterList::TradingUnits));
@@ -221,14 +234,15 @@ private slots:
         QVERIFY(list.aggregates(both, ListQuery::Aggregate::Sum).isEmpty()); // not open
         QVERIFY(list.open());
         const QVariantList sums = list.aggregates(both, ListQuery::Aggregate::Sum);
-        QVERIFY2(sums.value(0).toDouble() == 1241.1678 && sums.value(1).toDouble() == 100000006.2998, exact(sums).constData());
+        QVERIFY2(sums.value(0).toDouble() == 1241.1678 && sums.value(1).toDouble() == 100000006.2998,
+            exact(sums).constData());
         QCOMPARE(list.aggregates(both, ListQuery::Aggregate::Count), (QVariantList{12, 11}));
         // The measure that sizes a report's columns gives the same totals in
         // whole ten-thousandths.
         QVariantList measured;
-        QVERIFY(list.measure({{list.fieldIndex(both[0]), ListQuery::Measure::Sum},
-                              {list.fieldIndex(both[1]), ListQuery::Measure::Sum}},
-                             measured));
+        QVERIFY(list.measure(
+            {{list.fieldIndex(both[0]), ListQuery::Measure::Sum}, {list.fieldIndex(both[1]), ListQuery::Measure::Sum}},
+            measured));
         QCOMPARE(measured, (QVariantList{12411678LL, 1000000062998LL}));
         // The footer sums only what the conditions let through.
         list.setConditions(

@@ -145,8 +145,8 @@ private slots:
                 if (kind == QLatin1String("extra column"))
                     QVERIFY(q.exec(QStringLiteral("DELETE FROM SXCH_2")));
                 QVERIFY(q.exec(kind == QLatin1String("extra column")
-                                   ? QStringLiteral("ALTER TABLE SXCH_2 ADD COLUMN Batch TEXT NOT NULL DEFAULT NULL")
-                                   : QStringLiteral("ALTER TABLE ZlUserInfo DROP COLUMN UserPassWord")));
+                        ? QStringLiteral("ALTER TABLE SXCH_2 ADD COLUMN Batch TEXT NOT NULL DEFAULT NULL")
+                        : QStringLiteral("ALTER TABLE ZlUserInfo DROP COLUMN UserPassWord")));
                 db.close();
             }
             QSqlDatabase::removeDatabase(QStringLiteral("altered"));
@@ -191,8 +191,8 @@ private slots:
         markOriginal(env);
         const QByteArray chosenBefore = fileHash(bigSet);
         const quint64 announced = BooksChanged::generation();
-        const RestoreResult r = RestoreAccountSet(env.data(), bigSet, env.home() + QStringLiteral("Backup"),
-                                                  [step](RestoreStep s) { return s == step; });
+        const RestoreResult r = RestoreAccountSet(
+            env.data(), bigSet, env.home() + QStringLiteral("Backup"), [step](RestoreStep s) { return s == step; });
         QVERIFY(!r.ok);
         QCOMPARE(BooksChanged::generation(), announced); // the open windows still show the books
         QVERIFY(!r.error.isEmpty());
@@ -260,8 +260,8 @@ private slots:
         QVERIFY(env.scalar(QStringLiteral("SELECT count(*) FROM CKJH_2")).toInt() > 0);
 
         // Only the fixed list reaches a statement.
-        for (const QString& name : {QStringLiteral("ZlUserInfo"), QStringLiteral("ZlCompany"),
-                                    QStringLiteral("CKJH_2"), QStringLiteral("CKJH; DROP TABLE ZlUserInfo")})
+        for (const QString& name : {QStringLiteral("ZlUserInfo"), QStringLiteral("ZlCompany"), QStringLiteral("CKJH_2"),
+                 QStringLiteral("CKJH; DROP TABLE ZlUserInfo")})
             QVERIFY_THROWS_EXCEPTION(LxError, EmptyTable(name));
         QVERIFY(env.scalar(QStringLiteral("SELECT count(*) FROM ZlUserInfo")).toInt() > 0);
 

@@ -34,8 +34,8 @@ QString outcome(const CheckResult& r)
     return r ? r->message + QLatin1Char('@') + r->control : QString();
 }
 
-EmployeeInput employee(const QString& code, const QString& name = QStringLiteral("张三"),
-                       const QString& state = Employees::kEmployed)
+EmployeeInput employee(
+    const QString& code, const QString& name = QStringLiteral("张三"), const QString& state = Employees::kEmployed)
 {
     EmployeeInput e;
     e.code = code;
@@ -46,8 +46,8 @@ EmployeeInput employee(const QString& code, const QString& name = QStringLiteral
     return e;
 }
 
-CustomInput unit(const QString& code, const QString& state = TradingUnits::kInUse,
-                 const QString& type = TradingUnits::kCustomer)
+CustomInput unit(
+    const QString& code, const QString& state = TradingUnits::kInUse, const QString& type = TradingUnits::kCustomer)
 {
     CustomInput c;
     c.code = code;
@@ -57,8 +57,8 @@ CustomInput unit(const QString& code, const QString& state = TradingUnits::kInUs
     return c;
 }
 
-ProductInput product(const QString& code, const QString& cls = QStringLiteral("文具"),
-                     const QString& state = Products::kInUse)
+ProductInput product(
+    const QString& code, const QString& cls = QStringLiteral("文具"), const QString& state = Products::kInUse)
 {
     ProductInput p;
     p.code = code;
@@ -76,7 +76,7 @@ ProductInput product(const QString& code, const QString& cls = QStringLiteral("�
 void billNaming(TestEnv& env, const QString& table, const QString& column, const QString& value)
 {
     env.exec(QStringLiteral("INSERT INTO %1(BillCode,%2) VALUES(?,?)").arg(table, column),
-             {QStringLiteral("B-") + table, value});
+        {QStringLiteral("B-") + table, value});
 }
 void lineNaming(TestEnv& env, const QString& lineTable, const QString& spCode)
 {
@@ -105,20 +105,30 @@ void writeWith(const QString& kind, bool adding, const QString& field, const QSt
 {
     if (kind == QLatin1String("ZlEmployee")) {
         EmployeeInput e = employee(adding ? QStringLiteral("E9") : QStringLiteral("E1"));
-        QString* slot = field == "code" ? &e.code : field == "name" ? &e.name : field == "sex" ? &e.sex
-                      : field == "state" ? &e.state : &e.note;
+        QString* slot = field == "code" ? &e.code
+            : field == "name"           ? &e.name
+            : field == "sex"            ? &e.sex
+            : field == "state"          ? &e.state
+                                        : &e.note;
         *slot = value;
         adding ? Employees::Insert(e) : Employees::Update(e);
     } else if (kind == QLatin1String("ZlCustom")) {
         CustomInput c = unit(adding ? QStringLiteral("K9") : QStringLiteral("K1"));
-        QString* slot = field == "code" ? &c.code : field == "name" ? &c.name : field == "type" ? &c.type
-                      : field == "state" ? &c.state : &c.bank;
+        QString* slot = field == "code" ? &c.code
+            : field == "name"           ? &c.name
+            : field == "type"           ? &c.type
+            : field == "state"          ? &c.state
+                                        : &c.bank;
         *slot = value;
         adding ? TradingUnits::Insert(c) : TradingUnits::Update(c);
     } else if (kind == QLatin1String("ZlSpInfo")) {
         ProductInput p = product(adding ? QStringLiteral("P9") : QStringLiteral("P1"));
-        QString* slot = field == "code" ? &p.code : field == "name" ? &p.name : field == "cls" ? &p.cls
-                      : field == "state" ? &p.state : field == "price" ? &p.price : &p.note;
+        QString* slot = field == "code" ? &p.code
+            : field == "name"           ? &p.name
+            : field == "cls"            ? &p.cls
+            : field == "state"          ? &p.state
+            : field == "price"          ? &p.price
+                                        : &p.note;
         *slot = value;
         adding ? Products::Insert(p) : Products::Update(p);
     } else if (kind == QLatin1String("ZlSpClass")) {
@@ -154,14 +164,30 @@ private slots:
         QTest::addColumn<bool>("adding");
         QTest::addColumn<QString>("expected");
         const QString s = QStringLiteral("男性"), st = QStringLiteral("在职");
-        QTest::newRow("blank code first") << "  " << "" << "" << "" << "" << true << "工号不能为空。@edtCode";
-        QTest::newRow("blank name") << "E9" << " " << "" << "" << "" << true << "姓名不能为空。@edtName";
-        QTest::newRow("no sex") << "E9" << "李四" << "" << "" << "" << true << "请选择性别。@cbbSex";
-        QTest::newRow("no state") << "E9" << "李四" << s << "" << "" << true << "请选择职员状态。@cbbState";
-        QTest::newRow("code taken, any case") << " e1 " << "李四" << s << st << "" << true
-                                              << "系统已存在相同的工号。@edtCode";
-        QTest::newRow("code taken but editing") << "E1" << "李四" << s << st << "" << false << "";
-        QTest::newRow("memo too long") << "E9" << "李四" << s << st << QString(51, QChar(u'备')) << true
+        QTest::newRow("blank code first") << "  "
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << "" << true << "工号不能为空。@edtCode";
+        QTest::newRow("blank name") << "E9"
+                                    << " "
+                                    << ""
+                                    << ""
+                                    << "" << true << "姓名不能为空。@edtName";
+        QTest::newRow("no sex") << "E9"
+                                << "李四"
+                                << ""
+                                << ""
+                                << "" << true << "请选择性别。@cbbSex";
+        QTest::newRow("no state") << "E9"
+                                  << "李四" << s << ""
+                                  << "" << true << "请选择职员状态。@cbbState";
+        QTest::newRow("code taken, any case") << " e1 "
+                                              << "李四" << s << st << "" << true << "系统已存在相同的工号。@edtCode";
+        QTest::newRow("code taken but editing") << "E1"
+                                                << "李四" << s << st << "" << false << "";
+        QTest::newRow("memo too long") << "E9"
+                                       << "李四" << s << st << QString(51, QChar(u'备')) << true
                                        << "备注不能超过50个字符。@mmNote";
         QTest::newRow("fifty is fine") << "E9" << QString(50, QChar(u'名')) << s << st << QString(50, QChar('x'))
                                        << true << "";
@@ -191,9 +217,10 @@ private slots:
         e.addr = QStringLiteral("  \"西湖\" ");
         Employees::Insert(e);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(env.scalar("SELECT EmpName||'|'||EmpAddr||'|'||EmpInDate||'|'||OperMan FROM ZlEmployee WHERE EmpCode='E1'")
-                     .toString(),
-                 QStringLiteral("O'Brien 100%|\"西湖\"|2020-05-01|店长"));
+        QCOMPARE(
+            env.scalar("SELECT EmpName||'|'||EmpAddr||'|'||EmpInDate||'|'||OperMan FROM ZlEmployee WHERE EmpCode='E1'")
+                .toString(),
+            QStringLiteral("O'Brien 100%|\"西湖\"|2020-05-01|店长"));
         QCOMPARE(env.scalar("SELECT InputDate=LastModDate AND length(InputDate)=19 FROM ZlEmployee").toInt(), 1);
 
         env.exec("UPDATE ZlEmployee SET InputDate='2001-01-01 08:00:00', LastModDate='2001-01-01 08:00:00'");
@@ -201,7 +228,7 @@ private slots:
         e.phone = QStringLiteral(" 123 ");
         Employees::Update(e);
         QCOMPARE(env.scalar("SELECT EmpState||'|'||EmpPhone||'|'||InputDate FROM ZlEmployee").toString(),
-                 QStringLiteral("离职|123|2001-01-01 08:00:00"));
+            QStringLiteral("离职|123|2001-01-01 08:00:00"));
         QVERIFY(env.scalar("SELECT LastModDate FROM ZlEmployee").toString() > QStringLiteral("2001"));
         const auto loaded = Employees::Load(QStringLiteral("e1"));
         QVERIFY(loaded);
@@ -221,18 +248,44 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("expected");
         const QString used = QStringLiteral("该人事资料已经开始使用，不能删除，如不使用请修改为离职状态。");
-        QTest::newRow("employed, no bills") << "在职" << "" << "" << "该职员在职中。。。不允许删除, 请作离职后再执行删除。";
-        QTest::newRow("employed beats bills") << "在职" << "CKJH" << "JhMan"
+        QTest::newRow("employed, no bills") << "在职"
+                                            << ""
+                                            << ""
+                                            << "该职员在职中。。。不允许删除, 请作离职后再执行删除。";
+        QTest::newRow("employed beats bills") << "在职"
+                                              << "CKJH"
+                                              << "JhMan"
                                               << "该职员在职中。。。不允许删除, 请作离职后再执行删除。";
-        QTest::newRow("left, free") << "离职" << "" << "" << "";
-        QTest::newRow("purchase receipt") << "离职" << "CKJH" << "JhMan" << used;
-        QTest::newRow("purchase return") << "离职" << "CKTH" << "ThMan" << used;
-        QTest::newRow("sale") << "离职" << "SXCH" << "SXMan" << used;
-        QTest::newRow("sales return") << "离职" << "SXTH" << "SXMan" << used;
-        QTest::newRow("payment") << "离职" << "JHFK" << "FKMan" << used;
-        QTest::newRow("collection") << "离职" << "SXSK" << "SKMan" << used;
-        QTest::newRow("stock-in does not count") << "离职" << "SPRK" << "RKMan" << "";
-        QTest::newRow("income does not count") << "离职" << "SRDJ" << "SRMan" << "";
+        QTest::newRow("left, free") << "离职"
+                                    << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("purchase receipt") << "离职"
+                                          << "CKJH"
+                                          << "JhMan" << used;
+        QTest::newRow("purchase return") << "离职"
+                                         << "CKTH"
+                                         << "ThMan" << used;
+        QTest::newRow("sale") << "离职"
+                              << "SXCH"
+                              << "SXMan" << used;
+        QTest::newRow("sales return") << "离职"
+                                      << "SXTH"
+                                      << "SXMan" << used;
+        QTest::newRow("payment") << "离职"
+                                 << "JHFK"
+                                 << "FKMan" << used;
+        QTest::newRow("collection") << "离职"
+                                    << "SXSK"
+                                    << "SKMan" << used;
+        QTest::newRow("stock-in does not count") << "离职"
+                                                 << "SPRK"
+                                                 << "RKMan"
+                                                 << "";
+        QTest::newRow("income does not count") << "离职"
+                                               << "SRDJ"
+                                               << "SRMan"
+                                               << "";
     }
     void employeeDeleteRules()
     {
@@ -283,15 +336,32 @@ private slots:
         QTest::addColumn<QString>("bank");
         QTest::addColumn<bool>("adding");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("code") << " " << "" << "" << "" << true << "往来单位编码不能为空。@edtCode";
-        QTest::newRow("name") << "K9" << "" << "" << "" << true << "往来单位名称不能为空。@edtName";
-        QTest::newRow("state") << "K9" << "甲" << "" << "" << true << "使用状态不能为空。@cbbState";
-        QTest::newRow("taken") << "k1 " << "甲" << "启用" << "" << true
-                               << "系统已存在相同的往来单位名称，重新录入。@edtCode";
-        QTest::newRow("taken, editing") << "K1" << "甲" << "停用" << "" << false << "";
-        QTest::newRow("bank 255 ok") << "K9" << "甲" << "启用" << QString(255, QChar('b')) << true << "";
-        QTest::newRow("bank 256") << "K9" << "甲" << "启用" << QString(256, QChar('b')) << true
-                                  << "开户行不能超过255个字符。@edtBank";
+        QTest::newRow("code") << " "
+                              << ""
+                              << ""
+                              << "" << true << "往来单位编码不能为空。@edtCode";
+        QTest::newRow("name") << "K9"
+                              << ""
+                              << ""
+                              << "" << true << "往来单位名称不能为空。@edtName";
+        QTest::newRow("state") << "K9"
+                               << "甲"
+                               << ""
+                               << "" << true << "使用状态不能为空。@cbbState";
+        QTest::newRow("taken") << "k1 "
+                               << "甲"
+                               << "启用"
+                               << "" << true << "系统已存在相同的往来单位名称，重新录入。@edtCode";
+        QTest::newRow("taken, editing") << "K1"
+                                        << "甲"
+                                        << "停用"
+                                        << "" << false << "";
+        QTest::newRow("bank 255 ok") << "K9"
+                                     << "甲"
+                                     << "启用" << QString(255, QChar('b')) << true << "";
+        QTest::newRow("bank 256") << "K9"
+                                  << "甲"
+                                  << "启用" << QString(256, QChar('b')) << true << "开户行不能超过255个字符。@edtBank";
     }
     void unitCheckOrder()
     {
@@ -317,7 +387,7 @@ private slots:
         TradingUnits::Insert(c);
         QCOMPARE(env.scalar("SELECT YsMoney||'|'||YfMoney||'|'||CusType||'|'||CusNote||'|'||OperMan FROM ZlCustom")
                      .toString(),
-                 QStringLiteral("0.0|0.0|供应商|备注|店长"));
+            QStringLiteral("0.0|0.0|供应商|备注|店长"));
         QVERIFY(TradingUnits::NeedsStopQuestion(c));
         env.exec("UPDATE ZlCustom SET YsMoney=12.5, YfMoney=3, InputDate='2001-01-01 00:00:00'");
         c.phone = QStringLiteral("555");
@@ -325,7 +395,7 @@ private slots:
         TradingUnits::Update(c);
         QCOMPARE(env.scalar("SELECT YsMoney||'|'||YfMoney||'|'||CusType||'|'||CusPhone||'|'||InputDate FROM ZlCustom")
                      .toString(),
-                 QStringLiteral("12.5|3.0|其它|555|2001-01-01 00:00:00"));
+            QStringLiteral("12.5|3.0|其它|555|2001-01-01 00:00:00"));
         QCOMPARE(TradingUnits::Load(QStringLiteral("k1"))->type, TradingUnits::kOther);
     }
 
@@ -343,8 +413,10 @@ private slots:
         QTest::newRow("payable -5, stopped") << "停用" << 0.0 << -5.0 << "" << owing;
         QTest::newRow("balance checked before state") << "启用" << 1.0 << 0.0 << "" << owing;
         QTest::newRow("in use, no bills") << "启用" << 0.0 << 0.0 << "" << inUse;
-        QTest::newRow("stopped, no bills") << "停用" << 0.0 << 0.0 << "" << "";
-        QTest::newRow("tiny float residue is zero") << "停用" << 0.00001 << 0.0 << "" << "";
+        QTest::newRow("stopped, no bills") << "停用" << 0.0 << 0.0 << ""
+                                           << "";
+        QTest::newRow("tiny float residue is zero") << "停用" << 0.00001 << 0.0 << ""
+                                                    << "";
         for (const char* t : {"CKJH", "CKTH", "SXCH", "SXTH", "JHFK", "SXSK"})
             QTest::newRow(t) << "停用" << 0.0 << 0.0 << t << used;
     }
@@ -375,8 +447,8 @@ private slots:
         QCOMPARE(rows(TradingUnits::PickQuery(QStringLiteral("客户信息"))), QStringList({"K1"}));
         QCOMPARE(rows(TradingUnits::PickQuery(QStringLiteral("供应商信息"))), QStringList({"G1"}));
         QCOMPARE(rows(TradingUnits::PickQuery(QStringLiteral("其它信息"))), QStringList({"Q1"}));
-        QCOMPARE(rows(TradingUnits::PickSearch(QStringLiteral("往来单位简码"), QStringLiteral("g"))),
-                 QStringList({"G1"}));
+        QCOMPARE(
+            rows(TradingUnits::PickSearch(QStringLiteral("往来单位简码"), QStringLiteral("g"))), QStringList({"G1"}));
     }
 
     // ---- product classes and products -----------------------------------
@@ -384,21 +456,22 @@ private slots:
     void classRules()
     {
         Env env;
-        QCOMPARE(outcome(SpClasses::CheckInput(QStringLiteral("  "), true)), QStringLiteral("类别名称不能为空。@edtCode"));
+        QCOMPARE(
+            outcome(SpClasses::CheckInput(QStringLiteral("  "), true)), QStringLiteral("类别名称不能为空。@edtCode"));
         SpClasses::Insert(QStringLiteral(" 文具 "));
         SpClasses::Insert(QStringLiteral("纸品"));
         QCOMPARE(SpClasses::Names(), QStringList({"文具", "纸品"}));
         QCOMPARE(outcome(SpClasses::CheckInput(QStringLiteral("文具"), true)),
-                 QStringLiteral("系统已存在相同的商品类别名称。@edtCode"));
+            QStringLiteral("系统已存在相同的商品类别名称。@edtCode"));
         QCOMPARE(outcome(SpClasses::CheckInput(QStringLiteral(" 所有类别 "), true)),
-                 QStringLiteral("“所有类别”是根类别的名称，请输入其它类别名称。@edtCode"));
+            QStringLiteral("“所有类别”是根类别的名称，请输入其它类别名称。@edtCode"));
         QCOMPARE(outcome(SpClasses::CheckInput(QString(51, QChar('c')), true)),
-                 QStringLiteral("商品类别名称不能超过50个字符。@edtCode"));
+            QStringLiteral("商品类别名称不能超过50个字符。@edtCode"));
         QCOMPARE(env.scalar("SELECT OperMan FROM ZlSpClass WHERE ClsName='文具'").toString(), QStringLiteral("店长"));
 
         Products::Insert(product(QStringLiteral("P1"), QStringLiteral("文具"), Products::kStopped));
         QCOMPARE(SpClasses::DeleteRefusal(QStringLiteral("文具")),
-                 QStringLiteral("该商品类别已经在商品资料中引用，不能删除，请删除该类别下相关的商品资料再删除该类别。"));
+            QStringLiteral("该商品类别已经在商品资料中引用，不能删除，请删除该类别下相关的商品资料再删除该类别。"));
         QCOMPARE(SpClasses::DeleteRefusal(QStringLiteral("纸品")), QString());
         SpClasses::Delete(QStringLiteral(" 纸品 "));
         QCOMPARE(SpClasses::Names(), QStringList({"文具"}));
@@ -410,19 +483,28 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("adding");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("code") << "code" << " " << true << "商品编码不能为空。@edtCode";
-        QTest::newRow("name") << "name" << "" << true << "商品名称不能为空。@edtName";
-        QTest::newRow("model") << "kg" << " " << true << "规格型号不能为空。@edtKg";
-        QTest::newRow("class")
-            << "cls" << "" << true << "该商品所属类别不能为空，请检查是否添加了商品分类信息。@cbbCls";
-        QTest::newRow("state") << "state" << "" << true << "使用状态不能为空。@cbbState";
-        QTest::newRow("bad price") << "price" << "1.2.3" << true << "预设进价不是有效的金额，请重新输入。@edtPrices";
+        QTest::newRow("code") << "code"
+                              << " " << true << "商品编码不能为空。@edtCode";
+        QTest::newRow("name") << "name"
+                              << "" << true << "商品名称不能为空。@edtName";
+        QTest::newRow("model") << "kg"
+                               << " " << true << "规格型号不能为空。@edtKg";
+        QTest::newRow("class") << "cls"
+                               << "" << true << "该商品所属类别不能为空，请检查是否添加了商品分类信息。@cbbCls";
+        QTest::newRow("state") << "state"
+                               << "" << true << "使用状态不能为空。@cbbState";
+        QTest::newRow("bad price") << "price"
+                                   << "1.2.3" << true << "预设进价不是有效的金额，请重新输入。@edtPrices";
         QTest::newRow("huge price") << "outPrice" << QString(300, QChar('9')) << true
                                     << "预设售价不是有效的金额，请重新输入。@edtOutPrice";
-        QTest::newRow("taken") << "code" << "p1" << true
-                               << "注：商品编码(条码)具有唯一性，不能重复。系统已存在了相同的商品资料编码(条码)，重新录入。@edtCode";
-        QTest::newRow("taken, editing") << "code" << "P1" << false << "";
-        QTest::newRow("remark 256") << "note" << QString(256, QChar('n')) << true << "备注不能超过255个字符。@edtRemark";
+        QTest::newRow("taken")
+            << "code"
+            << "p1" << true
+            << "注：商品编码(条码)具有唯一性，不能重复。系统已存在了相同的商品资料编码(条码)，重新录入。@edtCode";
+        QTest::newRow("taken, editing") << "code"
+                                        << "P1" << false << "";
+        QTest::newRow("remark 256") << "note" << QString(256, QChar('n')) << true
+                                    << "备注不能超过255个字符。@edtRemark";
     }
     void productCheckOrder()
     {
@@ -433,9 +515,14 @@ private slots:
         ShopEnv env;
         Products::Insert(product(QStringLiteral("P1")));
         ProductInput p = product(QStringLiteral("P2"));
-        QString* slot = field == "code" ? &p.code : field == "name" ? &p.name : field == "kg" ? &p.kg
-                      : field == "cls" ? &p.cls : field == "state" ? &p.state : field == "price" ? &p.price
-                      : field == "outPrice" ? &p.outPrice : &p.note;
+        QString* slot = field == "code" ? &p.code
+            : field == "name"           ? &p.name
+            : field == "kg"             ? &p.kg
+            : field == "cls"            ? &p.cls
+            : field == "state"          ? &p.state
+            : field == "price"          ? &p.price
+            : field == "outPrice"       ? &p.outPrice
+                                        : &p.note;
         *slot = value;
         QCOMPARE(outcome(Products::CheckInput(p, adding)), expected);
     }
@@ -451,7 +538,7 @@ private slots:
         QCOMPARE(p.outPrice, QStringLiteral("0"));
         Products::Insert(p);
         QCOMPARE(env.scalar("SELECT SpPrice||'|'||SpOutPrice||'|'||SpCount||'|'||SpCode FROM ZlSpInfo").toString(),
-                 QStringLiteral("0.0|0.0|0.0|P1"));
+            QStringLiteral("0.0|0.0|0.0|P1"));
 
         env.exec("UPDATE ZlSpInfo SET SpCount=7.5, InputDate='2001-01-01 00:00:00'");
         p.price = QStringLiteral("3.14159");
@@ -459,7 +546,7 @@ private slots:
         QVERIFY(Products::NeedsStopQuestion(p));
         Products::Update(p);
         QCOMPARE(env.scalar("SELECT SpPrice||'|'||SpCount||'|'||InputDate||'|'||SpState FROM ZlSpInfo").toString(),
-                 QStringLiteral("3.1416|7.5|2001-01-01 00:00:00|停用"));
+            QStringLiteral("3.1416|7.5|2001-01-01 00:00:00|停用"));
         QCOMPARE(Products::Load(QStringLiteral("P1"))->price, QStringLiteral("3.1416"));
 
         p.price = QStringLiteral("abc"); // never stored as zero behind the operator's back
@@ -473,10 +560,18 @@ private slots:
         QTest::addColumn<QString>("lineTable");
         QTest::addColumn<QString>("expected");
         const QString used = QStringLiteral("该商品已经开始使用，不能删除，如不使用请修改为停用状态。");
-        QTest::newRow("stock 0.5") << 0.5 << "停用" << "" << "该商品已发生库存数量，不能执行删除。";
-        QTest::newRow("negative stock") << -1.0 << "停用" << "" << "该商品已发生库存数量，不能执行删除。";
-        QTest::newRow("in use") << 0.0 << "启用" << "" << "商品已启用，请停用后再删除。";
-        QTest::newRow("free") << 0.0 << "停用" << "" << "";
+        QTest::newRow("stock 0.5") << 0.5 << "停用"
+                                   << ""
+                                   << "该商品已发生库存数量，不能执行删除。";
+        QTest::newRow("negative stock") << -1.0 << "停用"
+                                        << ""
+                                        << "该商品已发生库存数量，不能执行删除。";
+        QTest::newRow("in use") << 0.0 << "启用"
+                                << ""
+                                << "商品已启用，请停用后再删除。";
+        QTest::newRow("free") << 0.0 << "停用"
+                              << ""
+                              << "";
         for (const char* t : {"CKJH_2", "CKTH_2", "SXCH_2", "SXTH_2", "SPRK_2", "SPCK_2", "KCPD_2"})
             QTest::newRow(t) << 0.0 << "停用" << t << used;
     }
@@ -499,11 +594,21 @@ private slots:
         QTest::addColumn<QString>("billType");
         QTest::addColumn<QString>("priceColumn");
         QTest::addColumn<QString>("price");
-        QTest::newRow("purchase") << " jh " << "预设进价" << "12.5";
-        QTest::newRow("purchase return") << "TH" << "预设进价" << "12.5";
-        QTest::newRow("sale") << "SX" << "预设售价" << "18";
-        QTest::newRow("sales return") << "ST" << "预设售价" << "18";
-        QTest::newRow("stock-in") << "RK" << "" << "";
+        QTest::newRow("purchase") << " jh "
+                                  << "预设进价"
+                                  << "12.5";
+        QTest::newRow("purchase return") << "TH"
+                                         << "预设进价"
+                                         << "12.5";
+        QTest::newRow("sale") << "SX"
+                              << "预设售价"
+                              << "18";
+        QTest::newRow("sales return") << "ST"
+                                      << "预设售价"
+                                      << "18";
+        QTest::newRow("stock-in") << "RK"
+                                  << ""
+                                  << "";
     }
     void productPickColumnsByBillType()
     {
@@ -519,7 +624,7 @@ private slots:
         for (int i = 0; i < cols.size(); ++i)
             QCOMPARE(q.record().fieldName(i), cols[i]);
         QCOMPARE(cols.contains(QStringLiteral("预设进价")) || cols.contains(QStringLiteral("预设售价")),
-                 !priceColumn.isEmpty());
+            !priceColumn.isEmpty());
         if (!priceColumn.isEmpty())
             QCOMPARE(Money::fromVariant(q.value(priceColumn)).toString(), price);
     }
@@ -535,10 +640,11 @@ private slots:
         Products::Insert(odd);
         QCOMPARE(rows(Products::PickQuery("JH", SpClasses::kRoot)), QStringList({"P1", "P2", "P4"}));
         QCOMPARE(rows(Products::PickQuery("JH", QStringLiteral(" 文具 "))), QStringList({"P1"}));
-        QCOMPARE(rows(Products::PickSearch("SX", QStringLiteral("商品名称"), QStringLiteral("%_"))), QStringList({"P4"}));
+        QCOMPARE(
+            rows(Products::PickSearch("SX", QStringLiteral("商品名称"), QStringLiteral("%_"))), QStringList({"P4"}));
         // The search ignores the class and never offers stopped products.
         QCOMPARE(rows(Products::PickSearch("SX", QStringLiteral("商品编码"), QStringLiteral("P"))),
-                 QStringList({"P1", "P2", "P4"}));
+            QStringList({"P1", "P2", "P4"}));
     }
 
     void noOutStock_data()
@@ -562,7 +668,7 @@ private slots:
         QFETCH(bool, refused);
         rt().NoOutStock = setting;
         QCOMPARE(Products::PickRefusal(billType, stock),
-                 refused ? QStringLiteral("当前商品没有库存，不允许出货。") : QString());
+            refused ? QStringLiteral("当前商品没有库存，不允许出货。") : QString());
         rt().NoOutStock = 0;
     }
 
@@ -577,36 +683,85 @@ private slots:
         QTest::addColumn<QString>("expected"); // "" : stored
         const QString huge(10000, QChar(u'长'));
         const QString ctl = QStringLiteral("张\x01三");
-        QTest::newRow("employee: 10,000-character name") << "ZlEmployee" << "name" << huge << true << "姓名不能超过50个字符。";
-        QTest::newRow("employee: blank code") << "ZlEmployee" << "code" << "   " << true << "工号不能为空。";
-        QTest::newRow("employee: ideographic-space code") << "ZlEmployee" << "code" << "\u3000" << true << "工号不能为空。";
-        QTest::newRow("employee: code taken") << "ZlEmployee" << "code" << " e1 " << true << "系统已存在相同的工号。";
-        QTest::newRow("employee: unknown sex") << "ZlEmployee" << "sex" << "男" << true << "请选择性别。";
-        QTest::newRow("employee: unknown state") << "ZlEmployee" << "state" << "休假" << false << "请选择职员状态。";
-        QTest::newRow("employee: control character") << "ZlEmployee" << "name" << ctl << false << "姓名不能包含控制字符。";
-        QTest::newRow("employee: tab in a code") << "ZlEmployee" << "code" << "E\t9" << true << "工号不能包含控制字符。";
-        QTest::newRow("employee: escape in the memo") << "ZlEmployee" << "note" << "a\x1b" << false << "备注不能包含控制字符。";
-        QTest::newRow("employee: memo keeps its lines") << "ZlEmployee" << "note" << "一\n二\t三" << false << "";
-        QTest::newRow("unit: blank code") << "ZlCustom" << "code" << " \t " << true << "往来单位编码不能为空。";
-        QTest::newRow("unit: unknown type") << "ZlCustom" << "type" << "朋友" << false << "请选择单位类型。";
-        QTest::newRow("unit: unknown state") << "ZlCustom" << "state" << "冻结" << true << "使用状态不能为空。";
-        QTest::newRow("unit: 10,000-character bank") << "ZlCustom" << "bank" << huge << false << "开户行不能超过255个字符。";
-        QTest::newRow("unit: control character") << "ZlCustom" << "name" << ctl << true << "单位名称不能包含控制字符。";
-        QTest::newRow("product: unknown class") << "ZlSpInfo" << "cls" << "家电" << true << "所选商品类别不存在，请重新选择。";
-        QTest::newRow("product: class gone") << "ZlSpInfo" << "cls" << "旧类" << false << "所选商品类别不存在，请重新选择。";
-        QTest::newRow("product: unknown state") << "ZlSpInfo" << "state" << "在用" << false << "使用状态不能为空。";
-        QTest::newRow("product: blank code") << "ZlSpInfo" << "code" << "  " << true << "商品编码不能为空。";
-        QTest::newRow("product: 10,000-character name") << "ZlSpInfo" << "name" << huge << true << "商品名称不能超过50个字符。";
-        QTest::newRow("product: control character") << "ZlSpInfo" << "note" << "\x7f" << false << "备注不能包含控制字符。";
-        QTest::newRow("product: price not a number") << "ZlSpInfo" << "price" << "1e400" << true
-                                                     << "预设进价不是有效的金额，请重新输入。";
-        QTest::newRow("class: blank") << "ZlSpClass" << "" << "   " << true << "类别名称不能为空。";
-        QTest::newRow("class: the root's name") << "ZlSpClass" << "" << "所有类别" << true
-                                               << "“所有类别”是根类别的名称，请输入其它类别名称。";
-        QTest::newRow("class: taken") << "ZlSpClass" << "" << " 文具 " << true << "系统已存在相同的商品类别名称。";
-        QTest::newRow("class: control character") << "ZlSpClass" << "" << "纸\x02" << true << "商品类别名称不能包含控制字符。";
-        QTest::newRow("fee: 10,000 characters") << "ZlFeeClass" << "" << huge << true << "费用名称不能超过255个字符。";
-        QTest::newRow("fee: control character") << "ZlFeeClass" << "" << "房\x1f租" << true << "费用名称不能包含控制字符。";
+        QTest::newRow("employee: 10,000-character name") << "ZlEmployee"
+                                                         << "name" << huge << true << "姓名不能超过50个字符。";
+        QTest::newRow("employee: blank code") << "ZlEmployee"
+                                              << "code"
+                                              << "   " << true << "工号不能为空。";
+        QTest::newRow("employee: ideographic-space code") << "ZlEmployee"
+                                                          << "code"
+                                                          << "\u3000" << true << "工号不能为空。";
+        QTest::newRow("employee: code taken") << "ZlEmployee"
+                                              << "code"
+                                              << " e1 " << true << "系统已存在相同的工号。";
+        QTest::newRow("employee: unknown sex") << "ZlEmployee"
+                                               << "sex"
+                                               << "男" << true << "请选择性别。";
+        QTest::newRow("employee: unknown state") << "ZlEmployee"
+                                                 << "state"
+                                                 << "休假" << false << "请选择职员状态。";
+        QTest::newRow("employee: control character") << "ZlEmployee"
+                                                     << "name" << ctl << false << "姓名不能包含控制字符。";
+        QTest::newRow("employee: tab in a code") << "ZlEmployee"
+                                                 << "code"
+                                                 << "E\t9" << true << "工号不能包含控制字符。";
+        QTest::newRow("employee: escape in the memo") << "ZlEmployee"
+                                                      << "note"
+                                                      << "a\x1b" << false << "备注不能包含控制字符。";
+        QTest::newRow("employee: memo keeps its lines") << "ZlEmployee"
+                                                        << "note"
+                                                        << "一\n二\t三" << false << "";
+        QTest::newRow("unit: blank code") << "ZlCustom"
+                                          << "code"
+                                          << " \t " << true << "往来单位编码不能为空。";
+        QTest::newRow("unit: unknown type") << "ZlCustom"
+                                            << "type"
+                                            << "朋友" << false << "请选择单位类型。";
+        QTest::newRow("unit: unknown state") << "ZlCustom"
+                                             << "state"
+                                             << "冻结" << true << "使用状态不能为空。";
+        QTest::newRow("unit: 10,000-character bank") << "ZlCustom"
+                                                     << "bank" << huge << false << "开户行不能超过255个字符。";
+        QTest::newRow("unit: control character") << "ZlCustom"
+                                                 << "name" << ctl << true << "单位名称不能包含控制字符。";
+        QTest::newRow("product: unknown class") << "ZlSpInfo"
+                                                << "cls"
+                                                << "家电" << true << "所选商品类别不存在，请重新选择。";
+        QTest::newRow("product: class gone") << "ZlSpInfo"
+                                             << "cls"
+                                             << "旧类" << false << "所选商品类别不存在，请重新选择。";
+        QTest::newRow("product: unknown state") << "ZlSpInfo"
+                                                << "state"
+                                                << "在用" << false << "使用状态不能为空。";
+        QTest::newRow("product: blank code") << "ZlSpInfo"
+                                             << "code"
+                                             << "  " << true << "商品编码不能为空。";
+        QTest::newRow("product: 10,000-character name") << "ZlSpInfo"
+                                                        << "name" << huge << true << "商品名称不能超过50个字符。";
+        QTest::newRow("product: control character") << "ZlSpInfo"
+                                                    << "note"
+                                                    << "\x7f" << false << "备注不能包含控制字符。";
+        QTest::newRow("product: price not a number") << "ZlSpInfo"
+                                                     << "price"
+                                                     << "1e400" << true << "预设进价不是有效的金额，请重新输入。";
+        QTest::newRow("class: blank") << "ZlSpClass"
+                                      << ""
+                                      << "   " << true << "类别名称不能为空。";
+        QTest::newRow("class: the root's name")
+            << "ZlSpClass"
+            << ""
+            << "所有类别" << true << "“所有类别”是根类别的名称，请输入其它类别名称。";
+        QTest::newRow("class: taken") << "ZlSpClass"
+                                      << ""
+                                      << " 文具 " << true << "系统已存在相同的商品类别名称。";
+        QTest::newRow("class: control character") << "ZlSpClass"
+                                                  << ""
+                                                  << "纸\x02" << true << "商品类别名称不能包含控制字符。";
+        QTest::newRow("fee: 10,000 characters") << "ZlFeeClass"
+                                                << "" << huge << true << "费用名称不能超过255个字符。";
+        QTest::newRow("fee: control character") << "ZlFeeClass"
+                                                << ""
+                                                << "房\x1f租" << true << "费用名称不能包含控制字符。";
     }
     void writesRunTheEditorsChecks()
     {
@@ -641,17 +796,26 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("employee in service") << "ZlEmployee" << "" << "该职员在职中。。。不允许删除, 请作离职后再执行删除。";
+        QTest::newRow("employee in service") << "ZlEmployee"
+                                             << ""
+                                             << "该职员在职中。。。不允许删除, 请作离职后再执行删除。";
         QTest::newRow("employee named on a sale")
-            << "ZlEmployee" << "UPDATE ZlEmployee SET EmpState='离职'; INSERT INTO SXCH(BillCode,SXMan) VALUES('S1','张三')"
+            << "ZlEmployee"
+            << "UPDATE ZlEmployee SET EmpState='离职'; INSERT INTO SXCH(BillCode,SXMan) VALUES('S1','张三')"
             << "该人事资料已经开始使用，不能删除，如不使用请修改为离职状态。";
-        QTest::newRow("unit owing") << "ZlCustom" << "UPDATE ZlCustom SET YsMoney=1, CusState='停用'"
+        QTest::newRow("unit owing") << "ZlCustom"
+                                    << "UPDATE ZlCustom SET YsMoney=1, CusState='停用'"
                                     << "该往来单位尚未结清货款，不能执行删除。";
-        QTest::newRow("product in stock") << "ZlSpInfo" << "UPDATE ZlSpInfo SET SpCount=2, SpState='停用'"
+        QTest::newRow("product in stock") << "ZlSpInfo"
+                                          << "UPDATE ZlSpInfo SET SpCount=2, SpState='停用'"
                                           << "该商品已发生库存数量，不能执行删除。";
-        QTest::newRow("class of a product") << "ZlSpClass" << ""
-                                            << "该商品类别已经在商品资料中引用，不能删除，请删除该类别下相关的商品资料再删除该类别。";
-        QTest::newRow("employee gone") << "ZlEmployee" << "DELETE FROM ZlEmployee" << "当前没有职员记录。";
+        QTest::newRow("class of a product")
+            << "ZlSpClass"
+            << ""
+            << "该商品类别已经在商品资料中引用，不能删除，请删除该类别下相关的商品资料再删除该类别。";
+        QTest::newRow("employee gone") << "ZlEmployee"
+                                       << "DELETE FROM ZlEmployee"
+                                       << "当前没有职员记录。";
     }
     void deleteAsksTheRulesInItsTransaction()
     {
@@ -690,10 +854,11 @@ private slots:
     void feeItems()
     {
         Env env;
-        QCOMPARE(outcome(FeeItems::CheckInput(QStringLiteral(" "), true)), QStringLiteral("类别名称不能为空。@edtCode"));
+        QCOMPARE(
+            outcome(FeeItems::CheckInput(QStringLiteral(" "), true)), QStringLiteral("类别名称不能为空。@edtCode"));
         FeeItems::Insert(QStringLiteral(" 房租 "));
         QCOMPARE(outcome(FeeItems::CheckInput(QStringLiteral("房租"), true)),
-                 QStringLiteral("系统已存在相同的费用类别名称。@edtCode"));
+            QStringLiteral("系统已存在相同的费用类别名称。@edtCode"));
         QCOMPARE(env.scalar("SELECT FeeName||'|'||OperMan FROM ZlFeeClass").toString(), QStringLiteral("房租|店长"));
         // Fee bills keep the name as text: deleting the item leaves them intact.
         env.exec("INSERT INTO ZCDJ(BillCode) VALUES('Z1')");

@@ -14,7 +14,7 @@ private slots:
     void wideArithmeticMatchesNative()
     {
         const uint64_t values[] = {0, 1, 2, 999999, 1000000, 0xffffffffu, 0x100000000ull, 0x123456789abcdefull,
-                                   uint64_t(std::numeric_limits<int64_t>::max()), ~uint64_t(0), ~uint64_t(0) - 1};
+            uint64_t(std::numeric_limits<int64_t>::max()), ~uint64_t(0), ~uint64_t(0) - 1};
         for (uint64_t a : values)
             for (uint64_t b : values) {
                 const unsigned __int128 native = static_cast<unsigned __int128>(a) * b;
@@ -38,9 +38,9 @@ private slots:
         QTest::addColumn<qint64>("quantity");
         QTest::addColumn<qint64>("price");
         QTest::addColumn<qint64>("amount"); // raw, or -1 for out of range
-        QTest::newRow("plain") << qint64(30000) << qint64(25000) << qint64(75000);            // 3 × 2.5
-        QTest::newRow("half cent up") << qint64(10000) << qint64(1050) << qint64(1100);       // 0.105 → 0.11
-        QTest::newRow("below half") << qint64(10000) << qint64(1049) << qint64(1000);         // 0.1049 → 0.10
+        QTest::newRow("plain") << qint64(30000) << qint64(25000) << qint64(75000); // 3 × 2.5
+        QTest::newRow("half cent up") << qint64(10000) << qint64(1050) << qint64(1100); // 0.105 → 0.11
+        QTest::newRow("below half") << qint64(10000) << qint64(1049) << qint64(1000); // 0.1049 → 0.10
         QTest::newRow("negative half") << qint64(-10000) << qint64(1050) << qint64(-1100);
         QTest::newRow("both negative") << qint64(-10000) << qint64(-1050) << qint64(1100);
         QTest::newRow("tiny") << qint64(1) << qint64(1) << qint64(0);
@@ -132,7 +132,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(MoneyRangeError, max.times(-max));
         // The partial product fits, the rounded total just does not.
         QVERIFY_THROWS_EXCEPTION(MoneyRangeError,
-                                 Money::parse(QStringLiteral("12345678.9012")).times(Money::parse(QStringLiteral("8100.0001"))));
+            Money::parse(QStringLiteral("12345678.9012")).times(Money::parse(QStringLiteral("8100.0001"))));
         QVERIFY_THROWS_EXCEPTION(MoneyRangeError, Money::fromDouble(1e11));
         QVERIFY_THROWS_EXCEPTION(MoneyRangeError, Money::fromVariant(QVariant(qlonglong(100000000000))));
         QVERIFY_THROWS_EXCEPTION(MoneyRangeError, tick.times(qQNaN()));
@@ -140,8 +140,7 @@ private slots:
         QCOMPARE(max.format(QStringLiteral("#,##0.")), QStringLiteral("100,000,000,000"));
 
         const QList<QVariant> bad{QVariant(1e30), QVariant(qInf()), QVariant(qQNaN()), QVariant(-1e11),
-                                  QVariant(qlonglong(-100000000000)), QVariant(QStringLiteral("1e5")),
-                                  QVariant(QStringLiteral("x"))};
+            QVariant(qlonglong(-100000000000)), QVariant(QStringLiteral("1e5")), QVariant(QStringLiteral("x"))};
         for (const QVariant& v : bad) {
             bool ok = true;
             QCOMPARE(Money::fromVariant(v, &ok).raw(), qint64(0));
@@ -157,13 +156,27 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("product");
-        QTest::newRow("plain") << "0.95" << "3" << "2.85";
-        QTest::newRow("half rounds up") << "0.0001" << "0.5" << "0.0001";
-        QTest::newRow("below half rounds down") << "0.0001" << "0.4999" << "0";
-        QTest::newRow("negative half away") << "-3.3333" << "0.0015" << "-0.005";
-        QTest::newRow("both negative") << "-2.5" << "-4" << "10";
-        QTest::newRow("near the largest") << "7777777.7777" << "12857.1428" << "99999999554.5556";
-        QTest::newRow("largest times one") << "99999999999.9999" << "1" << "99999999999.9999";
+        QTest::newRow("plain") << "0.95"
+                               << "3"
+                               << "2.85";
+        QTest::newRow("half rounds up") << "0.0001"
+                                        << "0.5"
+                                        << "0.0001";
+        QTest::newRow("below half rounds down") << "0.0001"
+                                                << "0.4999"
+                                                << "0";
+        QTest::newRow("negative half away") << "-3.3333"
+                                            << "0.0015"
+                                            << "-0.005";
+        QTest::newRow("both negative") << "-2.5"
+                                       << "-4"
+                                       << "10";
+        QTest::newRow("near the largest") << "7777777.7777"
+                                          << "12857.1428"
+                                          << "99999999554.5556";
+        QTest::newRow("largest times one") << "99999999999.9999"
+                                           << "1"
+                                           << "99999999999.9999";
     }
     void timesIsTheExactDecimalProduct()
     {
@@ -218,12 +231,24 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("mask");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("two") << "1234.5" << "0.00" << "1234.50";
-        QTest::newRow("none") << "1234.5" << "0." << "1235";
-        QTest::newRow("four") << "3.14159" << "0.0000" << "3.1416";
-        QTest::newRow("half away negative") << "-2.5" << "0." << "-3";
-        QTest::newRow("grouped") << "1234567.891" << "#,##0.00" << "1,234,567.89";
-        QTest::newRow("negative zero") << "-0.001" << "0.00" << "0.00";
+        QTest::newRow("two") << "1234.5"
+                             << "0.00"
+                             << "1234.50";
+        QTest::newRow("none") << "1234.5"
+                              << "0."
+                              << "1235";
+        QTest::newRow("four") << "3.14159"
+                              << "0.0000"
+                              << "3.1416";
+        QTest::newRow("half away negative") << "-2.5"
+                                            << "0."
+                                            << "-3";
+        QTest::newRow("grouped") << "1234567.891"
+                                 << "#,##0.00"
+                                 << "1,234,567.89";
+        QTest::newRow("negative zero") << "-0.001"
+                                       << "0.00"
+                                       << "0.00";
     }
     void format()
     {
@@ -246,7 +271,8 @@ private slots:
         QTest::newRow("1e9") << 1000000000.0 << QStringLiteral("壹十零亿零千零佰零拾零万零千零佰零拾零元零角零分");
         QTest::newRow("negative rounding to zero") << -0.001 << QStringLiteral("负零元零角零分");
         QTest::newRow("0.005 rounds up") << 0.005 << QStringLiteral("零元零角壹分");
-        QTest::newRow("largest") << 999999999999.99 << QStringLiteral("玖千玖佰玖十玖亿玖千玖佰玖拾玖万玖千玖佰玖拾玖元玖角玖分");
+        QTest::newRow("largest") << 999999999999.99
+                                 << QStringLiteral("玖千玖佰玖十玖亿玖千玖佰玖拾玖万玖千玖佰玖拾玖元玖角玖分");
         QTest::newRow("too large") << 1e12 << kSmallToBigTooLarge;
         QTest::newRow("rounds into too large") << 999999999999.999 << kSmallToBigTooLarge;
         QTest::newRow("NaN") << qQNaN() << kSmallToBigInvalid;

@@ -38,26 +38,45 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("focus");
-        QTest::newRow("ok") << true << "" << "" << "" << int(EntryCheck::None);
-        QTest::newRow("empty code") << true << "code" << "  " << "用户编码不能为空。" << int(EntryCheck::Code);
-        QTest::newRow("empty name") << true << "name" << " " << "用户名称不能为空。" << int(EntryCheck::Name);
-        QTest::newRow("no question") << true << "question" << "" << "请输入密码提示问题，用于找回密码。"
-                                     << int(EntryCheck::Question);
-        QTest::newRow("no answer") << true << "answer" << "" << "请输入密码提示问题的回答，用于找回客码。"
-                                   << int(EntryCheck::Answer);
-        QTest::newRow("editing needs no question") << false << "question" << "" << "" << int(EntryCheck::None);
-        QTest::newRow("passwords differ") << true << "password2" << "pw2" << "两次输入的用户密码不一致，请重新输入。"
-                                          << int(EntryCheck::Password2);
-        QTest::newRow("blanks around password") << true << "password2" << " pw1 " << "" << int(EntryCheck::None);
-        QTest::newRow("no state") << true << "state" << "" << "请选择该用户的状态。" << int(EntryCheck::State);
-        QTest::newRow("admin stopped") << false << "stopAdmin" << "" << "系统内置帐号，不能停用。"
-                                       << int(EntryCheck::State);
-        QTest::newRow("code taken") << true << "code" << "OP1" << "系统已存在相同的用户编码，请重新输入。"
-                                    << int(EntryCheck::Code);
-        QTest::newRow("admin again") << true << "code" << "Admin" << "系统已存在相同的用户编码，请重新输入。"
-                                     << int(EntryCheck::Code);
-        QTest::newRow("built-in name") << true << "name" << "超级管理员" << "该用户为系统内置帐户，请重新输入。"
-                                       << int(EntryCheck::Code);
+        QTest::newRow("ok") << true << ""
+                            << ""
+                            << "" << int(EntryCheck::None);
+        QTest::newRow("empty code") << true << "code"
+                                    << "  "
+                                    << "用户编码不能为空。" << int(EntryCheck::Code);
+        QTest::newRow("empty name") << true << "name"
+                                    << " "
+                                    << "用户名称不能为空。" << int(EntryCheck::Name);
+        QTest::newRow("no question") << true << "question"
+                                     << ""
+                                     << "请输入密码提示问题，用于找回密码。" << int(EntryCheck::Question);
+        QTest::newRow("no answer") << true << "answer"
+                                   << ""
+                                   << "请输入密码提示问题的回答，用于找回客码。" << int(EntryCheck::Answer);
+        QTest::newRow("editing needs no question") << false << "question"
+                                                   << ""
+                                                   << "" << int(EntryCheck::None);
+        QTest::newRow("passwords differ") << true << "password2"
+                                          << "pw2"
+                                          << "两次输入的用户密码不一致，请重新输入。" << int(EntryCheck::Password2);
+        QTest::newRow("blanks around password") << true << "password2"
+                                                << " pw1 "
+                                                << "" << int(EntryCheck::None);
+        QTest::newRow("no state") << true << "state"
+                                  << ""
+                                  << "请选择该用户的状态。" << int(EntryCheck::State);
+        QTest::newRow("admin stopped") << false << "stopAdmin"
+                                       << ""
+                                       << "系统内置帐号，不能停用。" << int(EntryCheck::State);
+        QTest::newRow("code taken") << true << "code"
+                                    << "OP1"
+                                    << "系统已存在相同的用户编码，请重新输入。" << int(EntryCheck::Code);
+        QTest::newRow("admin again") << true << "code"
+                                     << "Admin"
+                                     << "系统已存在相同的用户编码，请重新输入。" << int(EntryCheck::Code);
+        QTest::newRow("built-in name") << true << "name"
+                                       << "超级管理员"
+                                       << "该用户为系统内置帐户，请重新输入。" << int(EntryCheck::Code);
     }
     void entryChecks()
     {
@@ -97,15 +116,17 @@ private slots:
         TestEnv env;
         AddOperator(env.data(), entry(QStringLiteral(" op1 ")));
         QCOMPARE(env.scalar(QStringLiteral("SELECT count(*) FROM ZlUserModule WHERE UserCode='op1'")).toInt(),
-                 env.scalar(QStringLiteral("SELECT count(*) FROM ZlFunModule")).toInt());
+            env.scalar(QStringLiteral("SELECT count(*) FROM ZlFunModule")).toInt());
         QCOMPARE(canPopSum(env, QStringLiteral("op1")), 0);
-        const QString pw = env.scalar(QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='op1'")).toString();
-        const QString answer = env.scalar(QStringLiteral("SELECT UserDaan FROM ZlUserInfo WHERE UserCode='op1'")).toString();
+        const QString pw
+            = env.scalar(QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='op1'")).toString();
+        const QString answer
+            = env.scalar(QStringLiteral("SELECT UserDaan FROM ZlUserInfo WHERE UserCode='op1'")).toString();
         QVERIFY(pw.startsWith(QStringLiteral("$argon2id$")));
         QVERIFY(VerifyPassword(QStringLiteral("PW1"), pw));
         QVERIFY(VerifyPassword(QStringLiteral("0101"), answer));
         QCOMPARE(LoginCheck(env.db(), QStringLiteral("op1"), QStringLiteral("张三"), QStringLiteral("pw1")).result,
-                 LoginOutcome::Ok);
+            LoginOutcome::Ok);
     }
 
     // Editing with empty password boxes keeps the password; a typed one
@@ -122,12 +143,14 @@ private slots:
         QVERIFY(LoadOperator(env.db(), QStringLiteral("OP1"), &r));
         QCOMPARE(r.name, QStringLiteral("李四"));
         QVERIFY(!r.inUse);
-        const QString pw = env.scalar(QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='op1'")).toString();
+        const QString pw
+            = env.scalar(QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='op1'")).toString();
         QVERIFY(VerifyPassword(QStringLiteral("pw1"), pw));
 
         e.password1 = e.password2 = QStringLiteral("new");
         UpdateOperator(env.db(), e);
-        const QString pw2 = env.scalar(QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='op1'")).toString();
+        const QString pw2
+            = env.scalar(QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='op1'")).toString();
         QVERIFY(VerifyPassword(QStringLiteral("new"), pw2));
 
         env.exec(QStringLiteral("DELETE FROM ZlUserInfo WHERE UserCode='op1'"));
@@ -174,7 +197,9 @@ private slots:
         QCOMPARE(canPopSum(env, QStringLiteral("op1")), nodes.size());
 
         QVERIFY_THROWS_EXCEPTION(LxError, SaveOperatorRights(env.data(), QStringLiteral("admin"), {{102, false}}));
-        QCOMPARE(env.scalar(QStringLiteral("SELECT CanPop FROM ZlUserModule WHERE UserCode='admin' AND MainKey=102")).toInt(), 1);
+        QCOMPARE(env.scalar(QStringLiteral("SELECT CanPop FROM ZlUserModule WHERE UserCode='admin' AND MainKey=102"))
+                     .toInt(),
+            1);
         // Rows left behind by an operator that is gone are not a success.
         env.exec(QStringLiteral("DELETE FROM ZlUserInfo WHERE UserCode='op1'"));
         QVERIFY_THROWS_EXCEPTION(LxError, SaveOperatorRights(env.data(), QStringLiteral("op1"), all));
@@ -186,12 +211,24 @@ private slots:
         QTest::addColumn<QString>("new1");
         QTest::addColumn<QString>("new2");
         QTest::addColumn<int>("result");
-        QTest::newRow("ok") << "pw1" << "neu" << "neu" << int(PasswordChange::Ok);
-        QTest::newRow("old without case and blanks") << " PW1 " << "neu" << " neu " << int(PasswordChange::Ok);
-        QTest::newRow("wrong old") << "pw2" << "neu" << "neu" << int(PasswordChange::WrongOld);
-        QTest::newRow("old empty") << "" << "neu" << "neu" << int(PasswordChange::WrongOld);
-        QTest::newRow("new differ") << "pw1" << "neu" << "new" << int(PasswordChange::Mismatch);
-        QTest::newRow("new empty") << "pw1" << "" << "" << int(PasswordChange::Ok);
+        QTest::newRow("ok") << "pw1"
+                            << "neu"
+                            << "neu" << int(PasswordChange::Ok);
+        QTest::newRow("old without case and blanks") << " PW1 "
+                                                     << "neu"
+                                                     << " neu " << int(PasswordChange::Ok);
+        QTest::newRow("wrong old") << "pw2"
+                                   << "neu"
+                                   << "neu" << int(PasswordChange::WrongOld);
+        QTest::newRow("old empty") << ""
+                                   << "neu"
+                                   << "neu" << int(PasswordChange::WrongOld);
+        QTest::newRow("new differ") << "pw1"
+                                    << "neu"
+                                    << "new" << int(PasswordChange::Mismatch);
+        QTest::newRow("new empty") << "pw1"
+                                   << ""
+                                   << "" << int(PasswordChange::Ok);
     }
     void ownPasswordChange()
     {
@@ -203,7 +240,8 @@ private slots:
         AddOperator(env.data(), entry(QStringLiteral("op1")));
         const PasswordChange out = ChangeOwnPassword(env.db(), QStringLiteral("op1"), oldPassword, new1, new2);
         QCOMPARE(int(out.result), result);
-        const QString stored = env.scalar(QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='op1'")).toString();
+        const QString stored
+            = env.scalar(QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='op1'")).toString();
         if (result == PasswordChange::Ok) {
             QCOMPARE(out.newHash, stored);
             QVERIFY(VerifyPassword(new1, stored));

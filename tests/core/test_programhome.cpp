@@ -52,15 +52,21 @@ private slots:
     {
         QTest::addColumn<QString>("homeOption");
         QTest::addColumn<QStringList>("programHas"); // folders made beside the executable
-        QTest::addColumn<QString>("expected");       // "program", "option" or "user"
-        QTest::addColumn<QString>("seed");           // "share", "program" or ""
-        QTest::newRow("build stage") << "" << QStringList{"bin/data"} << "program" << "";
+        QTest::addColumn<QString>("expected"); // "program", "option" or "user"
+        QTest::addColumn<QString>("seed"); // "share", "program" or ""
+        QTest::newRow("build stage") << "" << QStringList{"bin/data"} << "program"
+                                     << "";
         QTest::newRow("stage beats an installation beside it")
-            << "" << QStringList{"bin/data", "share/lanxu"} << "program" << "";
-        QTest::newRow("installed program") << "" << QStringList{"share/lanxu"} << "user" << "share";
-        QTest::newRow("bare executable") << "" << QStringList{} << "user" << "";
-        QTest::newRow("--home wins") << "books" << QStringList{"share/lanxu"} << "option" << "";
-        QTest::newRow("--home wins over a stage") << "books" << QStringList{"bin/data"} << "option" << "";
+            << "" << QStringList{"bin/data", "share/lanxu"} << "program"
+            << "";
+        QTest::newRow("installed program") << "" << QStringList{"share/lanxu"} << "user"
+                                           << "share";
+        QTest::newRow("bare executable") << "" << QStringList{} << "user"
+                                         << "";
+        QTest::newRow("--home wins") << "books" << QStringList{"share/lanxu"} << "option"
+                                     << "";
+        QTest::newRow("--home wins over a stage") << "books" << QStringList{"bin/data"} << "option"
+                                                  << "";
     }
     void choosesTheHome()
     {
@@ -75,7 +81,7 @@ private slots:
         const QString option = homeOption.isEmpty() ? QString() : root.filePath(homeOption);
         const ProgramHome home = ChooseProgramHome(option, root.filePath("bin"), root.filePath("user"));
         const QString want = expected == "program" ? root.filePath("bin/")
-                           : expected == "option"  ? root.filePath("books/")
+            : expected == "option"                 ? root.filePath("books/")
                                                    : root.filePath("user/lanxu/");
         QCOMPARE(home.path, want);
         QCOMPARE(home.seedFrom, seed == "share" ? root.filePath("share/lanxu") : QString());
@@ -175,19 +181,23 @@ private slots:
         write(h.filePath("Backup/2026-12-01 18_00_00.MDB"), "backup");
         write(h.filePath("tool.sh"), "#!/bin/sh\n");
         const auto everyone = QFileDevice::ReadOther | QFileDevice::ReadGroup;
-        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+        const auto owner
+            = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
         const auto ownerDir = owner | QFileDevice::ExeOwner | QFileDevice::ExeUser;
         const auto exec = QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
         for (const char* d : {"", "data", "Backup", "Reports", "GridDB"})
-            QVERIFY(QFile::setPermissions(h.filePath(d), ownerDir | everyone | QFileDevice::ExeGroup | QFileDevice::ExeOther));
-        for (const char* f : {"data/默认账套.MDB", "Backup/2026-12-01 18_00_00.MDB", "SysSet.ini", "Reports/销售出货.fr3"})
+            QVERIFY(QFile::setPermissions(
+                h.filePath(d), ownerDir | everyone | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        for (const char* f :
+            {"data/默认账套.MDB", "Backup/2026-12-01 18_00_00.MDB", "SysSet.ini", "Reports/销售出货.fr3"})
             QVERIFY(QFile::setPermissions(h.filePath(f), owner | everyone));
         QVERIFY(QFile::setPermissions(h.filePath("tool.sh"), owner | everyone | exec));
 
         QVERIFY2(PrepareProgramHome(home, &why), qPrintable(why));
         for (const char* d : {"", "data", "Backup", "Reports", "GridDB"})
             QCOMPARE(QFileInfo(h.filePath(d)).permissions(), ownerDir);
-        for (const char* f : {"data/默认账套.MDB", "Backup/2026-12-01 18_00_00.MDB", "SysSet.ini", "Reports/销售出货.fr3"})
+        for (const char* f :
+            {"data/默认账套.MDB", "Backup/2026-12-01 18_00_00.MDB", "SysSet.ini", "Reports/销售出货.fr3"})
             QCOMPARE(QFileInfo(h.filePath(f)).permissions(), owner);
         QCOMPARE(QFileInfo(h.filePath("tool.sh")).permissions(), owner | everyone | exec);
 

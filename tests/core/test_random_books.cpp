@@ -13,7 +13,8 @@ using namespace randombooks;
 class TestRandomBooks : public QObject {
     Q_OBJECT
 
-    static Op billOp(Op::Type type, TBillType kind, const QString& code, const QString& unit = {}, QList<BillLine> lines = {})
+    static Op billOp(
+        Op::Type type, TBillType kind, const QString& code, const QString& unit = {}, QList<BillLine> lines = {})
     {
         Op op;
         op.type = type;
@@ -58,10 +59,13 @@ private slots:
         for (int i = 0; i < 100; ++i)
             items << i;
         int calls = 0;
-        const QList<int> shortest = DeltaDebug<int>(items, [&](const QList<int>& l) {
-            ++calls;
-            return std::all_of(needed.begin(), needed.end(), [&](int n) { return l.contains(n); });
-        }, 10000);
+        const QList<int> shortest = DeltaDebug<int>(
+            items,
+            [&](const QList<int>& l) {
+                ++calls;
+                return std::all_of(needed.begin(), needed.end(), [&](int n) { return l.contains(n); });
+            },
+            10000);
         QCOMPARE(shortest, needed);
         QVERIFY2(calls < 400, qPrintable(QString::number(calls)));
     }
@@ -74,8 +78,10 @@ private slots:
         QTemporaryDir dir(ScratchRoot() + QStringLiteral("/lanxu-random-XXXXXX"));
         Runner runner(dir.path(), 0);
         const QList<Op> ops{
-            billOp(Op::Create, btSXCH, QStringLiteral("SX.D1"), QStringLiteral("C1"), {line(1, QStringLiteral("P1"), QStringLiteral("2"), QStringLiteral("50"))}),
-            billOp(Op::Create, btSXSK, QStringLiteral("SK.D1"), QStringLiteral("C1"), {line(3, QStringLiteral("SX.D1"), QStringLiteral("30"), QStringLiteral("销售出货单"))}),
+            billOp(Op::Create, btSXCH, QStringLiteral("SX.D1"), QStringLiteral("C1"),
+                {line(1, QStringLiteral("P1"), QStringLiteral("2"), QStringLiteral("50"))}),
+            billOp(Op::Create, btSXSK, QStringLiteral("SK.D1"), QStringLiteral("C1"),
+                {line(3, QStringLiteral("SX.D1"), QStringLiteral("30"), QStringLiteral("销售出货单"))}),
             billOp(Op::Post, btSXSK, QStringLiteral("SK.D1")),
             billOp(Op::Post, btSXCH, QStringLiteral("SX.D1")),
             billOp(Op::Post, btSXSK, QStringLiteral("SK.D1")),
@@ -114,8 +120,13 @@ private slots:
             return;
         const QList<Op> shortest = runner.shrink(ops, 400);
         const Failure again = runner.replay(shortest);
-        QString report = QStringLiteral("seed %1 failed after operation %2: %3\nshortest list found (%4 operations, %5 replays):\n")
-                             .arg(seed).arg(f.op).arg(f.message).arg(shortest.size()).arg(runner.replays());
+        QString report = QStringLiteral(
+            "seed %1 failed after operation %2: %3\nshortest list found (%4 operations, %5 replays):\n")
+                             .arg(seed)
+                             .arg(f.op)
+                             .arg(f.message)
+                             .arg(shortest.size())
+                             .arg(runner.replays());
         for (const Op& op : shortest)
             report += QStringLiteral("  ") + op.text() + QLatin1Char('\n');
         report += QStringLiteral("which fails with: ") + again.message;

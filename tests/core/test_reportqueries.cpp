@@ -19,8 +19,8 @@ namespace {
 
 struct Result {
     int rows = 0;
-    QStringList codes;              // first column, in order
-    QHash<QString, Money> sums;     // by column name
+    QStringList codes; // first column, in order
+    QHash<QString, Money> sums; // by column name
     QList<QSqlRecord> records;
 };
 
@@ -69,16 +69,19 @@ void marchBooks(const TestEnv& env)
              "('SX.4',1,'P1','中性笔','K35',1,8,8)");
     env.exec("INSERT INTO SXTH(BillCode,dDate,SXMan,UnitCode,TheUnit,BillMoney,GetedMoney,IsSH) VALUES"
              "('ST.1','2026-03-15','张伟','U1','O''Brien 商行',20,0,1)");
-    env.exec("INSERT INTO SXTH_2(BillCode,SH,SpCode,SpName,SpQty,SpPrice,SpMoney) VALUES('ST.1',1,'P1','中性笔',2,10,20)");
+    env.exec(
+        "INSERT INTO SXTH_2(BillCode,SH,SpCode,SpName,SpQty,SpPrice,SpMoney) VALUES('ST.1',1,'P1','中性笔',2,10,20)");
     env.exec("INSERT INTO CKJH(BillCode,dDate,JhMan,UnitCode,TheUnit,BillMoney,GetedMoney,IsSH) VALUES"
              "('JH.1','2026-03-02','张伟','S1','得力文具',100,0,1)");
-    env.exec("INSERT INTO CKJH_2(BillCode,SH,SpCode,SpName,SpQty,SpPrice,SpMoney) VALUES('JH.1',1,'P1','中性笔',10,10,100)");
+    env.exec(
+        "INSERT INTO CKJH_2(BillCode,SH,SpCode,SpName,SpQty,SpPrice,SpMoney) VALUES('JH.1',1,'P1','中性笔',10,10,100)");
     env.exec("INSERT INTO KCPD(BillCode,dDate,PDMan,IsSH) VALUES('PD.1','2026-03-20','张伟',1)");
     env.exec("INSERT INTO KCPD_2(BillCode,SH,SpCode,SpName,SpQty) VALUES('PD.1',1,'P1','中性笔',-2)");
     env.exec("INSERT INTO SPCK(BillCode,dDate,CKMan,IsSH) VALUES('CK.1','2026-03-21','张伟',0)");
     env.exec("INSERT INTO SPCK_2(BillCode,SH,SpCode,SpName,SpQty) VALUES('CK.1',1,'P1','中性笔',1)");
     env.exec("INSERT INTO SXSK(BillCode,dDate,SKMan,UnitCode,TheUnit,GetedMoney,IsSH) VALUES"
-             "('SK.1','2026-03-05','张伟','U1','O''Brien 商行',100,1),('SK.2','2026-03-31','张伟','U1','O''Brien 商行',50.5,0)");
+             "('SK.1','2026-03-05','张伟','U1','O''Brien 商行',100,1),('SK.2','2026-03-31','张伟','U1','O''Brien "
+             "商行',50.5,0)");
     env.exec("INSERT INTO SXSK_2(BillCode,SH,BusBillCode,BillType,ThisGet) VALUES"
              "('SK.1',1,'SX.4','销售出货单',8),('SK.2',1,'SX.1','销售出货单',10.25)");
     env.exec("INSERT INTO SRDJ(BillCode,dDate,SRMan,BillMoney,IsSH) VALUES('SR.1','2026-03-03','张伟',15,0)");
@@ -94,9 +97,12 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("code");
-        QTest::newRow("picked") << "U1)恒通商贸" << "U1";
-        QTest::newRow("typed code") << "  U9 " << "U9";
-        QTest::newRow("name with parenthesis") << "U2)恒通(北京)" << "U2";
+        QTest::newRow("picked") << "U1)恒通商贸"
+                                << "U1";
+        QTest::newRow("typed code") << "  U9 "
+                                    << "U9";
+        QTest::newRow("name with parenthesis") << "U2)恒通(北京)"
+                                               << "U2";
     }
     void unitCodeOfComboText()
     {
@@ -112,17 +118,29 @@ private slots:
         QTest::addColumn<QStringList>("codes");
         QTest::addColumn<QString>("qty");
         QTest::addColumn<QString>("money");
-        QTest::newRow("posted by default, last day with a time") << int(btSXCH) << "" << QStringList{"SX.1", "SX.1"} << "3" << "25";
-        QTest::newRow("drafts") << int(btSXCH) << "drafts" << QStringList{"SX.2"} << "3" << "30";
-        QTest::newRow("all states") << int(btSXCH) << "all" << QStringList{"SX.1", "SX.1", "SX.2"} << "6" << "55";
-        QTest::newRow("handler with a quote") << int(btSXCH) << "man=O'Neil" << QStringList{"SX.1", "SX.1"} << "3" << "25";
-        QTest::newRow("typed unit code") << int(btSXCH) << "unit=U1" << QStringList{"SX.1", "SX.1"} << "3" << "25";
-        QTest::newRow("picked unit") << int(btSXCH) << "unit=U2)明德中学,all" << QStringList{"SX.2"} << "3" << "30";
-        QTest::newRow("product") << int(btSXCH) << "sp=P2" << QStringList{"SX.1"} << "1" << "5";
-        QTest::newRow("returns") << int(btSXTH) << "" << QStringList{"ST.1"} << "2" << "20";
-        QTest::newRow("stocktaking as stored") << int(btKCPD) << "" << QStringList{"PD.1"} << "-2" << "0";
-        QTest::newRow("settlement lines follow the state") << int(btSXSK) << "" << QStringList{"SK.1"} << "0" << "8";
-        QTest::newRow("fee lines ignore the state") << int(btSRDJ) << "fee=运费" << QStringList{"SR.1"} << "0" << "5";
+        QTest::newRow("posted by default, last day with a time")
+            << int(btSXCH) << "" << QStringList{"SX.1", "SX.1"} << "3"
+            << "25";
+        QTest::newRow("drafts") << int(btSXCH) << "drafts" << QStringList{"SX.2"} << "3"
+                                << "30";
+        QTest::newRow("all states") << int(btSXCH) << "all" << QStringList{"SX.1", "SX.1", "SX.2"} << "6"
+                                    << "55";
+        QTest::newRow("handler with a quote") << int(btSXCH) << "man=O'Neil" << QStringList{"SX.1", "SX.1"} << "3"
+                                              << "25";
+        QTest::newRow("typed unit code") << int(btSXCH) << "unit=U1" << QStringList{"SX.1", "SX.1"} << "3"
+                                         << "25";
+        QTest::newRow("picked unit") << int(btSXCH) << "unit=U2)明德中学,all" << QStringList{"SX.2"} << "3"
+                                     << "30";
+        QTest::newRow("product") << int(btSXCH) << "sp=P2" << QStringList{"SX.1"} << "1"
+                                 << "5";
+        QTest::newRow("returns") << int(btSXTH) << "" << QStringList{"ST.1"} << "2"
+                                 << "20";
+        QTest::newRow("stocktaking as stored") << int(btKCPD) << "" << QStringList{"PD.1"} << "-2"
+                                               << "0";
+        QTest::newRow("settlement lines follow the state") << int(btSXSK) << "" << QStringList{"SK.1"} << "0"
+                                                           << "8";
+        QTest::newRow("fee lines ignore the state") << int(btSRDJ) << "fee=运费" << QStringList{"SR.1"} << "0"
+                                                    << "5";
     }
     void detailFigures()
     {
@@ -195,7 +213,8 @@ private slots:
             QCOMPARE(kept.records[r].value(RowSnapshot::kSeq).toInt(), r + 1);
         }
 
-        auto tables = [&] { return env.scalar("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table'").toInt(); };
+        auto tables
+            = [&] { return env.scalar("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table'").toInt(); };
         RowSnapshot other;
         QVERIFY(other.take(q.sql, q.binds, &error));
         QCOMPARE(tables(), 2);
@@ -297,10 +316,12 @@ private slots:
         TestEnv env;
         rt().CurUserName = QStringLiteral("测试员");
         rt().IfZeroStock = 0;
-        env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpDw,SpPrice,SpOutPrice,SpCount,SpState) VALUES('P1','笔','支',1,2,0,'启用')");
+        env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
+                 "VALUES('P1','笔','支',1,2,0,'启用')");
         const QStringList units = {"U1", "U2", "U3"};
         for (const QString& u : units)
-            env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,YsMoney,YfMoney) VALUES(?,?,'客户',0,0)", {u, "单位" + u});
+            env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,YsMoney,YfMoney) VALUES(?,?,'客户',0,0)",
+                {u, "单位" + u});
         QRandomGenerator rng(20261213);
         const TBillType trade[] = {btSXCH, btSXTH, btCKJH, btCKTH};
         QHash<TBillType, int> serial;
@@ -330,7 +351,9 @@ private slots:
                 const auto& [busKind, busCode] = posted[rng.bounded(posted.size())];
                 const BillKind& bus = BillKindOf(busKind);
                 b.kind = bus.settledBy;
-                b.header.unitCode = env.scalar(QStringLiteral("SELECT UnitCode FROM %1 WHERE BillCode=?").arg(bus.table), {busCode}).toString();
+                b.header.unitCode
+                    = env.scalar(QStringLiteral("SELECT UnitCode FROM %1 WHERE BillCode=?").arg(bus.table), {busCode})
+                          .toString();
                 BillLine l;
                 l.sh = 1;
                 l.item = busCode;
@@ -363,8 +386,9 @@ private slots:
     {
         TestEnv env;
         for (const QString& text : {QStringLiteral("SX.20261213-00001"), QStringLiteral("O'Brien 商行"),
-                                    QStringLiteral("齐心长尾夹 盒装 YZ-3975"), QString()}) {
-            const QVariant twice = env.scalar(QStringLiteral("SELECT %1 FROM (SELECT ? AS t)").arg(sql::textWidthTwiceExpr("t")), {text});
+                 QStringLiteral("齐心长尾夹 盒装 YZ-3975"), QString()}) {
+            const QVariant twice = env.scalar(
+                QStringLiteral("SELECT %1 FROM (SELECT ? AS t)").arg(sql::textWidthTwiceExpr("t")), {text});
             QCOMPARE(twice.toInt() / 2, TextWidthUnits(text));
         }
     }
@@ -378,7 +402,8 @@ private slots:
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000000) SELECT COUNT(*) FROM n");
         int ticks = 0;
         {
-            SqlProgressGuard watch(env.db(), [&] { return ++ticks < 3; }, 1000);
+            SqlProgressGuard watch(
+                env.db(), [&] { return ++ticks < 3; }, 1000);
             QSqlQuery q(env.db());
             QVERIFY(!q.exec(count));
             QVERIFY(watch.stopped());
@@ -413,7 +438,8 @@ private slots:
             QVERIFY2(p.contains(QStringLiteral("ix%1Date").arg(k.table)), qPrintable(p));
         }
         for (TBillType money : {btSXSK, btCKFK}) {
-            QVERIFY(plan(MoneyBillCountQuery(money, f)).contains(QStringLiteral("ix%1Date").arg(BillKindOf(money).table)));
+            QVERIFY(
+                plan(MoneyBillCountQuery(money, f)).contains(QStringLiteral("ix%1Date").arg(BillKindOf(money).table)));
             const QString p = plan(StatementQuery(money, f));
             for (const BillKind* k : SettledKinds(BillKindOf(money)))
                 QVERIFY2(p.contains(QStringLiteral("ix%1Date").arg(k->table)), qPrintable(p));
@@ -426,7 +452,7 @@ private slots:
         for (const char* t : {"CKJH", "CKTH", "SXCH", "SXTH", "SPRK", "SPCK", "KCPD"}) {
             QVERIFY2(p.contains(QStringLiteral("ix%1Date").arg(t)), qPrintable(p));
             QVERIFY2(pSp.contains(QStringLiteral("ix%1Date").arg(t)) || pSp.contains(QStringLiteral("ix%1_2Sp").arg(t)),
-                     qPrintable(pSp));
+                qPrintable(pSp));
         }
     }
 };

@@ -18,7 +18,8 @@ namespace {
 
 ReportDataSet lines(int count)
 {
-    ReportDataSet ds({QStringLiteral("商品名称"), QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("备注")});
+    ReportDataSet ds(
+        {QStringLiteral("商品名称"), QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("备注")});
     for (int i = 1; i <= count; ++i)
         ds.appendRow({QStringLiteral("商品%1").arg(i), double(i), 1234.5 * i, QString()});
     return ds;
@@ -130,25 +131,25 @@ QStringList pageTexts(ReportEngine& e, int page)
     return out;
 }
 
-
 // The rows of the sales shipment detail report as its window hands them to
 // the printer: the grid's titles, its masks (a quantity under "0.") and its
 // key columns. `stretch` lengthens every code.
 ReportDataSet shipmentDetail(int rows, int stretch)
 {
-    const QStringList titles = {"单据编号", "业务日期", "往来单位简码", "往来单位名称", "经手人", "订货单号", "审核状态",
-                                "商品编码", "商品名称", "规格及型号", "计量单位", "销售数量", "单价", "销售金额", "描述"};
+    const QStringList titles = {"单据编号", "业务日期", "往来单位简码", "往来单位名称", "经手人", "订货单号",
+        "审核状态", "商品编码", "商品名称", "规格及型号", "计量单位", "销售数量", "单价", "销售金额", "描述"};
     ReportDataSet ds(titles);
     const QString more = QString(stretch, QLatin1Char('W'));
     for (int i = 0; i < rows; ++i) {
         const QString day = QDate(2026, 10, 1 + i % 28).toString(QStringLiteral("yyyyMMdd"));
         ds.appendRow({QStringLiteral("SX.%1-%2").arg(day).arg(90000 + i) + more,
-                      QDate(2026, 10, 1 + i % 28).toString(QStringLiteral("yyyy-MM-dd")),
-                      QStringLiteral("KH%1").arg(100000 + i) + more, QStringLiteral("上海浦东新区金桥经济开发区某某贸易有限公司"),
-                      QStringLiteral("欧阳建国"), QStringLiteral("DH.%1-%2").arg(day).arg(80000 + i) + more, QStringLiteral("已审核"),
-                      QStringLiteral("69%1").arg(12345678900LL + i) + more, QStringLiteral("得力0.5mm黑色中性笔（按动式，12支装）"),
-                      QStringLiteral("0.5mm 按动 12支/盒"), QStringLiteral("盒"), 16.0, 1234.5678, 19753.0848,
-                      QStringLiteral("月底前送到二号仓库，收货人电话另行通知")});
+            QDate(2026, 10, 1 + i % 28).toString(QStringLiteral("yyyy-MM-dd")),
+            QStringLiteral("KH%1").arg(100000 + i) + more, QStringLiteral("上海浦东新区金桥经济开发区某某贸易有限公司"),
+            QStringLiteral("欧阳建国"), QStringLiteral("DH.%1-%2").arg(day).arg(80000 + i) + more,
+            QStringLiteral("已审核"), QStringLiteral("69%1").arg(12345678900LL + i) + more,
+            QStringLiteral("得力0.5mm黑色中性笔（按动式，12支装）"), QStringLiteral("0.5mm 按动 12支/盒"),
+            QStringLiteral("盒"), 16.0, 1234.5678, 19753.0848,
+            QStringLiteral("月底前送到二号仓库，收货人电话另行通知")});
     }
     for (const char* key : {"单据编号", "业务日期", "往来单位简码", "订货单号", "商品编码"})
         ds.setKeyField(QString::fromUtf8(key));
@@ -175,24 +176,38 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("master field, current row only") << "[主表.\"BillCode\"]" << "SX.20261201-00002";
-        QTest::newRow("unquoted field, letter case") << "[主表.billcode]" << "SX.20261201-00002";
-        QTest::newRow("value with quotes and brackets")
-            << "客户：[主表.\"TheUnit\"]" << "客户：O'Neil [VIP] 商行";
-        QTest::newRow("SumRow and RecordCount") << "[RecordCount]/[SumRow]" << "3/10";
-        QTest::newRow("sum over detail") << "[SUM(从表.\"金额\")]" << "7407";
-        QTest::newRow("SmallToBig") << "[SmallToBig(1234.5)]" << "壹千贰佰叁拾肆元伍角零分";
-        QTest::newRow("SmallToBig case-insensitive of a sum")
-            << "[smalltobig(SUM(从表.\"金额\"))]" << "柒千肆佰零拾柒元零角零分";
-        QTest::newRow("SmallToBig negative") << "[SmallToBig(-12.3)]" << "负壹拾贰元叁角零分";
-        QTest::newRow("FormatFloat") << "[FormatFloat('#,##0.00', 1234.5)]" << "1,234.50";
-        QTest::newRow("optional decimals") << "[FormatFloat('0.##', 3.5)]|[FormatFloat('0.##', 3)]" << "3.5|3";
-        QTest::newRow("literal with doubled quote") << "['it''s']" << "it's";
-        QTest::newRow("arithmetic and concatenation") << "[1 + 2 * 3]-['a' + 'b']" << "7-ab";
-        QTest::newRow("decimal sum stays exact") << "[0.1 + 0.2]" << "0.3";
-        QTest::newRow("IIF") << "[IIF(RecordCount > 2, '多', '少')]" << "多";
-        QTest::newRow("escaped bracket") << "[[备注]" << "[备注]";
-        QTest::newRow("page numbers") << "第[Page]页 共[TotalPages]页" << "第1页 共1页";
+        QTest::newRow("master field, current row only") << "[主表.\"BillCode\"]"
+                                                        << "SX.20261201-00002";
+        QTest::newRow("unquoted field, letter case") << "[主表.billcode]"
+                                                     << "SX.20261201-00002";
+        QTest::newRow("value with quotes and brackets") << "客户：[主表.\"TheUnit\"]"
+                                                        << "客户：O'Neil [VIP] 商行";
+        QTest::newRow("SumRow and RecordCount") << "[RecordCount]/[SumRow]"
+                                                << "3/10";
+        QTest::newRow("sum over detail") << "[SUM(从表.\"金额\")]"
+                                         << "7407";
+        QTest::newRow("SmallToBig") << "[SmallToBig(1234.5)]"
+                                    << "壹千贰佰叁拾肆元伍角零分";
+        QTest::newRow("SmallToBig case-insensitive of a sum") << "[smalltobig(SUM(从表.\"金额\"))]"
+                                                              << "柒千肆佰零拾柒元零角零分";
+        QTest::newRow("SmallToBig negative") << "[SmallToBig(-12.3)]"
+                                             << "负壹拾贰元叁角零分";
+        QTest::newRow("FormatFloat") << "[FormatFloat('#,##0.00', 1234.5)]"
+                                     << "1,234.50";
+        QTest::newRow("optional decimals") << "[FormatFloat('0.##', 3.5)]|[FormatFloat('0.##', 3)]"
+                                           << "3.5|3";
+        QTest::newRow("literal with doubled quote") << "['it''s']"
+                                                    << "it's";
+        QTest::newRow("arithmetic and concatenation") << "[1 + 2 * 3]-['a' + 'b']"
+                                                      << "7-ab";
+        QTest::newRow("decimal sum stays exact") << "[0.1 + 0.2]"
+                                                 << "0.3";
+        QTest::newRow("IIF") << "[IIF(RecordCount > 2, '多', '少')]"
+                             << "多";
+        QTest::newRow("escaped bracket") << "[[备注]"
+                                         << "[备注]";
+        QTest::newRow("page numbers") << "第[Page]页 共[TotalPages]页"
+                                      << "第1页 共1页";
     }
     void evaluates()
     {
@@ -230,14 +245,22 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("unknown field") << "[从表.\"单价\"]" << "未知字段 从表.\"单价\"";
-        QTest::newRow("unknown source") << "[明细.\"单价\"]" << "未知的数据源“明细”";
-        QTest::newRow("unknown variable") << "[CompanyTel]" << "未知变量“CompanyTel”";
-        QTest::newRow("unknown function") << "[Money2Words(1)]" << "未知函数“MONEY2WORDS”";
-        QTest::newRow("wrong argument count") << "[SmallToBig(1, 2)]" << "SMALLTOBIG 需要 1 个参数";
-        QTest::newRow("unclosed bracket") << "合计 [SUM(从表.\"金额\")" << "没有对应的“]”";
-        QTest::newRow("bad syntax") << "[1 +]" << "表达式不完整";
-        QTest::newRow("unclosed parenthesis") << "[SUM(从表.\"金额\"]" << "此处应为“)”";
+        QTest::newRow("unknown field") << "[从表.\"单价\"]"
+                                       << "未知字段 从表.\"单价\"";
+        QTest::newRow("unknown source") << "[明细.\"单价\"]"
+                                        << "未知的数据源“明细”";
+        QTest::newRow("unknown variable") << "[CompanyTel]"
+                                          << "未知变量“CompanyTel”";
+        QTest::newRow("unknown function") << "[Money2Words(1)]"
+                                          << "未知函数“MONEY2WORDS”";
+        QTest::newRow("wrong argument count") << "[SmallToBig(1, 2)]"
+                                              << "SMALLTOBIG 需要 1 个参数";
+        QTest::newRow("unclosed bracket") << "合计 [SUM(从表.\"金额\")"
+                                          << "没有对应的“]”";
+        QTest::newRow("bad syntax") << "[1 +]"
+                                    << "表达式不完整";
+        QTest::newRow("unclosed parenthesis") << "[SUM(从表.\"金额\"]"
+                                              << "此处应为“)”";
         const QString tooDeep = QStringLiteral("嵌套超过 200 层");
         QTest::newRow("4000 nested parentheses") << deep("(", "1", ")") << tooDeep;
         QTest::newRow("4000 nested calls") << deep("Abs(", "1", ")") << tooDeep;
@@ -292,7 +315,7 @@ private slots:
         const QStringList files = QDir(dir).entryList({QStringLiteral("*.fr3")});
         for (int kind = 0; kind < kPrintKindCount; ++kind)
             QVERIFY2(files.contains(QFileInfo(ReportFileName(*PrintKind::fromNumber(kind))).fileName()),
-                     qPrintable(ReportFileName(*PrintKind::fromNumber(kind))));
+                qPrintable(ReportFileName(*PrintKind::fromNumber(kind))));
         QCOMPARE(files.size(), kPrintKindCount + 1);
         for (const QString& f : files) {
             const ReportTemplate t = ReportTemplate::load(dir + f);
@@ -411,11 +434,12 @@ private slots:
         const QString company = QStringLiteral("杭州岚序文具商行");
         QTest::newRow("btCKJH") << int(btCKJH) << "JH.20261201-00001"
                                 << QStringList{company, "采购入库单", "宁波得力文具有限公司", "A4 复印纸 70g",
-                                               "1,480.00", "2,103.80", "贰千壹佰零拾叁元捌角零分", "DD-1205"};
+                                       "1,480.00", "2,103.80", "贰千壹佰零拾叁元捌角零分", "DD-1205"};
         QTest::newRow("btCKTH") << int(btCKTH) << "TH.20261203-00001"
                                 << QStringList{company, "采购退货单", "漏墨", "伍拾柒元零角零分"};
         QTest::newRow("btSXCH") << int(btSXCH) << "SX.20261205-00001"
-                                << QStringList{"销售出货单", "杭州明德中学", "K35", "319.60", "壹千叁佰叁拾玖元陆角零分"};
+                                << QStringList{
+                                       "销售出货单", "杭州明德中学", "K35", "319.60", "壹千叁佰叁拾玖元陆角零分"};
         QTest::newRow("btSXTH") << int(btSXTH) << "ST.20261207-00001"
                                 << QStringList{"销售退货单", "西湖区实验小学", "颜色不对"};
         QTest::newRow("btSPRK") << int(btSPRK) << "RK.20261208-00001"
@@ -443,7 +467,8 @@ private slots:
         ReportDataSet master, detail;
         LoadBillData(TBillType(kind), QStringLiteral("  ") + code + QStringLiteral(" "), master, detail);
         ReportEngine e;
-        e.loadTemplate(BillFixtures::sourceDir() + QStringLiteral("/resources/stage/") + ReportFileName(TBillType(kind)));
+        e.loadTemplate(
+            BillFixtures::sourceDir() + QStringLiteral("/resources/stage/") + ReportFileName(TBillType(kind)));
         e.setDataSet(ReportEngine::kMaster, master, true);
         e.setDataSet(ReportEngine::kDetail, detail, false);
         SetStandardReportVariables(e, detail.rowCount());
@@ -519,7 +544,8 @@ private slots:
         const QString second = BillFixtures::pdfText(pdf, 2);
         QVERIFY(second.contains(code));
         QVERIFY(second.contains(QStringLiteral("商品名称")));
-        QVERIFY2(second.contains(QRegularExpression(QStringLiteral("第\\s*2\\s*页\\s*/\\s*共\\s*%1\\s*页").arg(pages))), qPrintable(second));
+        QVERIFY2(second.contains(QRegularExpression(QStringLiteral("第\\s*2\\s*页\\s*/\\s*共\\s*%1\\s*页").arg(pages))),
+            qPrintable(second));
         const QString last = BillFixtures::pdfText(pdf, pages);
         QVERIFY(last.contains(QStringLiteral("测试商品100")));
         QVERIFY(last.contains(QStringLiteral("1,000.00")));
@@ -536,9 +562,12 @@ private slots:
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("words");
         QTest::addColumn<int>("lastPageLines");
-        QTest::newRow("11 lines") << 11 << QStringList{"100.00"} << "110.00" << "壹佰壹拾零元零角零分" << 1;
-        QTest::newRow("25 lines") << 25 << QStringList{"130.00", "110.00"} << "250.00" << "贰佰伍拾零元零角零分" << 1;
-        QTest::newRow("10 lines fill one sheet") << 10 << QStringList{} << "100.00" << "壹佰零拾零元零角零分" << 10;
+        QTest::newRow("11 lines") << 11 << QStringList{"100.00"} << "110.00"
+                                  << "壹佰壹拾零元零角零分" << 1;
+        QTest::newRow("25 lines") << 25 << QStringList{"130.00", "110.00"} << "250.00"
+                                  << "贰佰伍拾零元零角零分" << 1;
+        QTest::newRow("10 lines fill one sheet") << 10 << QStringList{} << "100.00"
+                                                 << "壹佰零拾零元零角零分" << 10;
     }
     void multiPageBillsCarryPageSubtotals()
     {
@@ -558,7 +587,7 @@ private slots:
         for (int p = 1; p < pages; ++p) {
             const QString text = BillFixtures::pdfText(pdf, p);
             QVERIFY2(text.contains(QRegularExpression(QStringLiteral("本页小计.*%1.*续下页").arg(pageSums[p - 1]))),
-                     qPrintable(text));
+                qPrintable(text));
             QVERIFY(!text.contains(total));
             QVERIFY(!text.contains(words));
         }
@@ -581,15 +610,23 @@ private slots:
         QTest::addColumn<bool>("wrap");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("notShown");
-        QTest::newRow("amount shrinks") << "[123456789.12]" << "#,##0.00" << 20.0 << false << "123,456,789.12" << "...";
-        QTest::newRow("amount narrowed below the least size")
-            << "[123456789.12]" << "#,##0.00" << 9.0 << false << "123,456,789.12" << "...";
-        QTest::newRow("number without a mask") << "[SUM(从表.\"金额\") * 1000000]" << "" << 10.0 << false
-                                             << "7407000000" << "...";
-        QTest::newRow("text is cut") << "[主表.\"TheUnit\"]" << "" << 12.0 << false << "..." << "商行";
-        QTest::newRow("text with a number is cut") << "合计：[SUM(从表.\"金额\") * 1000000]" << "" << 14.0 << false
-                                                 << "..." << "7407000000";
-        QTest::newRow("text wraps") << "[主表.\"TheUnit\"] 华东仓库" << "" << 30.0 << true << "O'Neil[VIP]商行华东仓库"
+        QTest::newRow("amount shrinks") << "[123456789.12]"
+                                        << "#,##0.00" << 20.0 << false << "123,456,789.12"
+                                        << "...";
+        QTest::newRow("amount narrowed below the least size") << "[123456789.12]"
+                                                              << "#,##0.00" << 9.0 << false << "123,456,789.12"
+                                                              << "...";
+        QTest::newRow("number without a mask") << "[SUM(从表.\"金额\") * 1000000]"
+                                               << "" << 10.0 << false << "7407000000"
+                                               << "...";
+        QTest::newRow("text is cut") << "[主表.\"TheUnit\"]"
+                                     << "" << 12.0 << false << "..."
+                                     << "商行";
+        QTest::newRow("text with a number is cut") << "合计：[SUM(从表.\"金额\") * 1000000]"
+                                                   << "" << 14.0 << false << "..."
+                                                   << "7407000000";
+        QTest::newRow("text wraps") << "[主表.\"TheUnit\"] 华东仓库"
+                                    << "" << 30.0 << true << "O'Neil[VIP]商行华东仓库"
                                     << "...";
     }
     void textsFitTheirBoxes()
@@ -667,8 +704,11 @@ private slots:
                 shrunk = shrunk || cell.font.size < size - 0.01;
                 for (int dpi : {300, 600, 1200})
                     QVERIFY2(printedWidth(cell, dpi) <= cell.rect.width() - inset,
-                             qPrintable(QStringLiteral("%1 at %2 dpi: %3 mm in %4 mm")
-                                            .arg(cell.text).arg(dpi).arg(printedWidth(cell, dpi)).arg(cell.rect.width() - inset)));
+                        qPrintable(QStringLiteral("%1 at %2 dpi: %3 mm in %4 mm")
+                                       .arg(cell.text)
+                                       .arg(dpi)
+                                       .arg(printedWidth(cell, dpi))
+                                       .arg(cell.rect.width() - inset)));
                 QVERIFY(cell.number); // a coarse screen's preview shrinks it rather than cut it
                 QVERIFY(cell.rect.right() <= e.pageSize().width() - e.reportTemplate().marginRight + 0.01);
             }
@@ -707,7 +747,7 @@ private slots:
         QCOMPARE(int(layout.orientation()), orientation);
         const QRectF full = layout.fullRect(QPageLayout::Millimeter);
         QVERIFY2(std::abs(full.width() - page.width()) < 0.5 && std::abs(full.height() - page.height()) < 0.5,
-                 qPrintable(QStringLiteral("%1 x %2").arg(full.width()).arg(full.height())));
+            qPrintable(QStringLiteral("%1 x %2").arg(full.width()).arg(full.height())));
         QCOMPARE(layout.margins(QPageLayout::Millimeter), QMarginsF());
     }
 
@@ -719,10 +759,10 @@ private slots:
         const QString code = QStringLiteral("SX.20261221-00001");
         env.exec(QStringLiteral("INSERT INTO SXCH(BillCode,dDate,SXMan,UnitCode,TheUnit,BillMoney,IsSH,OperMan) "
                                 "VALUES(?,'2026-12-21','刘芳','KH001','杭州明德中学',1480.3,0,'超级管理员')"),
-                 {code});
+            {code});
         env.exec(QStringLiteral("INSERT INTO SXCH_2(BillCode,SH,SpCode,SpName,SpDw,SpQty,SpPrice,SpMoney) VALUES"
                                 "(?,1,'P1','回形针','盒',2.375,0.125,0.3),(?,2,'P2','复印纸','包',80,18.5,1480)"),
-                 {code, code});
+            {code, code});
         ReportDataSet master, detail;
         LoadBillData(btSXCH, code, master, detail);
         ReportEngine e;
@@ -769,8 +809,9 @@ private slots:
         const QString pdf = dir.filePath(QStringLiteral("cli.pdf"));
         auto run = [&](const QString& kind, const QString& code, QString* err = nullptr) {
             QProcess p;
-            p.start(exe, {QStringLiteral("--home"), env.home(), QStringLiteral("--set"), QStringLiteral("默认账套"),
-                          QStringLiteral("--report"), kind, QStringLiteral("--bill"), code, QStringLiteral("--pdf"), pdf});
+            p.start(exe,
+                {QStringLiteral("--home"), env.home(), QStringLiteral("--set"), QStringLiteral("默认账套"),
+                    QStringLiteral("--report"), kind, QStringLiteral("--bill"), code, QStringLiteral("--pdf"), pdf});
             p.waitForFinished(60000);
             if (err)
                 *err = QString::fromLocal8Bit(p.readAllStandardError());
@@ -795,7 +836,8 @@ private slots:
         f.write(xml);
         f.close();
         QCOMPARE(run(QStringLiteral("btZCDJ"), QStringLiteral("ZC.20261212-00001"), &err), 1);
-        QVERIFY2(err.contains(QStringLiteral("支出单.fr3")) && err.contains(QStringLiteral("嵌套超过 200 层")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("支出单.fr3")) && err.contains(QStringLiteral("嵌套超过 200 层")),
+            qPrintable(err));
         QFile::remove(file);
         QCOMPARE(run(QStringLiteral("btZCDJ"), QStringLiteral("ZC.20261212-00001"), &err), 1);
         QVERIFY(err.contains(QStringLiteral("支出单.fr3")));

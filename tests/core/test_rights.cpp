@@ -47,13 +47,12 @@ private slots:
         env.exec(ins, {"u2", 900, 0, "mmCKJH", 1, 1});
         env.exec(ins, {"u2", 901, 900, "btnView", 0, 1});
 
-        QCOMPARE(describe(MenuRights(env.db(), QStringLiteral("u1"))),
-                 QStringList({"mmCKJH=1", "mmCKJH=0"}));
+        QCOMPARE(describe(MenuRights(env.db(), QStringLiteral("u1"))), QStringList({"mmCKJH=1", "mmCKJH=0"}));
         // Both u1 rows named mmCKJH are parents; children of either count.
         QCOMPARE(describe(ModuleRights(env.db(), QStringLiteral("u1"), QStringLiteral("mmckjh"))),
-                 QStringList({"btnAdd=2", " btnDel =0", "btnMod=1"}));
+            QStringList({"btnAdd=2", " btnDel =0", "btnMod=1"}));
         QCOMPARE(describe(ModuleRights(env.db(), QStringLiteral("u2"), QStringLiteral("mmCKJH"))),
-                 QStringList({"btnView=1"}));
+            QStringList({"btnView=1"}));
         QVERIFY(ModuleRights(env.db(), QStringLiteral("nobody"), QStringLiteral("mmCKJH")).isEmpty());
         // The name is a value, never SQL text.
         QVERIFY(ModuleRights(env.db(), QStringLiteral("u1"), QStringLiteral("x' OR '1'='1")).isEmpty());
@@ -63,7 +62,7 @@ private slots:
     // switched off, whichever window asks; rights that cannot be read deny.
     void postingNeedsThePostRight_data()
     {
-        QTest::addColumn<int>("canPost");   // CanPop of btnSh; -1: no row
+        QTest::addColumn<int>("canPost"); // CanPop of btnSh; -1: no row
         QTest::addColumn<int>("canUnpost"); // CanPop of btnNoSh; -1: no row
         QTest::addColumn<bool>("unreadable");
         QTest::addColumn<bool>("posts");
@@ -147,16 +146,26 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("other case") << false << "PassWord" << "pASSwORD" << true;
-        QTest::newRow("blanks and case") << false << " Ab1~ " << "aB1~" << true;
-        QTest::newRow("beyond ASCII") << false << "ÄÖÜ密码" << "äöü密码" << true;
-        QTest::newRow("different") << false << "PassWord" << "PassWort" << false;
-        QTest::newRow("inner blank counts") << false << "pass word" << "password" << false;
-        QTest::newRow("empty") << false << "" << "  " << true;
-        QTest::newRow("old hash, same text") << true << "PassWord" << " PassWord " << true;
-        QTest::newRow("old hash, lower case") << true << "password" << "PASSWORD" << true;
-        QTest::newRow("old hash of empty") << true << "" << "" << true;
-        QTest::newRow("old hash, other text") << true << "PassWord" << "Password1" << false;
+        QTest::newRow("other case") << false << "PassWord"
+                                    << "pASSwORD" << true;
+        QTest::newRow("blanks and case") << false << " Ab1~ "
+                                         << "aB1~" << true;
+        QTest::newRow("beyond ASCII") << false << "ÄÖÜ密码"
+                                      << "äöü密码" << true;
+        QTest::newRow("different") << false << "PassWord"
+                                   << "PassWort" << false;
+        QTest::newRow("inner blank counts") << false << "pass word"
+                                            << "password" << false;
+        QTest::newRow("empty") << false << ""
+                               << "  " << true;
+        QTest::newRow("old hash, same text") << true << "PassWord"
+                                             << " PassWord " << true;
+        QTest::newRow("old hash, lower case") << true << "password"
+                                              << "PASSWORD" << true;
+        QTest::newRow("old hash of empty") << true << ""
+                                           << "" << true;
+        QTest::newRow("old hash, other text") << true << "PassWord"
+                                              << "Password1" << false;
     }
     void passwordsMatchWithoutLetterCase()
     {
@@ -170,8 +179,8 @@ private slots:
             const QByteArray utf8 = stored.trimmed().toUtf8();
             char out[crypto_pwhash_STRBYTES];
             QCOMPARE(crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                       crypto_pwhash_MEMLIMIT_INTERACTIVE),
-                     0);
+                         crypto_pwhash_MEMLIMIT_INTERACTIVE),
+                0);
             hash = QString::fromLatin1(out);
         } else {
             hash = HashPassword(stored);
@@ -182,7 +191,8 @@ private slots:
     void builtInOperatorStartsWithEmptyPassword()
     {
         TestEnv env;
-        const QString stored = env.scalar(QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='admin'")).toString();
+        const QString stored
+            = env.scalar(QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='admin'")).toString();
         QVERIFY(VerifyPassword(QString(), stored));
         QVERIFY(!VerifyPassword(QStringLiteral("admin"), stored));
     }

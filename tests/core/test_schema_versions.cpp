@@ -106,7 +106,8 @@ private slots:
         TestEnv env(TestEnv::Data::Template, false);
         {
             QSqlDatabase db = OpenDatabaseFile(env.setPath(), QStringLiteral("future"));
-            QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE LxSchema SET Version=%1").arg(LatestSchemaVersion() + 1)));
+            QVERIFY(
+                QSqlQuery(db).exec(QStringLiteral("UPDATE LxSchema SET Version=%1").arg(LatestSchemaVersion() + 1)));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("future"));

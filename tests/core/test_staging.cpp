@@ -18,8 +18,7 @@ QByteArray digest(const QString& path)
 
 int stage(const QString& dir)
 {
-    return QProcess::execute(QStringLiteral(LANXU_MKDATA),
-                             {"--stage", dir, "--set-password", "guard-42"});
+    return QProcess::execute(QStringLiteral(LANXU_MKDATA), {"--stage", dir, "--set-password", "guard-42"});
 }
 } // namespace
 

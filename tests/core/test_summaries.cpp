@@ -44,11 +44,12 @@ void insertSales(const TestEnv& env)
     };
     for (const Bill& b : bills) {
         const QString t = QLatin1String(b.table);
-        env.exec(head.arg(t), {b.code, b.date, QString::fromUtf8(b.man), b.unit,
-                               QStringLiteral("客户") + QLatin1String(b.unit), b.money, b.posted, b.over});
+        env.exec(head.arg(t),
+            {b.code, b.date, QString::fromUtf8(b.man), b.unit, QStringLiteral("客户") + QLatin1String(b.unit), b.money,
+                b.posted, b.over});
         env.exec(line.arg(t + QStringLiteral("_2")),
-                 {b.code, 1, b.sp, QStringLiteral("商品") + QLatin1String(b.sp), QStringLiteral("规格") + QLatin1String(b.sp),
-                  b.qty, b.money / b.qty, b.money});
+            {b.code, 1, b.sp, QStringLiteral("商品") + QLatin1String(b.sp),
+                QStringLiteral("规格") + QLatin1String(b.sp), b.qty, b.money / b.qty, b.money});
     }
 }
 
@@ -103,15 +104,15 @@ private slots:
         QTest::newRow("day returns negated") << day << true << march() << QStringList{"2026-03-10|-1|-10"};
         QTest::newRow("day posted only") << day << false << march(PostedFilter::Posted)
                                          << QStringList{"2026-03-10|3|30", "2026-03-15|4|0.05", "2026-03-31|1|12.3456"};
-        QTest::newRow("day drafts only") << day << false << march(PostedFilter::Drafts) << QStringList{"2026-03-10|2|25"};
+        QTest::newRow("day drafts only") << day << false << march(PostedFilter::Drafts)
+                                         << QStringList{"2026-03-10|2|25"};
 
         ReportFilter settled = march();
         settled.over = true;
         QTest::newRow("settled") << day << false << settled << QStringList{"2026-03-15|4|0.05"};
         ReportFilter open = march();
         open.over = false;
-        QTest::newRow("not settled") << day << false << open
-                                     << QStringList{"2026-03-10|5|55", "2026-03-31|1|12.3456"};
+        QTest::newRow("not settled") << day << false << open << QStringList{"2026-03-10|5|55", "2026-03-31|1|12.3456"};
         ReportFilter narrow = march();
         narrow.unitCode = QStringLiteral("KH001");
         narrow.man = QStringLiteral("刘芳");
@@ -129,11 +130,12 @@ private slots:
         all.posted = PostedFilter::All;
         QTest::newRow("months") << int(SummaryKind::Month) << false << all
                                 << QStringList{"2025-12|2|20", "2026-02|1|10", "2026-03|10|67.3956", "2026-04|9|90"};
-        QTest::newRow("years") << int(SummaryKind::Year) << false << all << QStringList{"2025|2|20", "2026|20|167.3956"};
+        QTest::newRow("years") << int(SummaryKind::Year) << false << all
+                               << QStringList{"2025|2|20", "2026|20|167.3956"};
         QTest::newRow("customers") << int(SummaryKind::Customer) << false << march()
                                    << QStringList{"KH001|客户KH001|7|30.05", "KH002|客户KH002|3|37.3456"};
-        QTest::newRow("customer returns") << int(SummaryKind::Customer) << true << march()
-                                          << QStringList{"KH001|客户KH001|-1|-10"};
+        QTest::newRow("customer returns")
+            << int(SummaryKind::Customer) << true << march() << QStringList{"KH001|客户KH001|-1|-10"};
     }
     void figures()
     {
@@ -179,15 +181,18 @@ private slots:
         QTest::addColumn<QDate>("to");
         const QDate none(2026, 5, 31);
         QTest::newRow("本月") << "本月" << QDate(2024, 2, 10) << none << QDate(2024, 2, 1) << QDate(2024, 2, 29);
-        QTest::newRow("近2月 in January") << "近2月" << QDate(2011, 1, 15) << none << QDate(2010, 12, 1) << QDate(2011, 1, 31);
-        QTest::newRow("近6月 in March") << "近6月" << QDate(2011, 3, 2) << none << QDate(2010, 10, 1) << QDate(2011, 3, 31);
-        QTest::newRow("近6月 in August") << "近6月" << QDate(2011, 8, 20) << none << QDate(2011, 3, 1) << QDate(2011, 8, 31);
-        QTest::newRow("上月 from January shown") << "上月" << QDate(2026, 7, 1) << QDate(2026, 1, 31)
-                                                << QDate(2025, 12, 1) << QDate(2025, 12, 31);
-        QTest::newRow("下月 from December shown") << "下月" << QDate(2026, 7, 1) << QDate(2025, 12, 31)
-                                                 << QDate(2026, 1, 1) << QDate(2026, 1, 31);
-        QTest::newRow("下月 into February") << "下月" << QDate(2026, 7, 1) << QDate(2024, 1, 31)
-                                           << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+        QTest::newRow("近2月 in January")
+            << "近2月" << QDate(2011, 1, 15) << none << QDate(2010, 12, 1) << QDate(2011, 1, 31);
+        QTest::newRow("近6月 in March") << "近6月" << QDate(2011, 3, 2) << none << QDate(2010, 10, 1)
+                                        << QDate(2011, 3, 31);
+        QTest::newRow("近6月 in August") << "近6月" << QDate(2011, 8, 20) << none << QDate(2011, 3, 1)
+                                         << QDate(2011, 8, 31);
+        QTest::newRow("上月 from January shown")
+            << "上月" << QDate(2026, 7, 1) << QDate(2026, 1, 31) << QDate(2025, 12, 1) << QDate(2025, 12, 31);
+        QTest::newRow("下月 from December shown")
+            << "下月" << QDate(2026, 7, 1) << QDate(2025, 12, 31) << QDate(2026, 1, 1) << QDate(2026, 1, 31);
+        QTest::newRow("下月 into February")
+            << "下月" << QDate(2026, 7, 1) << QDate(2024, 1, 31) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
         QTest::newRow("今年") << "今年" << QDate(2026, 7, 1) << none << QDate(2026, 1, 1) << QDate(2026, 12, 31);
         QTest::newRow("上半年") << "上半年" << QDate(2026, 9, 1) << none << QDate(2026, 1, 1) << QDate(2026, 6, 30);
         QTest::newRow("下半年") << "下半年" << QDate(2026, 3, 1) << none << QDate(2026, 7, 1) << QDate(2026, 12, 31);
@@ -238,7 +243,6 @@ private slots:
         QVERIFY(!MonthPreset(QStringLiteral("近3月"), today, today));
     }
 };
-
 
 QTEST_GUILESS_MAIN(TestSummaries)
 #include "test_summaries.moc"

@@ -41,13 +41,15 @@ private slots:
     {
         TestEnv env;
         rt().CurUserName = QStringLiteral("测试员");
-        env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpCount,SpState) VALUES('P1','中性笔',0,'启用'),('P2','复印纸',0,'启用')");
+        env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpCount,SpState) "
+                 "VALUES('P1','中性笔',0,'启用'),('P2','复印纸',0,'启用')");
         constexpr int perCounter = 40;
         for (const char* counterName : {"A", "B"})
             for (int n = 1; n <= perCounter; ++n) {
                 Bill b;
                 b.kind = btSPRK;
-                b.header.code = QStringLiteral("RK.%1-%2").arg(QLatin1String(counterName)).arg(n, 3, 10, QLatin1Char('0'));
+                b.header.code
+                    = QStringLiteral("RK.%1-%2").arg(QLatin1String(counterName)).arg(n, 3, 10, QLatin1Char('0'));
                 b.header.date = QDate(2026, 12, 13);
                 b.header.man = QStringLiteral("张伟");
                 for (int sh = 1; sh <= 2; ++sh) {
@@ -72,7 +74,8 @@ private slots:
         QVERIFY2(waitForLine(*b, "done", outB, 120000), outB.constData());
         // Backup, restore and initialization need the books alone: refused
         // while the other counter has them open, and nothing replaced.
-        const RestoreResult refused = RestoreAccountSet(env.data(), TestEnv::templateFile(), env.home() + QStringLiteral("Backup"));
+        const RestoreResult refused
+            = RestoreAccountSet(env.data(), TestEnv::templateFile(), env.home() + QStringLiteral("Backup"));
         QVERIFY(!refused.ok);
         QCOMPARE(refused.error, BooksInUseText());
         QVERIFY(refused.safetyCopy.isEmpty());

@@ -155,8 +155,9 @@ private slots:
         QCOMPARE(frm.result(), int(QDialog::Rejected));
         QCOMPARE(prompt.shown.size(), 1);
         QCOMPARE(prompt.shown[0].caption, QStringLiteral("错误提示"));
-        QVERIFY2(prompt.lastText().startsWith(QStringLiteral("打印失败，调用打印进程出错，错误信息：打印机“LanxuPDF”没有接收打印任务：")),
-                 qPrintable(prompt.lastText()));
+        QVERIFY2(prompt.lastText().startsWith(
+                     QStringLiteral("打印失败，调用打印进程出错，错误信息：打印机“LanxuPDF”没有接收打印任务：")),
+            qPrintable(prompt.lastText()));
     }
 };
 

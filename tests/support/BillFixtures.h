@@ -52,12 +52,11 @@ inline QString insertLongBill(const TestEnv& env, int lines)
     const QString code = QStringLiteral("SX.20261220-00001");
     env.exec(QStringLiteral("INSERT INTO SXCH(BillCode,dDate,SXMan,UnitCode,TheUnit,BillMoney,IsSH,OperMan) "
                             "VALUES(?,'2026-12-20','刘芳','KH003','浙江恒通贸易有限公司',?,0,'超级管理员')"),
-             {code, lines * 10.0});
+        {code, lines * 10.0});
     for (int i = 1; i <= lines; ++i)
         env.exec(QStringLiteral("INSERT INTO SXCH_2(BillCode,SH,SpCode,SpName,SpDw,SpQty,SpPrice,SpMoney) "
                                 "VALUES(?,?,?,?,'支',1,10,10)"),
-                 {code, i, QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')),
-                  QStringLiteral("测试商品%1").arg(i)});
+            {code, i, QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("测试商品%1").arg(i)});
     return code;
 }
 

@@ -15,7 +15,8 @@ inline QString DumpBooks(const QSqlDatabase& db, const QStringList& only = {})
     QStringList tables = only;
     if (tables.isEmpty()) {
         QSqlQuery t(db);
-        if (!t.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name")))
+        if (!t.exec(QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name")))
             qFatal("cannot list tables");
         while (t.next())
             tables << t.value(0).toString();
@@ -31,9 +32,9 @@ inline QString DumpBooks(const QSqlDatabase& db, const QStringList& only = {})
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i) {
                 const QVariant v = q.value(i);
-                cells << (v.isNull() ? QStringLiteral("∅")
-                          : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
-                                                              : v.toString());
+                cells << (v.isNull()                      ? QStringLiteral("∅")
+                        : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                          : v.toString());
             }
             rows << cells.join(QLatin1Char('|'));
         }

@@ -27,8 +27,8 @@ namespace crashbooks {
 
 struct Outcome {
     int kills = 0;
-    qint64 changes = 0;    // committed changes the children reported
-    QString failure;       // empty when every kill left sound books
+    qint64 changes = 0; // committed changes the children reported
+    QString failure; // empty when every kill left sound books
 };
 
 // A small generated set at HOME/data/crash.MDB (HOME made fresh under `root`).
@@ -61,14 +61,16 @@ inline QString Inspect(const QString& file)
             problem = QStringLiteral("the set does not open");
         } else {
             QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok"))
+            if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next()
+                || q.value(0).toString() != QLatin1String("ok"))
                 problem = QStringLiteral("integrity_check: ") + q.value(0).toString();
             q.finish();
             if (problem.isEmpty()) {
                 try {
                     const BooksCheckResult r = CheckBooks(db, 0);
                     if (!r.ok())
-                        problem = QStringLiteral("books check: ") + r.disagreements.mid(0, 5).join(QStringLiteral(" / "));
+                        problem
+                            = QStringLiteral("books check: ") + r.disagreements.mid(0, 5).join(QStringLiteral(" / "));
                 } catch (const LxError& e) {
                     problem = QStringLiteral("books check failed: ") + e.message();
                 }
@@ -83,7 +85,7 @@ inline QString Inspect(const QString& file)
 // `kills` runs of the child on the set under `home`, each killed after a
 // random 0 to maxDelayMs once it is ready; stops at the first problem.
 inline Outcome KillRepeatedly(const QString& child, const QString& home, int kills, quint64 seed, int maxDelayMs,
-                              const std::function<void(int)>& progress = {})
+    const std::function<void(int)>& progress = {})
 {
     Outcome out;
     std::mt19937_64 rng(seed);
@@ -95,8 +97,9 @@ inline Outcome KillRepeatedly(const QString& child, const QString& home, int kil
         while (!said.contains("ready\n") && p.waitForReadyRead(20000))
             said += p.readAllStandardOutput();
         if (!said.contains("ready\n")) {
-            out.failure = QStringLiteral("run %1: the child did not start: %2 %3").arg(i).arg(QString::fromLocal8Bit(said),
-                                                                                      QString::fromLocal8Bit(p.readAllStandardError()));
+            out.failure = QStringLiteral("run %1: the child did not start: %2 %3")
+                              .arg(i)
+                              .arg(QString::fromLocal8Bit(said), QString::fromLocal8Bit(p.readAllStandardError()));
             p.kill();
             p.waitForFinished();
             return out;
@@ -104,7 +107,9 @@ inline Outcome KillRepeatedly(const QString& child, const QString& home, int kil
         // The program commits with synchronous=FULL (2); anything less could
         // lose a commit that was reported done.
         if (!said.contains("synchronous=2\n")) {
-            out.failure = QStringLiteral("run %1: the child's connection is not synchronous=FULL: %2").arg(i).arg(QString::fromLocal8Bit(said));
+            out.failure = QStringLiteral("run %1: the child's connection is not synchronous=FULL: %2")
+                              .arg(i)
+                              .arg(QString::fromLocal8Bit(said));
             p.kill();
             p.waitForFinished();
             return out;
@@ -116,7 +121,9 @@ inline Outcome KillRepeatedly(const QString& child, const QString& home, int kil
         out.changes += said.count('.');
         ++out.kills;
         if (p.exitStatus() != QProcess::CrashExit) {
-            out.failure = QStringLiteral("run %1: the child ended by itself: %2").arg(i).arg(QString::fromLocal8Bit(p.readAllStandardError()));
+            out.failure = QStringLiteral("run %1: the child ended by itself: %2")
+                              .arg(i)
+                              .arg(QString::fromLocal8Bit(p.readAllStandardError()));
             return out;
         }
         const QString problem = Inspect(file);

@@ -36,7 +36,7 @@ QString key(const QString& code)
 // libraries, and a seed must give the same operations everywhere.
 class Rng {
 public:
-    explicit Rng(quint64 seed) : m_engine(seed) {}
+    explicit Rng(quint64 seed) : m_engine(seed) { }
     int below(int n) { return n <= 1 ? 0 : int(m_engine() % quint64(n)); }
     bool chance(int percent) { return below(100) < percent; }
     template <typename T> const T& pick(const QList<T>& v) { return v[below(int(v.size()))]; }
@@ -261,7 +261,8 @@ struct Model {
             return true;
         case Op::DeleteUnit: {
             auto u = units.find(code);
-            if (u == units.end() || !u->ys.isZero() || !u->yf.isZero() || u->state != TradingUnits::kStopped || namedOnHeaders(code))
+            if (u == units.end() || !u->ys.isZero() || !u->yf.isZero() || u->state != TradingUnits::kStopped
+                || namedOnHeaders(code))
                 return false;
             units.erase(u);
             return true;
@@ -278,7 +279,7 @@ namespace {
 
 class Drawer {
 public:
-    explicit Drawer(quint64 seed) : m_rng(seed) {}
+    explicit Drawer(quint64 seed) : m_rng(seed) { }
 
     Op draw(const Model& m)
     {
@@ -287,12 +288,14 @@ public:
             (it->posted ? posted : drafts) << it.key();
         const int n = int(m.bills.size());
         const int weights[] = {
-            n < 15 ? 30 : n < 35 ? 14 : 3, // create
-            8,                              // edit
-            n > 25 ? 16 : 6,                // delete
-            28,                             // post
-            n > 25 ? 22 : 12,               // unpost
-            6,                              // master data
+            n < 15       ? 30
+                : n < 35 ? 14
+                         : 3, // create
+            8, // edit
+            n > 25 ? 16 : 6, // delete
+            28, // post
+            n > 25 ? 22 : 12, // unpost
+            6, // master data
         };
         int roll = m_rng.below(std::accumulate(std::begin(weights), std::end(weights), 0));
         int choice = 0;
@@ -325,7 +328,8 @@ private:
 
     QString quantityText(bool signedQty)
     {
-        Money q = m_rng.chance(25) ? Money::fromRaw(1 + m_rng.below(300000)) : Money::fromRaw(qint64(1 + m_rng.below(20)) * Money::kScale);
+        Money q = m_rng.chance(25) ? Money::fromRaw(1 + m_rng.below(300000))
+                                   : Money::fromRaw(qint64(1 + m_rng.below(20)) * Money::kScale);
         if (signedQty ? m_rng.chance(50) : m_rng.chance(5))
             q = -q;
         return q.toString();
@@ -470,7 +474,8 @@ private:
         Op op;
         op.type = Op::Create;
         const TBillType kind = anyKind();
-        QString code = QLatin1String(BillKindOf(kind).prefix) + QStringLiteral("R%1").arg(++m_serial, 5, 10, QLatin1Char('0'));
+        QString code
+            = QLatin1String(BillKindOf(kind).prefix) + QStringLiteral("R%1").arg(++m_serial, 5, 10, QLatin1Char('0'));
         if (m_rng.chance(4)) {
             for (auto it = m.bills.cbegin(); it != m.bills.cend(); ++it)
                 if (it->bill.kind == kind) {
@@ -517,7 +522,8 @@ private:
         switch (m_rng.below(6)) {
         case 0:
             op.type = Op::AddProduct;
-            op.code = products.size() >= 12 || m_rng.chance(10) ? m_rng.pick(products) : QStringLiteral("PN%1").arg(++m_serial);
+            op.code = products.size() >= 12 || m_rng.chance(10) ? m_rng.pick(products)
+                                                                : QStringLiteral("PN%1").arg(++m_serial);
             break;
         case 1:
             op.type = Op::EditProduct;
@@ -531,7 +537,8 @@ private:
             break;
         case 3:
             op.type = Op::AddUnit;
-            op.code = units.size() >= 8 || m_rng.chance(10) ? m_rng.pick(units) : QStringLiteral("UN%1").arg(++m_serial);
+            op.code
+                = units.size() >= 8 || m_rng.chance(10) ? m_rng.pick(units) : QStringLiteral("UN%1").arg(++m_serial);
             break;
         case 4:
             op.type = Op::EditUnit;
@@ -645,7 +652,8 @@ std::optional<QString> differences(const Model& m)
         if (p == m.products.constEnd())
             return QStringLiteral("product %1 is in the books, not in the model").arg(q.value(0).toString());
         if (money(q.value(1)) != p->stock)
-            return QStringLiteral("stock of %1: books %2, model %3").arg(q.value(0).toString(), money(q.value(1)).toString(), p->stock.toString());
+            return QStringLiteral("stock of %1: books %2, model %3")
+                .arg(q.value(0).toString(), money(q.value(1)).toString(), p->stock.toString());
     }
     if (seen != m.products.size())
         return QStringLiteral("the books have %1 products, the model %2").arg(seen).arg(m.products.size());
@@ -659,7 +667,8 @@ std::optional<QString> differences(const Model& m)
             return QStringLiteral("unit %1 is in the books, not in the model").arg(q.value(0).toString());
         if (money(q.value(1)) != u->ys || money(q.value(2)) != u->yf)
             return QStringLiteral("balances of %1: books %2/%3, model %4/%5")
-                .arg(q.value(0).toString(), money(q.value(1)).toString(), money(q.value(2)).toString(), u->ys.toString(), u->yf.toString());
+                .arg(q.value(0).toString(), money(q.value(1)).toString(), money(q.value(2)).toString(),
+                    u->ys.toString(), u->yf.toString());
     }
     if (seen != m.units.size())
         return QStringLiteral("the books have %1 units, the model %2").arg(seen).arg(m.units.size());
@@ -669,7 +678,7 @@ std::optional<QString> differences(const Model& m)
         arms << QStringLiteral("SELECT %1, BillCode, IsSH, %2, %3 FROM %4")
                     .arg(int(k.type))
                     .arg(k.totalColumn ? QLatin1String(k.totalColumn) : QLatin1String("0"),
-                         k.isTrade() ? QLatin1String("GetedMoney") : QLatin1String("0"), QLatin1String(k.table));
+                        k.isTrade() ? QLatin1String("GetedMoney") : QLatin1String("0"), QLatin1String(k.table));
     seen = 0;
     q = sql::run(arms.join(QStringLiteral(" UNION ALL ")));
     while (q.next()) {
@@ -682,7 +691,8 @@ std::optional<QString> differences(const Model& m)
             return QStringLiteral("bill %1: books posted=%2, model %3").arg(code, q.value(2).toString()).arg(b->posted);
         if (money(q.value(3)) != b->total || money(q.value(4)) != b->settled)
             return QStringLiteral("bill %1: books total %2 settled %3, model %4 and %5")
-                .arg(code, money(q.value(3)).toString(), money(q.value(4)).toString(), b->total.toString(), b->settled.toString());
+                .arg(code, money(q.value(3)).toString(), money(q.value(4)).toString(), b->total.toString(),
+                    b->settled.toString());
     }
     if (seen != m.bills.size())
         return QStringLiteral("the books have %1 bills, the model %2").arg(seen).arg(m.bills.size());
@@ -721,8 +731,8 @@ QString Op::text() const
     case Create:
     case Edit:
         return QStringLiteral("%1 %2 %3 unit=%4 lines=[%5]")
-            .arg(type == Create ? QStringLiteral("create") : QStringLiteral("edit"), kind, bill.header.code, bill.header.unitCode,
-                 linesText(bill));
+            .arg(type == Create ? QStringLiteral("create") : QStringLiteral("edit"), kind, bill.header.code,
+                bill.header.unitCode, linesText(bill));
     case Delete:
         return QStringLiteral("delete %1 %2").arg(kind, bill.header.code);
     case Post:
@@ -764,10 +774,11 @@ Runner::Runner(const QString& workDir, int ifZeroStock)
         QSqlQuery q(db);
         const QStringList statements{
             QStringLiteral("INSERT INTO ZlSpClass(ClsName) VALUES('文具')"),
-            QStringLiteral("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpCount,SpState) VALUES"
-                           "('P1','中性笔','0.5mm','文具','支',1,1.5,0,'启用'),('P2','复印纸','A4','文具','包',18,24,0,'启用'),"
-                           "('P3','订书机','12号','文具','个',9,15,0,'启用'),('P4','茶叶','特级','文具','千克',300,420,0,'启用'),"
-                           "('P5','电线','2.5平方','文具','米',2.2,3.1,0,'启用')"),
+            QStringLiteral(
+                "INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpCount,SpState) VALUES"
+                "('P1','中性笔','0.5mm','文具','支',1,1.5,0,'启用'),('P2','复印纸','A4','文具','包',18,24,0,'启用'),"
+                "('P3','订书机','12号','文具','个',9,15,0,'启用'),('P4','茶叶','特级','文具','千克',300,420,0,'启用'),"
+                "('P5','电线','2.5平方','文具','米',2.2,3.1,0,'启用')"),
             QStringLiteral("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES"
                            "('C1','明德中学','客户','启用',0,0),('C2','恒通贸易','客户','启用',0,0),"
                            "('S1','得力文具','供应商','启用',0,0),('S2','晨光文具','供应商','启用',0,0)"),
@@ -847,7 +858,8 @@ std::optional<QString> Runner::step(Model& model, const Op& op)
     QString why;
     const bool done = execute(op, &why);
     if (done != expected)
-        return expected ? QStringLiteral("expected it to be done, but: %1").arg(why) : QStringLiteral("expected a refusal, but it was done");
+        return expected ? QStringLiteral("expected it to be done, but: %1").arg(why)
+                        : QStringLiteral("expected a refusal, but it was done");
     if (!done) {
         if (fileBytes() != before && dumpOf(before) != DumpBooks(dm()->db(), booksTables()))
             return QStringLiteral("refused (%1) but the books changed").arg(why);
@@ -859,7 +871,8 @@ std::optional<QString> Runner::step(Model& model, const Op& op)
         return d;
     const BooksCheckResult check = m_checker->check(m_ifZeroStock);
     if (!check.ok())
-        return QStringLiteral("the books check disagrees: ") + check.disagreements.mid(0, 5).join(QStringLiteral(" / "));
+        return QStringLiteral("the books check disagrees: ")
+            + check.disagreements.mid(0, 5).join(QStringLiteral(" / "));
     return std::nullopt;
 }
 
@@ -903,7 +916,8 @@ Failure Runner::generate(quint64 seed, int count, QList<Op>* ops)
 
 QList<Op> Runner::shrink(const QList<Op>& failing, int maxReplays)
 {
-    return DeltaDebug<Op>(failing, [&](const QList<Op>& ops) { return replay(ops).failed(); }, maxReplays);
+    return DeltaDebug<Op>(
+        failing, [&](const QList<Op>& ops) { return replay(ops).failed(); }, maxReplays);
 }
 
 } // namespace randombooks

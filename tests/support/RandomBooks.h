@@ -24,10 +24,22 @@ class Tdm;
 namespace randombooks {
 
 struct Op {
-    enum Type { Create, Edit, Delete, Post, Unpost, AddProduct, EditProduct, DeleteProduct, AddUnit, EditUnit, DeleteUnit };
+    enum Type {
+        Create,
+        Edit,
+        Delete,
+        Post,
+        Unpost,
+        AddProduct,
+        EditProduct,
+        DeleteProduct,
+        AddUnit,
+        EditUnit,
+        DeleteUnit
+    };
     Type type = Create;
-    Bill bill;     // Create, Edit: the whole bill; Delete, Post, Unpost: its kind and code
-    QString code;  // master data: the product or unit code
+    Bill bill; // Create, Edit: the whole bill; Delete, Post, Unpost: its kind and code
+    QString code; // master data: the product or unit code
     QString state; // EditProduct, EditUnit: 启用 or 停用
     // One line that says exactly what the operation does.
     QString text() const;
@@ -70,7 +82,7 @@ private:
 
     QString m_dir;
     QString m_start; // the shop before any bill, copied for every run
-    QString m_file;  // the account set of the current run
+    QString m_file; // the account set of the current run
     int m_ifZeroStock;
     int m_run = 0;
     int m_replays = 0;

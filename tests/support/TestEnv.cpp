@@ -35,9 +35,8 @@ QString TestEnv::templateFile()
 QString TestEnv::demoFile()
 {
     // Made on a fixed day: the tests know its bills by number and date.
-    return cached(QStringLiteral("demo.MDB"), [](const QString& path, int version) {
-        CreateDemoSet(path, version, QDate(2026, 11, 28));
-    });
+    return cached(QStringLiteral("demo.MDB"),
+        [](const QString& path, int version) { CreateDemoSet(path, version, QDate(2026, 11, 28)); });
 }
 
 TestEnv::TestEnv(Data data, bool connect)

@@ -59,8 +59,9 @@ int main(int argc, char** argv)
         const QString prefix = args.value(4);
         QStringList codes;
         {
-            QSqlQuery q = sql::run(QStringLiteral("SELECT BillCode FROM SPRK WHERE IsSH=0 AND substr(BillCode,1,:n)=:p ORDER BY BillCode"),
-                                   {{QStringLiteral(":n"), prefix.size()}, {QStringLiteral(":p"), prefix}});
+            QSqlQuery q = sql::run(
+                QStringLiteral("SELECT BillCode FROM SPRK WHERE IsSH=0 AND substr(BillCode,1,:n)=:p ORDER BY BillCode"),
+                {{QStringLiteral(":n"), prefix.size()}, {QStringLiteral(":p"), prefix}});
             while (q.next())
                 codes << q.value(0).toString();
         }

@@ -38,11 +38,13 @@ void done(const BillResult& r)
 void flipOne()
 {
     const BillKind& k = BillKinds()[size_t(below(kBillKindCount))];
-    QSqlQuery q = sql::run(QStringLiteral("SELECT BillCode, IsSH FROM %1 ORDER BY random() LIMIT 1").arg(QLatin1String(k.table)));
+    QSqlQuery q = sql::run(
+        QStringLiteral("SELECT BillCode, IsSH FROM %1 ORDER BY random() LIMIT 1").arg(QLatin1String(k.table)));
     if (!q.next())
         return;
     const QString code = q.value(0).toString();
-    done(q.value(1).toInt() != 0 ? unpost(BooksContext::current(), k.type, code) : post(BooksContext::current(), k.type, code));
+    done(q.value(1).toInt() != 0 ? unpost(BooksContext::current(), k.type, code)
+                                 : post(BooksContext::current(), k.type, code));
 }
 
 // Settles the open part of a posted trade bill with a new money bill and posts it.
@@ -86,7 +88,8 @@ void settleOne(int serial)
 void unsettleOne()
 {
     const BillKind& money = BillKindOf(below(2) ? btSXSK : btCKFK);
-    QSqlQuery q = sql::run(QStringLiteral("SELECT BillCode FROM %1 WHERE IsSH=1 ORDER BY random() LIMIT 1").arg(QLatin1String(money.table)));
+    QSqlQuery q = sql::run(QStringLiteral("SELECT BillCode FROM %1 WHERE IsSH=1 ORDER BY random() LIMIT 1")
+                               .arg(QLatin1String(money.table)));
     if (!q.next())
         return;
     const QString code = q.value(0).toString();
@@ -116,7 +119,8 @@ int main(int argc, char** argv)
     Tdm data;
     try {
         data.ConnToDB();
-        std::printf("synchronous=%s\nready\n", qPrintable(sql::scalar(QStringLiteral("PRAGMA synchronous")).toString()));
+        std::printf(
+            "synchronous=%s\nready\n", qPrintable(sql::scalar(QStringLiteral("PRAGMA synchronous")).toString()));
         std::fflush(stdout);
         for (int serial = 0;; ++serial) {
             const int roll = below(100);

@@ -23,8 +23,8 @@ struct MultiFolder {
         if (ini.open(QIODevice::WriteOnly))
             ini.write("[SysSet]\nMultiDB=888\n");
         ini.close();
-        CreateRegistry(env.home() + QStringLiteral("data/MultiDB.MDB"), QStringLiteral("默认账套"),
-                       QStringLiteral("tq7-vz9w"));
+        CreateRegistry(
+            env.home() + QStringLiteral("data/MultiDB.MDB"), QStringLiteral("默认账套"), QStringLiteral("tq7-vz9w"));
         rt().MultiDB = ReadAccountSetMode(env.home());
     }
 };
@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(seen, QStringList({"账套文件管理", "1", "默认账套"}));
         QCOMPARE(rt().CurAccountSet, QStringLiteral("默认账套"));
         QCOMPARE(prompt.lastText(),
-                 QStringLiteral("当前账套为系统默认的演示账套，仅供学习演示使用，如要新开账请点击“建立新的账套”按钮。"));
+            QStringLiteral("当前账套为系统默认的演示账套，仅供学习演示使用，如要新开账请点击“建立新的账套”按钮。"));
     }
 
     void startupEndsWithoutEntering()
@@ -104,7 +104,7 @@ private slots:
         });
         w.btnNew->click();
         QCOMPARE(prompt.texts().mid(0, 3),
-                 QStringList({AccountSetNameProblem("../店"), "该账套文件已存在，请重新输入。", "建立账套成功。"}));
+            QStringList({AccountSetNameProblem("../店"), "该账套文件已存在，请重新输入。", "建立账套成功。"}));
         QCOMPARE(w.DBGrid1->rowCount(), 2);
         QVERIFY(QFile::exists(f.env.home() + QStringLiteral("data/新店.MDB")));
 

@@ -93,9 +93,8 @@ const QList<Bad>& numberValues()
 
 // Rows the searches run over: each holds what one of the values looks for,
 // and the decoys are what a wildcard would wrongly find.
-const QStringList kSearchSeeds = {QStringLiteral("O'Brien"),  QStringLiteral("100%"), QStringLiteral("1000"),
-                                  QStringLiteral("a_b"),      QStringLiteral("aXb"),  QStringLiteral("say \"hi\""),
-                                  QStringLiteral("１２３")};
+const QStringList kSearchSeeds = {QStringLiteral("O'Brien"), QStringLiteral("100%"), QStringLiteral("1000"),
+    QStringLiteral("a_b"), QStringLiteral("aXb"), QStringLiteral("say \"hi\""), QStringLiteral("１２３")};
 
 const QString kEmployee = QStringLiteral("张伟");
 const QString kCustomer = QStringLiteral("KH01");
@@ -121,17 +120,20 @@ struct Books {
         rt().NoOutStock = 0;
         rt().IfZeroStock = 0;
         env.exec("INSERT INTO ZlEmployee(EmpCode,EmpName,EmpSex,EmpState) VALUES('E01',?,'男性','在职')", {kEmployee});
-        env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES(?,'恒通商贸','客户','启用',0,0)",
-                 {kCustomer});
-        env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES(?,'华东纸业','供应商','启用',0,0)",
-                 {kSupplier});
+        env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) "
+                 "VALUES(?,'恒通商贸','客户','启用',0,0)",
+            {kCustomer});
+        env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) "
+                 "VALUES(?,'华东纸业','供应商','启用',0,0)",
+            {kSupplier});
         env.exec("INSERT INTO ZlSpClass(ClsName) VALUES('文具')");
         env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
                  "VALUES(?,'晨光中性笔','0.5mm','文具','支',12.5,18,100,'启用')",
-                 {kProduct});
+            {kProduct});
         env.exec("INSERT INTO ZlFeeClass(FeeName) VALUES(?)", {kFee});
-        env.exec("INSERT INTO ZlCompany(CompanyName,CompanyMan,CompanyAddr,CompanyPhone,CompanyFax,CompanyYB,CompanyEMail,"
-                 "CompanyURL,CompanyNote) VALUES('原值','原值','原值','原值','原值','原值','原值','原值','原值')");
+        env.exec(
+            "INSERT INTO ZlCompany(CompanyName,CompanyMan,CompanyAddr,CompanyPhone,CompanyFax,CompanyYB,CompanyEMail,"
+            "CompanyURL,CompanyNote) VALUES('原值','原值','原值','原值','原值','原值','原值','原值','原值')");
         // Business bills the collection and payment lines settle.
         postedBill(btSXCH, kCustomer);
         postedBill(btCKJH, kSupplier);
@@ -140,18 +142,21 @@ struct Books {
             const QString s = kSearchSeeds[i];
             const QString n = QString::number(i + 1);
             env.exec("INSERT INTO ZlEmployee(EmpCode,EmpName,EmpSex,EmpState) VALUES(?,?,'男性','在职')", {"S" + n, s});
-            env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES(?,?,'客户','启用',0,0)",
-                     {"S" + n, s});
+            env.exec(
+                "INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES(?,?,'客户','启用',0,0)",
+                {"S" + n, s});
             env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
                      "VALUES(?,?,'-','文具','支',1,1,0,'启用')",
-                     {"S" + n, s});
+                {"S" + n, s});
             for (const BillKind& k : BillKinds())
                 env.exec(QStringLiteral("INSERT INTO %1(BillCode,dDate,%2,IsSH) VALUES(?,?,?,0)")
                              .arg(QLatin1String(k.table), QLatin1String(k.manColumn)),
-                         {QStringLiteral("S%1.%2").arg(QLatin1String(k.prefix), n), QDate::currentDate().toString(Qt::ISODate), s});
+                    {QStringLiteral("S%1.%2").arg(QLatin1String(k.prefix), n),
+                        QDate::currentDate().toString(Qt::ISODate), s});
         }
         for (const QString& t : tables())
-            lastRowid.insert(t, env.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM %1").arg(t)).toLongLong());
+            lastRowid.insert(
+                t, env.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM %1").arg(t)).toLongLong());
         pristineDump = DumpBooks(env.db());
         pristineFile = env.home() + QStringLiteral("pristine.MDB");
         env.data().Disconnect();
@@ -199,8 +204,8 @@ struct Books {
     }
 
     // The stored value of `column` in the row a case added to `table`, if any.
-    std::optional<QVariant> added(const QString& table, const QString& column, const QString& where = {},
-                                  const QVariantList& values = {}) const
+    std::optional<QVariant> added(
+        const QString& table, const QString& column, const QString& where = {}, const QVariantList& values = {}) const
     {
         QVariantList binds{lastRowid.value(table)};
         binds << values;
@@ -274,34 +279,37 @@ QString shortText(const QString& s)
 // What one case did, for the common verdict.
 struct Outcome {
     QString fed;
-    QString held;                  // what the box held when the window acted on it
+    QString held; // what the box held when the window acted on it
     std::optional<QString> stored; // read back; nullopt when nothing was stored
     bool numeric = false;
-    bool lines = false;            // a memo: line breaks and tabs belong to the text
-    bool lookup = false;           // a search or check: nothing is stored
-    bool secret = false;           // only a hash is kept, never shown
-    QStringList mayChange;         // tables the case may change
+    bool lines = false; // a memo: line breaks and tabs belong to the text
+    bool lookup = false; // a search or check: nothing is stored
+    bool secret = false; // only a hash is kept, never shown
+    QStringList mayChange; // tables the case may change
 };
 
 // The database's own words, which never belong in a message to the operator.
 const QStringList kLeaks = {QStringLiteral("SQL"), QStringLiteral("syntax"), QStringLiteral("no such"),
-                            QStringLiteral("near \""), QStringLiteral("constraint"), QStringLiteral("Parameter count")};
+    QStringLiteral("near \""), QStringLiteral("constraint"), QStringLiteral("Parameter count")};
 
 void judge(const Outcome& o, const ScriptedPrompt& prompt, const QString& before, const QString& after)
 {
     for (const ScriptedPrompt::Shown& s : prompt.shown) {
         for (const QString& leak : kLeaks)
-            QVERIFY2(!s.text.contains(leak, Qt::CaseInsensitive), qPrintable(QStringLiteral("database text shown: ") + s.text));
+            QVERIFY2(!s.text.contains(leak, Qt::CaseInsensitive),
+                qPrintable(QStringLiteral("database text shown: ") + s.text));
         // A message that repeats a page of what was typed says nothing clearly.
-        QVERIFY2(s.text.size() <= 300, qPrintable(QStringLiteral("message of %1 characters: %2").arg(s.text.size()).arg(shortText(s.text))));
+        QVERIFY2(s.text.size() <= 300,
+            qPrintable(QStringLiteral("message of %1 characters: %2").arg(s.text.size()).arg(shortText(s.text))));
     }
     QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join(QLatin1Char('|'))));
 
     if (o.numeric) // a number is taken whole or not at all
         QVERIFY2(o.held == o.fed || o.held.isEmpty(),
-                 qPrintable(QStringLiteral("the box cut the number to %1").arg(shortText(o.held))));
+            qPrintable(QStringLiteral("the box cut the number to %1").arg(shortText(o.held))));
     else // a text box may refuse what does not fit, keeping what it shows
-        QVERIFY2(o.fed.startsWith(o.held) || o.held.isEmpty(), qPrintable(QStringLiteral("the box changed the text to ") + shortText(o.held)));
+        QVERIFY2(o.fed.startsWith(o.held) || o.held.isEmpty(),
+            qPrintable(QStringLiteral("the box changed the text to ") + shortText(o.held)));
 
     const QStringList changed = changedTables(before, after);
     for (const QString& t : changed)
@@ -316,7 +324,8 @@ void judge(const Outcome& o, const ScriptedPrompt& prompt, const QString& before
         return false;
     };
     if (!o.stored) {
-        QVERIFY2(warned(), qPrintable(QStringLiteral("refused without a word: ") + prompt.texts().join(QLatin1Char('|'))));
+        QVERIFY2(
+            warned(), qPrintable(QStringLiteral("refused without a word: ") + prompt.texts().join(QLatin1Char('|'))));
         QVERIFY2(changed.isEmpty(), "refused, yet the books changed");
         return;
     }
@@ -332,8 +341,9 @@ void judge(const Outcome& o, const ScriptedPrompt& prompt, const QString& before
         return;
     }
     QVERIFY2(*o.stored == o.held.trimmed(),
-             qPrintable(QStringLiteral("stored %1 for %2").arg(shortText(*o.stored), shortText(o.held))));
-    QVERIFY2(o.secret || !hasControl(*o.stored, o.lines), qPrintable(QStringLiteral("control character stored: ") + shortText(*o.stored)));
+        qPrintable(QStringLiteral("stored %1 for %2").arg(shortText(*o.stored), shortText(o.held))));
+    QVERIFY2(o.secret || !hasControl(*o.stored, o.lines),
+        qPrintable(QStringLiteral("control character stored: ") + shortText(*o.stored)));
 }
 
 void put(QWidget* box, const QString& text)
@@ -362,8 +372,7 @@ QString heldBy(QWidget* box)
     return {};
 }
 
-template <class T>
-T* child(QObject* w, const QString& name)
+template <class T> T* child(QObject* w, const QString& name)
 {
     T* c = w->findChild<T*>(name);
     if (!c)
@@ -394,20 +403,21 @@ const QList<EditorKind>& editorKinds()
 {
     static const QList<EditorKind> kinds = {
         {"employee", "ZlEmployee", Employees::kTextFields, [] { return std::make_unique<TfrmEditEmployee>(); },
-         {{"edtCode", QStringLiteral("NEW1")}, {"edtName", QStringLiteral("新职员")}}, {}},
+            {{"edtCode", QStringLiteral("NEW1")}, {"edtName", QStringLiteral("新职员")}}, {}},
         {"unit", "ZlCustom", TradingUnits::kTextFields, [] { return std::make_unique<TfrmEditCustom>(); },
-         {{"edtCode", QStringLiteral("NEW1")}, {"edtName", QStringLiteral("新单位")}},
-         [](QWidget* d) { child<QRadioButton>(d, QStringLiteral("btnKh"))->setChecked(true); }},
+            {{"edtCode", QStringLiteral("NEW1")}, {"edtName", QStringLiteral("新单位")}},
+            [](QWidget* d) { child<QRadioButton>(d, QStringLiteral("btnKh"))->setChecked(true); }},
         {"class", "ZlSpClass", SpClasses::kTextFields, [] { return std::make_unique<TfrmEditSpClass>(); },
-         {{"edtCode", QStringLiteral("新类别")}}, {}},
+            {{"edtCode", QStringLiteral("新类别")}}, {}},
         {"product", "ZlSpInfo", Products::kTextFields, [] { return std::make_unique<TfrmEditSp>(); },
-         {{"edtCode", QStringLiteral("NEW1")}, {"edtName", QStringLiteral("新商品")}, {"edtKg", QStringLiteral("A4")}},
-         [](QWidget* d) {
-             auto* cls = child<QComboBox>(d, QStringLiteral("cbbCls"));
-             cls->setCurrentIndex(cls->findText(QStringLiteral("文具")));
-         }},
+            {{"edtCode", QStringLiteral("NEW1")}, {"edtName", QStringLiteral("新商品")},
+                {"edtKg", QStringLiteral("A4")}},
+            [](QWidget* d) {
+                auto* cls = child<QComboBox>(d, QStringLiteral("cbbCls"));
+                cls->setCurrentIndex(cls->findText(QStringLiteral("文具")));
+            }},
         {"fee", "ZlFeeClass", FeeItems::kTextFields, [] { return std::make_unique<TfrmEditFeeClass>(); },
-         {{"edtCode", QStringLiteral("新费用")}}, {}},
+            {{"edtCode", QStringLiteral("新费用")}}, {}},
     };
     return kinds;
 }
@@ -483,8 +493,9 @@ std::unique_ptr<TfrmBaseBillInput> newBill(const BillKind& k, ScriptedPrompt& pr
         w->setCell(1, 2, QStringLiteral("3"));
         break;
     case LineShape::Settlement:
-        prompt.dialog(pickRow(QStringLiteral("单据编号"), QString::fromLatin1(BillKindOf(k.type == btSXSK ? btSXCH : btCKJH).prefix)
-                                                          + QStringLiteral("20261201-00001")));
+        prompt.dialog(pickRow(QStringLiteral("单据编号"),
+            QString::fromLatin1(BillKindOf(k.type == btSXSK ? btSXCH : btCKJH).prefix)
+                + QStringLiteral("20261201-00001")));
         w->btnSelectSPClick();
         w->setCell(1, 6, QStringLiteral("1"));
         break;
@@ -523,8 +534,7 @@ struct SearchList {
     const char* button;
 };
 
-template <class List>
-std::function<void(ScriptedPrompt&, const Work&)> shownList()
+template <class List> std::function<void(ScriptedPrompt&, const Work&)> shownList()
 {
     return [](ScriptedPrompt&, const Work& work) {
         List w;
@@ -533,8 +543,7 @@ std::function<void(ScriptedPrompt&, const Work&)> shownList()
     };
 }
 
-template <class Pick>
-std::function<void(ScriptedPrompt&, const Work&)> runPick(const std::function<void(Pick&)>& run)
+template <class Pick> std::function<void(ScriptedPrompt&, const Work&)> runPick(const std::function<void(Pick&)>& run)
 {
     return [run](ScriptedPrompt& prompt, const Work& work) {
         Pick d;
@@ -554,20 +563,21 @@ const QList<SearchList>& searchLists()
             {"employees", shownList<TfrmZlEmployee>(), "姓名", "EmpName", "btnSearch"},
             {"units", shownList<TfrmZlCustom>(), "单位名称", "CusName", "btnSearch"},
             {"products", shownList<TfrmZlSp>(), "商品名称", "SpName", "btnSearch"},
-            {"employee pick", runPick<TfrmSelectEmp>([](TfrmSelectEmp& d) { d.Execute(); }), "姓名", "EmpName", "btnFind"},
-            {"unit pick", runPick<TfrmSelectCustom>([](TfrmSelectCustom& d) { d.Execute(); }), "往来单位名称", "CusName",
-             "btnFind"},
-            {"product pick", runPick<TfrmSelectSp>([](TfrmSelectSp& d) { d.ShowSpInfo(QStringLiteral("SX")); }), "商品名称",
-             "商品名称", "btnFind"},
+            {"employee pick", runPick<TfrmSelectEmp>([](TfrmSelectEmp& d) { d.Execute(); }), "姓名", "EmpName",
+                "btnFind"},
+            {"unit pick", runPick<TfrmSelectCustom>([](TfrmSelectCustom& d) { d.Execute(); }), "往来单位名称",
+                "CusName", "btnFind"},
+            {"product pick", runPick<TfrmSelectSp>([](TfrmSelectSp& d) { d.ShowSpInfo(QStringLiteral("SX")); }),
+                "商品名称", "商品名称", "btnFind"},
         };
         for (const BillKind& k : BillKinds())
             lists.append({k.table,
-                          [t = k.type](ScriptedPrompt&, const Work& work) {
-                              TfrmBillList w(t);
-                              w.show();
-                              work(&w);
-                          },
-                          "经手人", k.manColumn, "btnSearch"});
+                [t = k.type](ScriptedPrompt&, const Work& work) {
+                    TfrmBillList w(t);
+                    w.show();
+                    work(&w);
+                },
+                "经手人", k.manColumn, "btnSearch"});
     }
     return lists;
 }
@@ -586,9 +596,15 @@ QStringList columnOf(DBGridEh* grid, const QString& field)
 // ---------------------------------------------------------------- settings and operators
 
 const QList<QPair<const char*, const char*>> kCompanyBoxes = {
-    {"edtName", "CompanyName"},   {"edtAddr", "CompanyAddr"}, {"edtMan", "CompanyMan"},
-    {"edtPhone", "CompanyPhone"}, {"edtFax", "CompanyFax"},   {"edtEmail", "CompanyEMail"},
-    {"edtYB", "CompanyYB"},       {"edtURL", "CompanyURL"},   {"edtNote", "CompanyNote"},
+    {"edtName", "CompanyName"},
+    {"edtAddr", "CompanyAddr"},
+    {"edtMan", "CompanyMan"},
+    {"edtPhone", "CompanyPhone"},
+    {"edtFax", "CompanyFax"},
+    {"edtEmail", "CompanyEMail"},
+    {"edtYB", "CompanyYB"},
+    {"edtURL", "CompanyURL"},
+    {"edtNote", "CompanyNote"},
 };
 
 // The operator editor's boxes: the column each fills, and whether it keeps
@@ -599,8 +615,12 @@ struct OperatorBox {
     bool hashed;
 };
 const QList<OperatorBox> kOperatorBoxes = {
-    {"edtCode", "UserCode", false},    {"edtName", "UserName", false}, {"edtPwd1", "UserPassWord", true},
-    {"cbbWen", "UserWenTi", false},    {"edtTi", "UserDaan", true},    {"mmNote", "UserNote", false},
+    {"edtCode", "UserCode", false},
+    {"edtName", "UserName", false},
+    {"edtPwd1", "UserPassWord", true},
+    {"cbbWen", "UserWenTi", false},
+    {"edtTi", "UserDaan", true},
+    {"mmNote", "UserNote", false},
 };
 
 } // namespace
@@ -647,7 +667,8 @@ private slots:
         for (const EditorKind& e : editorKinds())
             for (const TextField& f : e.fields)
                 for (const Bad& v : textValues())
-                    QTest::newRow(QByteArray(e.name) + " " + f.control + " / " + v.tag) << v.text << e.name << f.control;
+                    QTest::newRow(QByteArray(e.name) + " " + f.control + " / " + v.tag)
+                        << v.text << e.name << f.control;
         for (const auto& [box, column] : kPriceBoxes)
             for (const Bad& v : numberValues())
                 QTest::newRow(QByteArray("product ") + box + " / " + v.tag) << v.text << "product" << box;
@@ -797,8 +818,9 @@ private slots:
                 QVERIFY(lc);
                 o.stored = books()
                                .env
-                               .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE BillCode=? AND SH=1").arg(QLatin1String(lc), QLatin1String(k.lineTable)),
-                                       {code->toString()})
+                               .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE BillCode=? AND SH=1")
+                                           .arg(QLatin1String(lc), QLatin1String(k.lineTable)),
+                                   {code->toString()})
                                .toString();
             }
         }
@@ -939,9 +961,9 @@ private slots:
         });
         ed.AddUser();
         if (const auto v = books().added(QStringLiteral("ZlUserInfo"), QLatin1String(ob->column)))
-            o.stored = !ob->hashed ? v->toString()
-                       : VerifyPassword(o.held, v->toString()) ? o.held.trimmed()
-                                                               : QStringLiteral("(another hash)");
+            o.stored = !ob->hashed                      ? v->toString()
+                : VerifyPassword(o.held, v->toString()) ? o.held.trimmed()
+                                                        : QStringLiteral("(another hash)");
         judge(o, prompt, m_before, dump());
         if (o.stored && ob->hashed && box == QStringLiteral("edtPwd1")) {
             // What was stored can be typed into the login box again.
@@ -982,7 +1004,10 @@ private slots:
         dlg.btnSave->click();
         const QString after = dump();
         if (newBox && after != m_before) {
-            const QString hash = books().env.scalar(QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='admin'")).toString();
+            const QString hash
+                = books()
+                      .env.scalar(QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='admin'"))
+                      .toString();
             o.stored = VerifyPassword(o.held, hash) ? o.held.trimmed() : QStringLiteral("(another hash)");
         }
         judge(o, prompt, m_before, after);

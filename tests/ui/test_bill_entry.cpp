@@ -39,10 +39,12 @@ struct Env : TestEnv {
         rt().NoOutStock = 0;
         rt().IfZeroStock = 0;
         exec("INSERT INTO ZlEmployee(EmpCode,EmpName,EmpSex,EmpState) VALUES('E01','张伟','男性','在职')");
-        exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,CusPhone,YsMoney,YfMoney) VALUES(?,?,'供应商','启用','0571-1',0,0)",
-             {kSupplier, QStringLiteral("华东纸业")});
-        exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES(?,'恒通商贸','客户','启用',0,0)",
-             {kCustomer});
+        exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,CusPhone,YsMoney,YfMoney) "
+             "VALUES(?,?,'供应商','启用','0571-1',0,0)",
+            {kSupplier, QStringLiteral("华东纸业")});
+        exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) "
+             "VALUES(?,'恒通商贸','客户','启用',0,0)",
+            {kCustomer});
         product(QStringLiteral("P001"), QStringLiteral("晨光中性笔"), 12.5, 18, 10, QStringLiteral("启用"));
         product(QStringLiteral("P002"), QStringLiteral("得力订书机"), 20, 30, 10, QStringLiteral("启用"));
         product(kBarCode, QStringLiteral("条码笔记本"), 3, 5, 0, QStringLiteral("启用"));
@@ -53,9 +55,12 @@ struct Env : TestEnv {
     {
         exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
              "VALUES(?,?,'0.5mm','文具','支',?,?,?,?)",
-             {code, name, in, out, count, state});
+            {code, name, in, out, count, state});
     }
-    double stock(const QString& code) const { return scalar("SELECT SpCount FROM ZlSpInfo WHERE SpCode=?", {code}).toDouble(); }
+    double stock(const QString& code) const
+    {
+        return scalar("SELECT SpCount FROM ZlSpInfo WHERE SpCode=?", {code}).toDouble();
+    }
     double balance(const QString& column, const QString& unit) const
     {
         return scalar(QStringLiteral("SELECT %1 FROM ZlCustom WHERE CusCode=?").arg(column), {unit}).toDouble();
@@ -109,9 +114,18 @@ std::function<int(QDialog*)> pickRow(const QString& field, const QString& code)
         return d->result();
     };
 }
-auto pickSp(const QString& code) { return pickRow(QStringLiteral("商品编码"), code); }
-auto pickUnit(const QString& code) { return pickRow(QStringLiteral("CusCode"), code); }
-auto pickEmp() { return pickRow(QStringLiteral("EmpCode"), QStringLiteral("E01")); }
+auto pickSp(const QString& code)
+{
+    return pickRow(QStringLiteral("商品编码"), code);
+}
+auto pickUnit(const QString& code)
+{
+    return pickRow(QStringLiteral("CusCode"), code);
+}
+auto pickEmp()
+{
+    return pickRow(QStringLiteral("EmpCode"), QStringLiteral("E01"));
+}
 
 std::unique_ptr<TfrmTradeBillInput> makeWindow(TBillType kind)
 {
@@ -130,11 +144,12 @@ std::unique_ptr<TfrmTradeBillInput> makeWindow(TBillType kind)
 // A stored draft of `kind` with the given lines (SH, product, quantity,
 // price), numbered `code` or the first number of 2026-12-01.
 QString storeDraft(TBillType kind, const QString& unit, const QList<std::tuple<int, QString, QString, QString>>& lines,
-                   const QString& code = {})
+    const QString& code = {})
 {
     Bill b;
     b.kind = kind;
-    b.header.code = !code.isEmpty() ? code : QString::fromLatin1(BillKindOf(kind).prefix) + QStringLiteral("20261201-00001");
+    b.header.code
+        = !code.isEmpty() ? code : QString::fromLatin1(BillKindOf(kind).prefix) + QStringLiteral("20261201-00001");
     b.header.date = QDate(2026, 12, 1);
     b.header.man = QStringLiteral("张伟");
     b.header.unitCode = unit;
@@ -165,8 +180,10 @@ private slots:
     void keyboardWalkEntersAndPostsCollection()
     {
         Env env;
-        const QString ship = storeDraft(btSXCH, kCustomer, {{1, QStringLiteral("P001"), QStringLiteral("5"), QStringLiteral("20")}});
-        const QString ret = storeDraft(btSXTH, kCustomer, {{1, QStringLiteral("P001"), QStringLiteral("1"), QStringLiteral("20.5")}});
+        const QString ship
+            = storeDraft(btSXCH, kCustomer, {{1, QStringLiteral("P001"), QStringLiteral("5"), QStringLiteral("20")}});
+        const QString ret
+            = storeDraft(btSXTH, kCustomer, {{1, QStringLiteral("P001"), QStringLiteral("1"), QStringLiteral("20.5")}});
         QVERIFY(post(BooksContext::current(), btSXCH, ship).ok() && post(BooksContext::current(), btSXTH, ret).ok());
         QCOMPARE(env.balance("YsMoney", kCustomer), 79.5);
 
@@ -196,7 +213,7 @@ private slots:
             prompt.dialog(pickRow(QStringLiteral("单据编号"), ship));
             enter(d); // line 3: the shipment again
             trail << w.cell(1, 6) + QLatin1Char('|') + w.cell(2, 5) + QLatin1Char('|') + w.cell(2, 6) + QLatin1Char('|')
-                         + w.cell(3, 1) + QLatin1Char('|') + w.edtMoney->text();
+                    + w.cell(3, 1) + QLatin1Char('|') + w.edtMoney->text();
             prompt.dialog(pickUnit(kSupplier));
             prompt.no();
             w.btnSelectCustom->click();
@@ -211,12 +228,17 @@ private slots:
 
         QCOMPARE(w.windowTitle(), QStringLiteral("新建收款单"));
         QCOMPARE(trail, QStringList({"edtRemark", "1,6", "100|-20.5|-20.5||79.50", "KH01)恒通商贸|" + ship}));
-        QCOMPARE(prompt.texts(), QStringList({QStringLiteral("本单据【单据编号：%1】已经存在于列表中，请重新选择。").arg(ship),
-                                              "更换往来单位将清除已选业务单据，是否继续？",
-                                              "本单据尚未（审核）将保存为草稿，是否现在（审核）该单据？", "单据（审核）成功！"}));
+        QCOMPARE(prompt.texts(),
+            QStringList({QStringLiteral("本单据【单据编号：%1】已经存在于列表中，请重新选择。").arg(ship),
+                "更换往来单位将清除已选业务单据，是否继续？",
+                "本单据尚未（审核）将保存为草稿，是否现在（审核）该单据？", "单据（审核）成功！"}));
         QVERIFY(prompt.problems.isEmpty());
-        QCOMPARE(env.scalar("SELECT IsSH||'|'||SKMan||'|'||UnitCode||'|'||SKNote||'|'||GetedMoney FROM SXSK WHERE BillCode=?", {code}).toString(),
-                 QStringLiteral("1|张伟|KH01|月结|79.5"));
+        QCOMPARE(
+            env.scalar(
+                   "SELECT IsSH||'|'||SKMan||'|'||UnitCode||'|'||SKNote||'|'||GetedMoney FROM SXSK WHERE BillCode=?",
+                   {code})
+                .toString(),
+            QStringLiteral("1|张伟|KH01|月结|79.5"));
         QCOMPARE(env.scalar("SELECT GetedMoney FROM SXCH").toDouble(), 100.0);
         QCOMPARE(env.scalar("SELECT GetedMoney FROM SXTH").toDouble(), 20.5);
         QCOMPARE(env.balance("YsMoney", kCustomer), 0.0);
@@ -227,9 +249,11 @@ private slots:
     void changingTheUnitDropsTheLines()
     {
         Env env;
-        const QString receipt = storeDraft(btCKJH, kSupplier, {{1, QStringLiteral("P001"), QStringLiteral("2"), QStringLiteral("10")}});
+        const QString receipt
+            = storeDraft(btCKJH, kSupplier, {{1, QStringLiteral("P001"), QStringLiteral("2"), QStringLiteral("10")}});
         QVERIFY(post(BooksContext::current(), btCKJH, receipt).ok());
-        env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES('GY02','南方纸业','供应商','启用',0,0)");
+        env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) "
+                 "VALUES('GY02','南方纸业','供应商','启用',0,0)");
         ScriptedPrompt prompt;
         TfrmJHFKBill w;
         QStringList trail;
@@ -244,8 +268,8 @@ private slots:
             prompt.dialog(pickUnit(QStringLiteral("GY02")));
             prompt.yes();
             w.btnSelectCustom->click();
-            trail << w.edtCustomName->text() + QLatin1Char('|') + w.cell(4, 1) + QLatin1Char('|') + w.cell(4, 6) + QLatin1Char('|')
-                         + w.edtMoney->text();
+            trail << w.edtCustomName->text() + QLatin1Char('|') + w.cell(4, 1) + QLatin1Char('|') + w.cell(4, 6)
+                    + QLatin1Char('|') + w.edtMoney->text();
             return 0;
         });
         w.AddRecord();
@@ -293,9 +317,13 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("新建收入单据"));
         QCOMPARE(trail, QStringList({"edtSRNote", "1,2", "利息|12.35"}));
         QVERIFY(prompt.problems.isEmpty());
-        QCOMPARE(env.scalar("SELECT IsSH||'|'||SRMan||'|'||SRNote||'|'||SRRemark||'|'||BillMoney FROM SRDJ WHERE BillCode=?", {code}).toString(),
-                 QStringLiteral("1|张伟|十二月|x|12.3456"));
-        QCOMPARE(env.scalar("SELECT SH||'|'||FeeName||'|'||FeeMoney FROM SRDJ_2").toString(), QStringLiteral("1|利息|12.3456"));
+        QCOMPARE(
+            env.scalar("SELECT IsSH||'|'||SRMan||'|'||SRNote||'|'||SRRemark||'|'||BillMoney FROM SRDJ WHERE BillCode=?",
+                   {code})
+                .toString(),
+            QStringLiteral("1|张伟|十二月|x|12.3456"));
+        QCOMPARE(env.scalar("SELECT SH||'|'||FeeName||'|'||FeeMoney FROM SRDJ_2").toString(),
+            QStringLiteral("1|利息|12.3456"));
     }
 
     void keyboardWalkEntersAndPostsReceipt()
@@ -346,21 +374,29 @@ private slots:
         w.AddRecord();
 
         QCOMPARE(w.windowTitle(), QStringLiteral("新建采购入库单"));
-        QCOMPARE(trail, QStringList({"edtCustomName", "edtEmp", "edtDBillCode", "1,1", "1,5", "2,1", "2,5",
-                                     "10.21|6.91|3.30"}));
+        QCOMPARE(trail,
+            QStringList({"edtCustomName", "edtEmp", "edtDBillCode", "1,1", "1,5", "2,1", "2,5", "10.21|6.91|3.30"}));
         QCOMPARE(w.edtCustomName->text(), QStringLiteral("GY)01)华东纸业"));
-        QCOMPARE(prompt.texts(), QStringList({"不能执行打印，系统找不到该单据，请保存本单据再执行打印。",
-                                              "本单据尚未（审核）将保存为草稿，是否现在（审核）该单据？",
-                                              "单据（审核）成功！"}));
+        QCOMPARE(prompt.texts(),
+            QStringList({"不能执行打印，系统找不到该单据，请保存本单据再执行打印。",
+                "本单据尚未（审核）将保存为草稿，是否现在（审核）该单据？", "单据（审核）成功！"}));
         QVERIFY(prompt.dialogsRun.contains("frmReport"));
         QVERIFY(prompt.problems.isEmpty());
 
-        QCOMPARE(env.scalar("SELECT IsSH||'|'||JhMan||'|'||UnitCode||'|'||TheUnit||'|'||UnitPhone||'|'||DBillCode||'|'||JhNote||'|'||BillMoney "
-                            "FROM CKJH WHERE BillCode=?", {code}).toString(),
-                 QStringLiteral("1|张伟|GY)01|华东纸业|0571-1|PO-7|月初备货|10.21"));
-        QCOMPARE(env.scalar("SELECT group_concat(SH||':'||SpCode||':'||SpQty||':'||SpPrice||':'||SpMoney||':'||COALESCE(SpNote,''), ';') "
-                            "FROM (SELECT * FROM CKJH_2 WHERE BillCode=? ORDER BY SH)", {code}).toString(),
-                 QStringLiteral("1:P001:2.0:3.456:6.91:赠品;2:%1:1.1:3.0:3.3:").arg(kBarCode));
+        QCOMPARE(env.scalar("SELECT "
+                            "IsSH||'|'||JhMan||'|'||UnitCode||'|'||TheUnit||'|'||UnitPhone||'|'||DBillCode||'|'||"
+                            "JhNote||'|'||BillMoney "
+                            "FROM CKJH WHERE BillCode=?",
+                        {code})
+                     .toString(),
+            QStringLiteral("1|张伟|GY)01|华东纸业|0571-1|PO-7|月初备货|10.21"));
+        QCOMPARE(env.scalar("SELECT "
+                            "group_concat(SH||':'||SpCode||':'||SpQty||':'||SpPrice||':'||SpMoney||':'||COALESCE("
+                            "SpNote,''), ';') "
+                            "FROM (SELECT * FROM CKJH_2 WHERE BillCode=? ORDER BY SH)",
+                        {code})
+                     .toString(),
+            QStringLiteral("1:P001:2.0:3.456:6.91:赠品;2:%1:1.1:3.0:3.3:").arg(kBarCode));
         QCOMPARE(env.stock(QStringLiteral("P001")), 12.0);
         QCOMPARE(env.stock(kBarCode), 1.1);
         QCOMPARE(env.balance("YfMoney", kSupplier), 10.21);
@@ -377,13 +413,13 @@ private slots:
         prompt.dialog([&](QDialog* d) {
             d->show();
             seen << w.cell(1, 1) + QLatin1Char('|') + w.cell(2, 1) + QLatin1Char('|') + w.cell(3, 1) + QLatin1Char('|')
-                        + w.edtMoney->text();
+                    + w.edtMoney->text();
             // Another product into line 1: its quantity stays, the price and amount follow at once.
             w.gotoCell(1, 2, false);
             prompt.dialog(pickSp(QStringLiteral("P002")));
             w.btnSelectSP->click();
             seen << w.cell(1, 5) + QLatin1Char('|') + w.cell(1, 6) + QLatin1Char('|') + w.cell(1, 7) + QLatin1Char('|')
-                        + w.edtMoney->text();
+                    + w.edtMoney->text();
             enter(d); // the quantity stays
             keys(d, QStringLiteral("5"));
             enter(d);
@@ -400,12 +436,14 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("编辑采购入库单"));
         QCOMPARE(seen, QStringList({"P001||P002|45.00", "2|20|40.00|60.00"}));
         const QString refused = QStringLiteral("单据“JH.20261201-00001”已审核或已不存在，不能保存。");
-        QCOMPARE(prompt.texts(), QStringList({"单据（审核）成功！", "保存失改。\n" + refused,
-                                              "审核失败，原因：正在保存本次修改的单据信息时发生异常错误。\n" + refused,
-                                              "单据（审核）失败！"}));
+        QCOMPARE(prompt.texts(),
+            QStringList({"单据（审核）成功！", "保存失改。\n" + refused,
+                "审核失败，原因：正在保存本次修改的单据信息时发生异常错误。\n" + refused, "单据（审核）失败！"}));
         QCOMPARE(env.scalar("SELECT group_concat(SH||':'||SpCode||':'||SpQty||':'||SpPrice, ';') "
-                            "FROM (SELECT * FROM CKJH_2 WHERE BillCode=? ORDER BY SH)", {code}).toString(),
-                 QStringLiteral("1:P002:2.0:5.0;3:P002:1.0:20.0"));
+                            "FROM (SELECT * FROM CKJH_2 WHERE BillCode=? ORDER BY SH)",
+                        {code})
+                     .toString(),
+            QStringLiteral("1:P002:2.0:5.0;3:P002:1.0:20.0"));
         QCOMPARE(env.stock(QStringLiteral("P002")), 13.0);
         QCOMPARE(env.stock(QStringLiteral("P001")), 10.0);
         QCOMPARE(env.balance("YfMoney", kSupplier), 30.0);
@@ -426,14 +464,30 @@ private slots:
         QTest::addColumn<QString>("balance");
         QTest::addColumn<double>("moved");
         QTest::addColumn<double>("stock");
-        QTest::newRow("purchase receipt") << int(btCKJH) << "frmCKJHBill" << "新建采购入库单" << "进价" << "供 应  商"
-                                          << "采购备注" << kSupplier << "12.5" << "YfMoney" << 25.0 << 12.0;
-        QTest::newRow("purchase return") << int(btCKTH) << "frmCKTHBill" << "新建采购退货单" << "退价" << "供 应  商"
-                                         << "退货备注" << kSupplier << "12.5" << "YfMoney" << -25.0 << 8.0;
-        QTest::newRow("sales shipment") << int(btSXCH) << "frmSXCHBill" << "新建销售出货单" << "售价" << "销售客户"
-                                        << "销售备注" << kCustomer << "18" << "YsMoney" << 36.0 << 8.0;
-        QTest::newRow("sales return") << int(btSXTH) << "frmSXTHBill" << "新建销售退货单" << "退价" << "销售客户"
-                                      << "销退备注" << kCustomer << "18" << "YsMoney" << -36.0 << 12.0;
+        QTest::newRow("purchase receipt") << int(btCKJH) << "frmCKJHBill"
+                                          << "新建采购入库单"
+                                          << "进价"
+                                          << "供 应  商"
+                                          << "采购备注" << kSupplier << "12.5"
+                                          << "YfMoney" << 25.0 << 12.0;
+        QTest::newRow("purchase return") << int(btCKTH) << "frmCKTHBill"
+                                         << "新建采购退货单"
+                                         << "退价"
+                                         << "供 应  商"
+                                         << "退货备注" << kSupplier << "12.5"
+                                         << "YfMoney" << -25.0 << 8.0;
+        QTest::newRow("sales shipment") << int(btSXCH) << "frmSXCHBill"
+                                        << "新建销售出货单"
+                                        << "售价"
+                                        << "销售客户"
+                                        << "销售备注" << kCustomer << "18"
+                                        << "YsMoney" << 36.0 << 8.0;
+        QTest::newRow("sales return") << int(btSXTH) << "frmSXTHBill"
+                                      << "新建销售退货单"
+                                      << "退价"
+                                      << "销售客户"
+                                      << "销退备注" << kCustomer << "18"
+                                      << "YsMoney" << -36.0 << 12.0;
     }
     void perKind()
     {
@@ -474,8 +528,9 @@ private slots:
         QCOMPARE(w->fieldLabel(w->edtCustomName->parentWidget())->buddy(), w->edtCustomName);
         QTEST(w->cell(1, 6), "price");
         QCOMPARE(qtyAfterLock, QStringLiteral("2"));
-        QCOMPARE(prompt.texts(), QStringList({"本单据尚未（审核）将保存为草稿，是否现在（审核）该单据？", "单据已成功保存为草稿。",
-                                              "单据（审核）成功！"}));
+        QCOMPARE(prompt.texts(),
+            QStringList({"本单据尚未（审核）将保存为草稿，是否现在（审核）该单据？", "单据已成功保存为草稿。",
+                "单据（审核）成功！"}));
         QTEST(env.balance(balance, unit), "moved");
         QTEST(env.stock(QStringLiteral("P001")), "stock");
         const QString other = balance == "YfMoney" ? "YsMoney" : "YfMoney";
@@ -497,8 +552,9 @@ private slots:
             TfrmBillList list(kind);
             list.btnAdd->click();
         }
-        QCOMPARE(opened, QStringList({"frmCKJHBill:新建采购入库单:JH.", "frmCKTHBill:新建采购退货单:TH.",
-                                      "frmSXCHBill:新建销售出货单:SX.", "frmSXTHBill:新建销售退货单:ST."}));
+        QCOMPARE(opened,
+            QStringList({"frmCKJHBill:新建采购入库单:JH.", "frmCKTHBill:新建采购退货单:TH.",
+                "frmSXCHBill:新建销售出货单:SX.", "frmSXTHBill:新建销售退货单:ST."}));
     }
 
     // A code typed or scanned into the code column, then Enter.
@@ -507,21 +563,33 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("noOutStock");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("lineAfter");  // code|name|price, column
+        QTest::addColumn<QString>("lineAfter"); // code|name|price, column
         QTest::addColumn<QString>("pickSearch"); // the pick's search field and key, or empty when none opened
         QTest::addColumn<QString>("warning");
-        QTest::newRow("bar code of a product") << int(btSXCH) << 0 << kBarCode << kBarCode + "|条码笔记本|5,5" << ""
+        QTest::newRow("bar code of a product") << int(btSXCH) << 0 << kBarCode << kBarCode + "|条码笔记本|5,5"
+                                               << ""
                                                << "";
-        QTest::newRow("code in other letter case") << int(btCKJH) << 0 << "p001" << "P001|晨光中性笔|12.5,5" << ""
+        QTest::newRow("code in other letter case") << int(btCKJH) << 0 << "p001"
+                                                   << "P001|晨光中性笔|12.5,5"
+                                                   << ""
                                                    << "";
-        QTest::newRow("no stock, goods leaving") << int(btSXCH) << 1 << kBarCode << "||,1" << ""
+        QTest::newRow("no stock, goods leaving") << int(btSXCH) << 1 << kBarCode << "||,1"
+                                                 << ""
                                                  << "当前商品没有库存，不允许出货。";
         QTest::newRow("no stock, goods coming back") << int(btSXTH) << 1 << kBarCode << kBarCode + "|条码笔记本|5,5"
-                                                     << "" << "";
+                                                     << ""
+                                                     << "";
         QTest::newRow("part of a code") << int(btCKJH) << 0 << "690123" << kBarCode + "|条码笔记本|3,5"
-                                        << "商品编码:690123" << "";
-        QTest::newRow("part of a name") << int(btCKJH) << 0 << "订书" << "P002|得力订书机|20,5" << "商品名称:订书" << "";
-        QTest::newRow("stopped product") << int(btCKJH) << 0 << "P009" << "||,5" << "商品名称:P009" << "";
+                                        << "商品编码:690123"
+                                        << "";
+        QTest::newRow("part of a name") << int(btCKJH) << 0 << "订书"
+                                        << "P002|得力订书机|20,5"
+                                        << "商品名称:订书"
+                                        << "";
+        QTest::newRow("stopped product") << int(btCKJH) << 0 << "P009"
+                                         << "||,5"
+                                         << "商品名称:P009"
+                                         << "";
     }
     void scannedCode()
     {
@@ -548,7 +616,8 @@ private slots:
                 });
             keys(d, typed);
             enter(d);
-            line = w->cell(1, 1) + '|' + w->cell(1, 2) + '|' + w->cell(1, 6) + ',' + QString::number(w->currentColumn());
+            line
+                = w->cell(1, 1) + '|' + w->cell(1, 2) + '|' + w->cell(1, 6) + ',' + QString::number(w->currentColumn());
             return 0;
         });
         w->AddRecord();
@@ -592,8 +661,10 @@ private slots:
 
         QCOMPARE(prompt.texts(), QStringList({"单据（审核）成功！"}));
         QCOMPARE(shown, typed);
-        QCOMPARE(env.scalar(QStringLiteral("SELECT SpQty FROM %1 WHERE BillCode=?").arg(QLatin1String(k.lineTable)), {code}).toDouble(),
-                 typed.toDouble());
+        QCOMPARE(
+            env.scalar(QStringLiteral("SELECT SpQty FROM %1 WHERE BillCode=?").arg(QLatin1String(k.lineTable)), {code})
+                .toDouble(),
+            typed.toDouble());
         QTEST(env.stock(QStringLiteral("P001")), "stock");
         QVERIFY(prompt.problems.isEmpty());
     }
@@ -621,8 +692,9 @@ private slots:
         });
         stockIn.AddRecord();
         const QString notSaved = kindText(BillKindOf(btSPRK).texts.notSaved);
-        QCOMPARE(prompt.texts(), QStringList({notSaved, "单据（审核）失败！", "本单据已经保存，请新增另一张单据。", notSaved,
-                                              "单据（审核）失败！"}));
+        QCOMPARE(prompt.texts(),
+            QStringList({notSaved, "单据（审核）失败！", "本单据已经保存，请新增另一张单据。", notSaved,
+                "单据（审核）失败！"}));
         QCOMPARE(env.scalar("SELECT IsSH FROM SPRK WHERE BillCode=?", {typedCode}).toInt(), 0);
         QCOMPARE(env.stock(QStringLiteral("P001")), 10.0);
         QCOMPARE(env.stock(QStringLiteral("P002")), 10.0);
@@ -653,15 +725,21 @@ private slots:
         QCOMPARE(proposed, FormatBillCode(QStringLiteral("JH."), QDate::currentDate(), 1));
         QCOMPARE(taken, FormatBillCode(QStringLiteral("JH."), QDate::currentDate(), 2));
         QCOMPARE(prompt.texts(),
-                 QStringList({kindText(BillKindOf(btCKJH).texts.notSaved), "单据（审核）失败！",
-                              QStringLiteral("单据编号“%1”已被另一张单据使用，本单据改用新编号“%2”保存。").arg(proposed, taken),
-                              "本单据尚未（审核）将保存为草稿，是否现在（审核）该单据？", "单据（审核）成功！"}));
-        QCOMPARE(env.scalar("SELECT h.IsSH||'|'||l.SpCode||'|'||l.SpQty FROM CKJH h JOIN CKJH_2 l ON l.BillCode=h.BillCode "
-                            "WHERE h.BillCode=?", {proposed}).toString(),
-                 QStringLiteral("0|P002|1.0"));
-        QCOMPARE(env.scalar("SELECT h.IsSH||'|'||l.SpCode||'|'||l.SpQty FROM CKJH h JOIN CKJH_2 l ON l.BillCode=h.BillCode "
-                            "WHERE h.BillCode=?", {taken}).toString(),
-                 QStringLiteral("1|P001|500.0"));
+            QStringList({kindText(BillKindOf(btCKJH).texts.notSaved), "单据（审核）失败！",
+                QStringLiteral("单据编号“%1”已被另一张单据使用，本单据改用新编号“%2”保存。").arg(proposed, taken),
+                "本单据尚未（审核）将保存为草稿，是否现在（审核）该单据？", "单据（审核）成功！"}));
+        QCOMPARE(
+            env.scalar("SELECT h.IsSH||'|'||l.SpCode||'|'||l.SpQty FROM CKJH h JOIN CKJH_2 l ON l.BillCode=h.BillCode "
+                       "WHERE h.BillCode=?",
+                   {proposed})
+                .toString(),
+            QStringLiteral("0|P002|1.0"));
+        QCOMPARE(
+            env.scalar("SELECT h.IsSH||'|'||l.SpCode||'|'||l.SpQty FROM CKJH h JOIN CKJH_2 l ON l.BillCode=h.BillCode "
+                       "WHERE h.BillCode=?",
+                   {taken})
+                .toString(),
+            QStringLiteral("1|P001|500.0"));
         QCOMPARE(env.stock(QStringLiteral("P001")), 510.0);
         QCOMPARE(env.stock(QStringLiteral("P002")), 10.0);
         QVERIFY(prompt.problems.isEmpty());
@@ -676,10 +754,14 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("pickOpens");
         QTest::addColumn<QString>("line"); // code|quantity|price|amount, column after
-        QTest::newRow("from the remark, unchanged") << "remark" << "" << true << "P001|2|7|14.00,5";
-        QTest::newRow("F2, unchanged") << "F2" << "" << true << "P001|2|7|14.00,5";
-        QTest::newRow("F2, same code in small letters") << "F2" << "p001" << true << "P001|2|7|14.00,5";
-        QTest::newRow("F2, another code") << "F2" << "P002" << false << "P002|2|20|40.00,5";
+        QTest::newRow("from the remark, unchanged") << "remark"
+                                                    << "" << true << "P001|2|7|14.00,5";
+        QTest::newRow("F2, unchanged") << "F2"
+                                       << "" << true << "P001|2|7|14.00,5";
+        QTest::newRow("F2, same code in small letters") << "F2"
+                                                        << "p001" << true << "P001|2|7|14.00,5";
+        QTest::newRow("F2, another code") << "F2"
+                                          << "P002" << false << "P002|2|20|40.00,5";
     }
     void enterOnAFilledCodeCell()
     {
@@ -719,7 +801,7 @@ private slots:
                 });
             enter(d);
             line = QStringList({w.cell(1, 1), w.cell(1, 5), w.cell(1, 6), w.cell(1, 7)}).join('|') + ','
-                 + QString::number(w.currentColumn());
+                + QString::number(w.currentColumn());
             return 0;
         });
         w.AddRecord();
@@ -739,12 +821,24 @@ private slots:
         QTest::addColumn<QString>("from"); // where Enter opens the pick
         QTest::addColumn<QString>("focus"); // where the keys go then: "line,column" or a field
         QTest::addColumn<QString>("typed"); // what the field or cell holds after typing 3
-        QTest::newRow("product, purchase receipt") << int(btCKJH) << "grid" << "1,5" << "3";
-        QTest::newRow("product, other stock-out") << int(btSPCK) << "grid" << "1,5" << "3";
-        QTest::newRow("handler") << int(btCKJH) << "edtEmp" << "edtDBillCode" << "3";
-        QTest::newRow("supplier") << int(btCKJH) << "edtCustomName" << "edtEmp" << "";
-        QTest::newRow("fee item") << int(btSRDJ) << "grid" << "1,2" << "3";
-        QTest::newRow("business bill") << int(btSXSK) << "grid" << "1,6" << "3";
+        QTest::newRow("product, purchase receipt") << int(btCKJH) << "grid"
+                                                   << "1,5"
+                                                   << "3";
+        QTest::newRow("product, other stock-out") << int(btSPCK) << "grid"
+                                                  << "1,5"
+                                                  << "3";
+        QTest::newRow("handler") << int(btCKJH) << "edtEmp"
+                                 << "edtDBillCode"
+                                 << "3";
+        QTest::newRow("supplier") << int(btCKJH) << "edtCustomName"
+                                  << "edtEmp"
+                                  << "";
+        QTest::newRow("fee item") << int(btSRDJ) << "grid"
+                                  << "1,2"
+                                  << "3";
+        QTest::newRow("business bill") << int(btSXSK) << "grid"
+                                       << "1,6"
+                                       << "3";
     }
     void keysAfterAPickReachTheNextField()
     {
@@ -794,7 +888,7 @@ private slots:
             if (!f)
                 return 0;
             focus = w->strGrid->isAncestorOf(f) ? QStringLiteral("%1,%2").arg(w->currentLine()).arg(w->currentColumn())
-                                                  : f->objectName();
+                                                : f->objectName();
             QTest::keyClick(f, '3');
             if (auto* e = qobject_cast<QLineEdit*>(f))
                 typed = e->text();
@@ -819,17 +913,30 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("search"); // the pick's search, empty when none opened
-        QTest::addColumn<QString>("line");   // code|name, the current cell, where the focus is
-        QTest::newRow("purchase receipt, Tab") << int(btCKJH) << "tab" << "P002" << "" << "P002|得力订书机,1,5,grid";
-        QTest::newRow("sales shipment, click") << int(btSXCH) << "click" << kBarCode << ""
-                                               << kBarCode + "|条码笔记本,1,5,grid";
-        QTest::newRow("other stock-in, Tab") << int(btSPRK) << "tab" << kBarCode << "" << kBarCode + "|条码笔记本,1,5,grid";
-        QTest::newRow("other stock-out, Enter") << int(btSPCK) << "enter" << "p001" << "" << "P001|晨光中性笔,1,5,grid";
-        QTest::newRow("stocktaking, click, part of a name") << int(btKCPD) << "click" << "订书" << "商品名称:订书"
+        QTest::addColumn<QString>("line"); // code|name, the current cell, where the focus is
+        QTest::newRow("purchase receipt, Tab") << int(btCKJH) << "tab"
+                                               << "P002"
+                                               << ""
+                                               << "P002|得力订书机,1,5,grid";
+        QTest::newRow("sales shipment, click")
+            << int(btSXCH) << "click" << kBarCode << "" << kBarCode + "|条码笔记本,1,5,grid";
+        QTest::newRow("other stock-in, Tab")
+            << int(btSPRK) << "tab" << kBarCode << "" << kBarCode + "|条码笔记本,1,5,grid";
+        QTest::newRow("other stock-out, Enter") << int(btSPCK) << "enter"
+                                                << "p001"
+                                                << ""
+                                                << "P001|晨光中性笔,1,5,grid";
+        QTest::newRow("stocktaking, click, part of a name") << int(btKCPD) << "click"
+                                                            << "订书"
+                                                            << "商品名称:订书"
                                                             << "P002|得力订书机,1,5,grid";
-        QTest::newRow("sales return, click into the remark") << int(btSXTH) << "remark" << "P001" << ""
+        QTest::newRow("sales return, click into the remark") << int(btSXTH) << "remark"
+                                                             << "P001"
+                                                             << ""
                                                              << "P001|晨光中性笔,1,1,edtRemark";
-        QTest::newRow("purchase return, the ... button") << int(btCKTH) << "button" << "订书" << "商品名称:订书"
+        QTest::newRow("purchase return, the ... button") << int(btCKTH) << "button"
+                                                         << "订书"
+                                                         << "商品名称:订书"
                                                          << "P002|得力订书机,1,5,grid";
     }
     void codeLeftAnyWayIsTaken()
@@ -868,8 +975,10 @@ private slots:
             settle();
             QWidget* f = d->focusWidget();
             line = w->cell(1, 1) + '|' + w->cell(1, 2) + ',' + QString::number(w->currentLine()) + ','
-                 + QString::number(w->currentColumn()) + ','
-                 + (f && (f == w->strGrid || w->strGrid->isAncestorOf(f)) ? QStringLiteral("grid") : f ? f->objectName() : QString());
+                + QString::number(w->currentColumn()) + ','
+                + (f && (f == w->strGrid || w->strGrid->isAncestorOf(f)) ? QStringLiteral("grid")
+                        : f                                              ? f->objectName()
+                                                                         : QString());
             return 0;
         });
         w->AddRecord();
@@ -889,15 +998,24 @@ private slots:
         QTest::addColumn<QString>("way");
         QTest::addColumn<int>("answer"); // -1: no question expected, 0 No, 1 Yes
         QTest::addColumn<bool>("closed");
-        QTest::newRow("fresh new bill, Escape") << int(btCKJH) << "fresh" << "escape" << -1 << true;
-        QTest::newRow("fresh collection, title bar") << int(btSXSK) << "fresh" << "titlebar" << -1 << true;
-        QTest::newRow("typed line, Escape, kept") << int(btCKJH) << "typed" << "escape" << 0 << false;
-        QTest::newRow("typed line, 关闭, given up") << int(btCKJH) << "typed" << "button" << 1 << true;
-        QTest::newRow("cell being typed, title bar, kept") << int(btCKJH) << "editing" << "titlebar" << 0 << false;
-        QTest::newRow("just saved, Escape") << int(btCKJH) << "saved" << "escape" << -1 << true;
-        QTest::newRow("stored draft unchanged, 关闭") << int(btCKJH) << "unchanged" << "button" << -1 << true;
-        QTest::newRow("stored draft, note changed, Escape") << int(btSPCK) << "changed" << "escape" << 0 << false;
-        QTest::newRow("view, Escape") << int(btCKJH) << "view" << "escape" << -1 << true;
+        QTest::newRow("fresh new bill, Escape") << int(btCKJH) << "fresh"
+                                                << "escape" << -1 << true;
+        QTest::newRow("fresh collection, title bar") << int(btSXSK) << "fresh"
+                                                     << "titlebar" << -1 << true;
+        QTest::newRow("typed line, Escape, kept") << int(btCKJH) << "typed"
+                                                  << "escape" << 0 << false;
+        QTest::newRow("typed line, 关闭, given up") << int(btCKJH) << "typed"
+                                                    << "button" << 1 << true;
+        QTest::newRow("cell being typed, title bar, kept") << int(btCKJH) << "editing"
+                                                           << "titlebar" << 0 << false;
+        QTest::newRow("just saved, Escape") << int(btCKJH) << "saved"
+                                            << "escape" << -1 << true;
+        QTest::newRow("stored draft unchanged, 关闭") << int(btCKJH) << "unchanged"
+                                                      << "button" << -1 << true;
+        QTest::newRow("stored draft, note changed, Escape") << int(btSPCK) << "changed"
+                                                            << "escape" << 0 << false;
+        QTest::newRow("view, Escape") << int(btCKJH) << "view"
+                                      << "escape" << -1 << true;
     }
     void closingAsksForEntriesNotStored()
     {
@@ -997,7 +1115,7 @@ private slots:
         Env env;
         const auto useUp = [&](const BillKind& k) {
             env.exec(QStringLiteral("INSERT INTO %1(BillCode) VALUES(?)").arg(QLatin1String(k.table)),
-                     {FormatBillCode(QString::fromLatin1(k.prefix), QDate::currentDate(), 99999)});
+                {FormatBillCode(QString::fromLatin1(k.prefix), QDate::currentDate(), 99999)});
         };
         const QString failed = QStringLiteral("新建单据失败。原因：生成单据出错。");
         ScriptedPrompt prompt;

@@ -337,8 +337,8 @@ private slots:
     {
         Env env;
         for (const BillKind& k : BillKinds()) {
-            const QString code = env.data().GetBillCode(QLatin1String(k.table), QStringLiteral("BillCode"),
-                                                        QLatin1String(k.prefix));
+            const QString code
+                = env.data().GetBillCode(QLatin1String(k.table), QStringLiteral("BillCode"), QLatin1String(k.prefix));
             QCOMPARE(BillKindByCode(code), &k);
             QCOMPARE(BillKindByCode(QLatin1Char(' ') + code.toLower()), &k);
         }

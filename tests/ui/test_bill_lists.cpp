@@ -43,13 +43,17 @@ struct Env : TestEnv {
         rt().CurUserName = QStringLiteral("超级管理员");
         rt().IfZeroStock = 0;
         exec("INSERT INTO ZlEmployee(EmpCode,EmpName,EmpSex,EmpState) VALUES('E01','张伟','男性','在职')");
-        exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES('U1','恒通商贸','客户','启用',0,0)");
-        exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpDw,SpPrice,SpOutPrice,SpCount,SpState) VALUES('P1','中性笔','支',2,3,10,'启用')");
+        exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) "
+             "VALUES('U1','恒通商贸','客户','启用',0,0)");
+        exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
+             "VALUES('P1','中性笔','支',2,3,10,'启用')");
     }
     double stock() const { return scalar("SELECT SpCount FROM ZlSpInfo WHERE SpCode='P1'").toDouble(); }
     double balance(const char* column) const
     {
-        return column ? scalar(QStringLiteral("SELECT %1 FROM ZlCustom WHERE CusCode='U1'").arg(QLatin1String(column))).toDouble() : 0;
+        return column
+            ? scalar(QStringLiteral("SELECT %1 FROM ZlCustom WHERE CusCode='U1'").arg(QLatin1String(column))).toDouble()
+            : 0;
     }
 };
 
@@ -165,14 +169,23 @@ private slots:
         QTest::addColumn<QStringList>("clicks"); // y:year item, m:month item
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::newRow("last year, first half") << "2026-12-01" << QStringList{"y:去年", "m:上半年"} << "2025-01-01" << "2025-06-30";
-        QTest::newRow("then the next year") << "2026-12-01" << QStringList{"y:去年", "m:上半年", "y:下一年"} << "2026-01-01" << "2026-12-31";
-        QTest::newRow("walking back") << "2026-12-01" << QStringList{"y:上一年", "y:上一年"} << "2024-01-01" << "2024-12-31";
-        QTest::newRow("year before last") << "2020-05-01" << QStringList{"y:前年"} << "2024-01-01" << "2024-12-31";
-        QTest::newRow("February of a leap year") << "2012-07-01" << QStringList{"m:2月份"} << "2012-02-01" << "2012-02-29";
-        QTest::newRow("February of 2011") << "2011-07-01" << QStringList{"m:2月份"} << "2011-02-01" << "2011-02-28";
-        QTest::newRow("second half") << "2011-07-01" << QStringList{"m:下半年"} << "2011-07-01" << "2011-12-31";
-        QTest::newRow("thirty days") << "2011-01-01" << QStringList{"m:11月份"} << "2011-11-01" << "2011-11-30";
+        QTest::newRow("last year, first half") << "2026-12-01" << QStringList{"y:去年", "m:上半年"} << "2025-01-01"
+                                               << "2025-06-30";
+        QTest::newRow("then the next year")
+            << "2026-12-01" << QStringList{"y:去年", "m:上半年", "y:下一年"} << "2026-01-01"
+            << "2026-12-31";
+        QTest::newRow("walking back") << "2026-12-01" << QStringList{"y:上一年", "y:上一年"} << "2024-01-01"
+                                      << "2024-12-31";
+        QTest::newRow("year before last") << "2020-05-01" << QStringList{"y:前年"} << "2024-01-01"
+                                          << "2024-12-31";
+        QTest::newRow("February of a leap year") << "2012-07-01" << QStringList{"m:2月份"} << "2012-02-01"
+                                                 << "2012-02-29";
+        QTest::newRow("February of 2011") << "2011-07-01" << QStringList{"m:2月份"} << "2011-02-01"
+                                          << "2011-02-28";
+        QTest::newRow("second half") << "2011-07-01" << QStringList{"m:下半年"} << "2011-07-01"
+                                     << "2011-12-31";
+        QTest::newRow("thirty days") << "2011-01-01" << QStringList{"m:11月份"} << "2011-11-01"
+                                     << "2011-11-30";
     }
     void ranges()
     {
@@ -220,7 +233,8 @@ private slots:
         const BillKind& k = BillKindOf(TBillType(kind));
         const QDate today = QDate::currentDate();
         const QDate last = QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1);
-        const QString ins = QStringLiteral("INSERT INTO %1(BillCode,dDate,%2,IsSH) VALUES(?,?,?,?)").arg(kindName(TBillType(kind)), QLatin1String(k.manColumn));
+        const QString ins = QStringLiteral("INSERT INTO %1(BillCode,dDate,%2,IsSH) VALUES(?,?,?,?)")
+                                .arg(kindName(TBillType(kind)), QLatin1String(k.manColumn));
         env.exec(ins, {"A", QDate(today.year(), today.month(), 1).toString(Qt::ISODate), "张伟", 0});
         env.exec(ins, {"B", last.toString(Qt::ISODate) + " 23:59:59", "李四", 1});
         env.exec(ins, {"C", QString::number(today.year() - 1) + "-03-15", "张伟", 0});
@@ -289,12 +303,15 @@ private slots:
             const BillKind& k = BillKindOf(kt);
             const QByteArray n = kindName(kt).toLatin1();
             QTest::newRow(n + " edit posted") << int(kt) << "edit posted" << QString::fromUtf8(k.texts.editPosted);
-            QTest::newRow(n + " delete posted") << int(kt) << "delete posted" << QString::fromUtf8(k.texts.deletePosted);
+            QTest::newRow(n + " delete posted")
+                << int(kt) << "delete posted" << QString::fromUtf8(k.texts.deletePosted);
             QTest::newRow(n + " post posted") << int(kt) << "post posted" << QString::fromUtf8(k.texts.alreadyPosted);
             QTest::newRow(n + " unpost draft") << int(kt) << "unpost draft" << QString::fromUtf8(k.texts.alreadyDraft);
             // The grid still shows a draft that was posted meanwhile.
-            QTest::newRow(n + " post, stale row") << int(kt) << "post stale" << QString::fromUtf8(k.texts.alreadyPosted);
-            QTest::newRow(n + " delete, stale row") << int(kt) << "delete stale" << QString::fromUtf8(k.texts.deletePosted);
+            QTest::newRow(n + " post, stale row")
+                << int(kt) << "post stale" << QString::fromUtf8(k.texts.alreadyPosted);
+            QTest::newRow(n + " delete, stale row")
+                << int(kt) << "delete stale" << QString::fromUtf8(k.texts.deletePosted);
             QTest::newRow(n + " busy") << int(kt) << "busy" << QStringLiteral("系统正在忙...请稍后再试。");
             if (k.isTrade())
                 QTest::newRow(n + " settled") << int(kt) << "settled" << QString::fromUtf8(k.texts.unpostSettled);
@@ -314,8 +331,11 @@ private slots:
             QVERIFY(post(BooksContext::current(), TBillType(kind), code).ok());
         if (action == "settled") {
             const BillKind& money = BillKindOf(k.settledBy);
-            env.exec(QStringLiteral("INSERT INTO %1(BillCode,dDate,UnitCode,IsSH) VALUES('M1','2026-12-01','U1',0)").arg(QLatin1String(money.table)));
-            env.exec(QStringLiteral("INSERT INTO %1(BillCode,SH,BusBillCode) VALUES('M1',1,?)").arg(QLatin1String(money.lineTable)), {code});
+            env.exec(QStringLiteral("INSERT INTO %1(BillCode,dDate,UnitCode,IsSH) VALUES('M1','2026-12-01','U1',0)")
+                         .arg(QLatin1String(money.table)));
+            env.exec(QStringLiteral("INSERT INTO %1(BillCode,SH,BusBillCode) VALUES('M1',1,?)")
+                         .arg(QLatin1String(money.lineTable)),
+                {code});
         }
         auto list = makeList(TBillType(kind));
         QVERIFY(select(*list, code));
@@ -350,17 +370,50 @@ private slots:
         QTest::addColumn<QString>("homeButton");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("CKJH") << "mmCKJH" << "btn8" << "frmCKJH" << "采购入库单管理";
-        QTest::newRow("CKTH") << "mmCKTH" << "btn9" << "frmCKTH" << "采购退货单管理";
-        QTest::newRow("SXCH") << "mmSXCH" << "btn10" << "frmSXCH" << "销售出库单管理";
-        QTest::newRow("SXTH") << "mmSXTH" << "btn11" << "frmSXTH" << "销售退货单管理";
-        QTest::newRow("SPRK") << "mmRKDJ" << "btn16" << "frmSPRK" << "其它入库单管理";
-        QTest::newRow("SPCK") << "mmCKDJ" << "btn17" << "frmSPCK" << "其它出库单管理";
-        QTest::newRow("KCPD") << "mmKCPD" << "btn18" << "frmKCPD" << "商品库存盘点单管理";
-        QTest::newRow("SRDJ") << "mmSRDJ" << "btn12" << "frmSRDJ" << "日常收入管理";
-        QTest::newRow("ZCDJ") << "mmZCDJ" << "btn13" << "frmZCDJ" << "日常支出管理";
-        QTest::newRow("SXSK") << "mmSXSK" << "btn14" << "frmSXSK" << "收款单据管理";
-        QTest::newRow("CKFK") << "mmCKFK" << "btn15" << "frmJHFK" << "采购付款单据管理";
+        QTest::newRow("CKJH") << "mmCKJH"
+                              << "btn8"
+                              << "frmCKJH"
+                              << "采购入库单管理";
+        QTest::newRow("CKTH") << "mmCKTH"
+                              << "btn9"
+                              << "frmCKTH"
+                              << "采购退货单管理";
+        QTest::newRow("SXCH") << "mmSXCH"
+                              << "btn10"
+                              << "frmSXCH"
+                              << "销售出库单管理";
+        QTest::newRow("SXTH") << "mmSXTH"
+                              << "btn11"
+                              << "frmSXTH"
+                              << "销售退货单管理";
+        QTest::newRow("SPRK") << "mmRKDJ"
+                              << "btn16"
+                              << "frmSPRK"
+                              << "其它入库单管理";
+        QTest::newRow("SPCK") << "mmCKDJ"
+                              << "btn17"
+                              << "frmSPCK"
+                              << "其它出库单管理";
+        QTest::newRow("KCPD") << "mmKCPD"
+                              << "btn18"
+                              << "frmKCPD"
+                              << "商品库存盘点单管理";
+        QTest::newRow("SRDJ") << "mmSRDJ"
+                              << "btn12"
+                              << "frmSRDJ"
+                              << "日常收入管理";
+        QTest::newRow("ZCDJ") << "mmZCDJ"
+                              << "btn13"
+                              << "frmZCDJ"
+                              << "日常支出管理";
+        QTest::newRow("SXSK") << "mmSXSK"
+                              << "btn14"
+                              << "frmSXSK"
+                              << "收款单据管理";
+        QTest::newRow("CKFK") << "mmCKFK"
+                              << "btn15"
+                              << "frmJHFK"
+                              << "采购付款单据管理";
     }
     void menuAndHomePageOpenTheLists()
     {
@@ -628,12 +681,18 @@ private slots:
         QTest::addColumn<bool>("unposting");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("text");
-        QTest::newRow("collection, post") << int(btSXSK) << false << "系统警告" << "当前没有收款单据。";
-        QTest::newRow("collection, un-post") << int(btSXSK) << true << "系统警告" << "当前没有收款单据。";
-        QTest::newRow("payment, post") << int(btCKFK) << false << "系统警告" << "当前没有付款单据。";
-        QTest::newRow("payment, un-post") << int(btCKFK) << true << "系统警告" << "当前没有付款单据。";
-        QTest::newRow("receipt, post") << int(btCKJH) << false << "友情提示" << "当前没有采购入库单据。";
-        QTest::newRow("income, un-post") << int(btSRDJ) << true << "友情提示" << "当前没有收入单据记录。";
+        QTest::newRow("collection, post") << int(btSXSK) << false << "系统警告"
+                                          << "当前没有收款单据。";
+        QTest::newRow("collection, un-post") << int(btSXSK) << true << "系统警告"
+                                             << "当前没有收款单据。";
+        QTest::newRow("payment, post") << int(btCKFK) << false << "系统警告"
+                                       << "当前没有付款单据。";
+        QTest::newRow("payment, un-post") << int(btCKFK) << true << "系统警告"
+                                          << "当前没有付款单据。";
+        QTest::newRow("receipt, post") << int(btCKJH) << false << "友情提示"
+                                       << "当前没有采购入库单据。";
+        QTest::newRow("income, un-post") << int(btSRDJ) << true << "友情提示"
+                                         << "当前没有收入单据记录。";
     }
     void emptyListPostingTexts()
     {
@@ -655,8 +714,10 @@ private slots:
         Env env;
         TfrmSRDJ income;
         TfrmZCDJ expense;
-        QCOMPARE(income.DBGridMain->columnTitle(income.DBGridMain->dataSet()->fieldIndex("InputDate")), QStringLiteral("入录时间"));
-        QCOMPARE(expense.DBGridMain->columnTitle(expense.DBGridMain->dataSet()->fieldIndex("InputDate")), QStringLiteral("录入时间"));
+        QCOMPARE(income.DBGridMain->columnTitle(income.DBGridMain->dataSet()->fieldIndex("InputDate")),
+            QStringLiteral("入录时间"));
+        QCOMPARE(expense.DBGridMain->columnTitle(expense.DBGridMain->dataSet()->fieldIndex("InputDate")),
+            QStringLiteral("录入时间"));
     }
 
     void deleteDraftRemovesBillAndLines()
@@ -669,7 +730,9 @@ private slots:
         QVERIFY(select(list, gone));
         prompt.yes();
         list.btnDel->click();
-        QCOMPARE(prompt.texts(), (QStringList{QStringLiteral("是否真的要删除当前选中的商品出库？"), QStringLiteral("已成功删除本张单据信息。")}));
+        QCOMPARE(prompt.texts(),
+            (QStringList{
+                QStringLiteral("是否真的要删除当前选中的商品出库？"), QStringLiteral("已成功删除本张单据信息。")}));
         QCOMPARE(listed(list), QStringList{keep});
         QCOMPARE(env.scalar("SELECT count(*) FROM SPCK_2 WHERE BillCode=?", {gone}).toInt(), 0);
         QCOMPARE(env.scalar("SELECT count(*) FROM SPCK_2 WHERE BillCode=?", {keep}).toInt(), 1);
@@ -735,7 +798,8 @@ private slots:
         });
         prompt.no();
         list.btnAdd->click();
-        QCOMPARE(env.scalar("SELECT RKNote FROM SPRK WHERE BillCode='RK-手工-7'").toString(), QStringLiteral("样品入库"));
+        QCOMPARE(
+            env.scalar("SELECT RKNote FROM SPRK WHERE BillCode='RK-手工-7'").toString(), QStringLiteral("样品入库"));
         QCOMPARE(env.scalar("SELECT SpQty FROM SPRK_2 WHERE BillCode='RK-手工-7'").toDouble(), 4.0);
         QCOMPARE(list.DBGridMain->value("BillCode").toString(), QStringLiteral("RK-手工-7"));
         QCOMPARE(env.data().GetBillCode("SPRK", "BillCode", "RK."), FormatBillCode("RK.", QDate::currentDate(), 1));

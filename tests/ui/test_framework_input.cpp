@@ -23,8 +23,7 @@ namespace {
 // Stores through the employee rules of the core, as every editor does.
 class TestEmployeeEditor : public TfrmBaseBaseInfoInput {
 public:
-    explicit TestEmployeeEditor(QWidget* parent = nullptr)
-        : TfrmBaseBaseInfoInput(parent)
+    explicit TestEmployeeEditor(QWidget* parent = nullptr) : TfrmBaseBaseInfoInput(parent)
     {
         setObjectName(QStringLiteral("frmTestEditEmployee"));
         setFieldLabel(edtCode, QStringLiteral("工号"));
@@ -49,7 +48,8 @@ public:
             Warn(QStringLiteral("工号不能为空。"), edtCode);
         if (edtName->text().trimmed().isEmpty())
             Warn(QStringLiteral("姓名不能为空。"), edtName);
-        if (FOpt == otAdd && !skipKeyCheck && dm()->HaveValue(QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"), edtCode->text()))
+        if (FOpt == otAdd && !skipKeyCheck
+            && dm()->HaveValue(QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"), edtCode->text()))
             Warn(QStringLiteral("系统已存在相同的工号。"), edtCode);
     }
     EmployeeInput input() const
@@ -166,8 +166,10 @@ private slots:
         QCOMPARE(prompt.texts(), (QStringList{"工号不能为空。", "保存成功，可继续录入下笔记录。"}));
         QCOMPARE(prompt.shown[0].caption, QStringLiteral("系统警告"));
         QCOMPARE(prompt.shown[1].caption, QStringLiteral("友情提示"));
-        QCOMPARE(env.scalar("SELECT EmpName || '|' || EmpState || '|' || EmpInDate || '|' || OperMan FROM ZlEmployee WHERE EmpCode = 'E01'").toString(),
-                 QStringLiteral("张三|离职|2010-05-06|管理员"));
+        QCOMPARE(env.scalar("SELECT EmpName || '|' || EmpState || '|' || EmpInDate || '|' || OperMan FROM ZlEmployee "
+                            "WHERE EmpCode = 'E01'")
+                     .toString(),
+            QStringLiteral("张三|离职|2010-05-06|管理员"));
         QVERIFY(!env.scalar("SELECT InputDate FROM ZlEmployee").toString().isEmpty());
         // Open, empty, still adding; combo keeps its choice, the date is today.
         QCOMPARE(ed.FOpt, otAdd);
@@ -211,7 +213,8 @@ private slots:
     void editThroughTheList()
     {
         TestEnv env;
-        env.exec("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState, EmpNote, InputDate) VALUES ('E01', '甲 ', '在职', ' 旧 ', '2011-01-01 08:00:00')");
+        env.exec("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState, EmpNote, InputDate) VALUES ('E01', '甲 ', "
+                 "'在职', ' 旧 ', '2011-01-01 08:00:00')");
         env.exec("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E02', '乙', '离职')");
         ScriptedPrompt prompt;
         TestEmployeeList list;
@@ -235,7 +238,7 @@ private slots:
         QVERIFY(prompt.problems.isEmpty());
         QCOMPARE(prompt.texts(), QStringList{"保存成功，即将关闭该窗口。"});
         QCOMPARE(env.scalar("SELECT EmpName || '|' || InputDate FROM ZlEmployee WHERE EmpCode = 'E01'").toString(),
-                 QStringLiteral("甲改|2011-01-01 08:00:00"));
+            QStringLiteral("甲改|2011-01-01 08:00:00"));
         QVERIFY(!env.scalar("SELECT LastModDate FROM ZlEmployee WHERE EmpCode = 'E01'").isNull());
         // The list shows the change on the same row.
         QCOMPARE(list.CurrentText(QStringLiteral("EmpName")), QStringLiteral("甲改"));
@@ -245,7 +248,8 @@ private slots:
             auto* ed = static_cast<TestEmployeeEditor*>(d);
             [&] {
                 QCOMPARE(ed->windowTitle(), QStringLiteral("查看记录"));
-                for (QWidget* w : QList<QWidget*>{ed->edtCode, ed->edtName, ed->cbbState, ed->dDate, ed->mmNote, ed->btnAdd, ed->btnSave})
+                for (QWidget* w : QList<QWidget*>{
+                         ed->edtCode, ed->edtName, ed->cbbState, ed->dDate, ed->mmNote, ed->btnAdd, ed->btnSave})
                     QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
                 QVERIFY(ed->btnClose->isEnabled());
             }();
@@ -268,7 +272,7 @@ private slots:
         prompt.yes();
         list.runDelete();
         QCOMPARE(prompt.lastText(),
-                 QStringLiteral("删除失败。错误信息：该职员在职中。。。不允许删除, 请作离职后再执行删除。"));
+            QStringLiteral("删除失败。错误信息：该职员在职中。。。不允许删除, 请作离职后再执行删除。"));
         QCOMPARE(prompt.shown.last().caption, QStringLiteral("错误提示"));
         QCOMPARE(env.scalar("SELECT COUNT(*) FROM ZlEmployee").toInt(), 1);
 

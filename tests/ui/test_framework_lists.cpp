@@ -32,8 +32,7 @@ namespace {
 
 class TestUnitList : public TfrmBaseBaseInfoLeftManager {
 public:
-    explicit TestUnitList(QWidget* parent = nullptr)
-        : TfrmBaseBaseInfoLeftManager(parent)
+    explicit TestUnitList(QWidget* parent = nullptr) : TfrmBaseBaseInfoLeftManager(parent)
     {
         setObjectName(QStringLiteral("frmTestUnits"));
         setWindowTitle(QStringLiteral("  往来单位信息管理 "));
@@ -64,19 +63,19 @@ public:
 };
 
 void addUnit(TestEnv& env, const QString& code, const QString& name, const QVariant& ys, const QVariant& yf,
-             const QString& input = QStringLiteral("2011-03-01 09:00:00"), const QVariant& note = {})
+    const QString& input = QStringLiteral("2011-03-01 09:00:00"), const QVariant& note = {})
 {
     env.exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, YsMoney, YfMoney, InputDate, CusNote, CusState)"
                             " VALUES (?, ?, ?, ?, ?, ?, '启用')"),
-             {code, name, ys, yf, input, note});
+        {code, name, ys, yf, input, note});
 }
 
 void fillUnits(TestEnv& env)
 {
     addUnit(env, QStringLiteral("007"), QStringLiteral("O'Brien 商行"), 0.1, 5, QStringLiteral("2011-03-05 14:22:10"));
     addUnit(env, QStringLiteral("A02"), QStringLiteral("华联超市"), 0.2, 0, QStringLiteral("2011-03-05 00:00:00"));
-    addUnit(env, QStringLiteral("B03"), QStringLiteral("打折50%专卖"), 1234.5, 0.0001, QStringLiteral("2011-03-06 08:00:00"),
-            QStringLiteral("备注"));
+    addUnit(env, QStringLiteral("B03"), QStringLiteral("打折50%专卖"), 1234.5, 0.0001,
+        QStringLiteral("2011-03-06 08:00:00"), QStringLiteral("备注"));
     addUnit(env, QStringLiteral("C04"), QStringLiteral("50元店"), QVariant(), 2, QStringLiteral("2011-03-04 23:59:59"));
 }
 
@@ -107,13 +106,20 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("exact");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("partial with a quote") << "单位名称" << "o'brien" << false << QStringList{"007"};
-        QTest::newRow("exact misses a part") << "单位名称" << "O'Brien" << true << QStringList{};
-        QTest::newRow("exact whole text") << "编码" << "a02" << true << QStringList{"A02"};
-        QTest::newRow("percent is literal") << "单位名称" << "50%" << false << QStringList{"B03"};
-        QTest::newRow("empty key shows all") << "单位名称" << "  " << true << QStringList{"007", "A02", "B03", "C04"};
-        QTest::newRow("date matches the whole day") << "录入日期" << "2011-03-05" << false << QStringList{"007", "A02"};
-        QTest::newRow("date typed loosely") << "录入日期" << " 2011/3/4 " << false << QStringList{"C04"};
+        QTest::newRow("partial with a quote") << "单位名称"
+                                              << "o'brien" << false << QStringList{"007"};
+        QTest::newRow("exact misses a part") << "单位名称"
+                                             << "O'Brien" << true << QStringList{};
+        QTest::newRow("exact whole text") << "编码"
+                                          << "a02" << true << QStringList{"A02"};
+        QTest::newRow("percent is literal") << "单位名称"
+                                            << "50%" << false << QStringList{"B03"};
+        QTest::newRow("empty key shows all") << "单位名称"
+                                             << "  " << true << QStringList{"007", "A02", "B03", "C04"};
+        QTest::newRow("date matches the whole day") << "录入日期"
+                                                    << "2011-03-05" << false << QStringList{"007", "A02"};
+        QTest::newRow("date typed loosely") << "录入日期"
+                                            << " 2011/3/4 " << false << QStringList{"C04"};
     }
     void search()
     {
@@ -363,10 +369,11 @@ private slots:
             if (col >= 0 && r > 0) {
                 const QVariant a = ds.rawValue(r - 1, col), b = ds.rawValue(r, col);
                 // Nulls first going up, last going down.
-                const int c = a.isNull() || b.isNull()
-                    ? (a.isNull() ? (b.isNull() ? 0 : -1) : 1)
-                    : col == 1 ? a.toString().compare(b.toString(), Qt::CaseInsensitive)
-                               : (a.toDouble() < b.toDouble() ? -1 : a.toDouble() > b.toDouble() ? 1 : 0);
+                const int c = a.isNull() || b.isNull() ? (a.isNull() ? (b.isNull() ? 0 : -1) : 1)
+                    : col == 1                         ? a.toString().compare(b.toString(), Qt::CaseInsensitive)
+                                                       : (a.toDouble() < b.toDouble()        ? -1
+                                                               : a.toDouble() > b.toDouble() ? 1
+                                                                                             : 0);
                 QVERIFY2(direction == Qt::AscendingOrder ? c <= 0 : c >= 0, qPrintable(QString::number(r)));
             }
         }
@@ -398,9 +405,9 @@ private slots:
                                 "INSERT INTO ZlCustom (CusCode, YsMoney) SELECT printf('U%05d', i), 1 FROM n"));
         ScriptedPrompt prompt;
         DBGridEh g;
-        g.dataSet()->setSql(QStringLiteral(
-            "SELECT CusCode, YsMoney, CASE WHEN CusCode > 'U00300' THEN abs((5 - length(CusCode)) - 9223372036854775807)"
-            " END AS Bad FROM ZlCustom"));
+        g.dataSet()->setSql(QStringLiteral("SELECT CusCode, YsMoney, CASE WHEN CusCode > 'U00300' THEN abs((5 - "
+                                           "length(CusCode)) - 9223372036854775807)"
+                                           " END AS Bad FROM ZlCustom"));
         g.dataSet()->setKeyColumns({QStringLiteral("CusCode")});
         g.addColumn(QStringLiteral("CusCode"), QStringLiteral("编码"));
         g.addColumn(QStringLiteral("YsMoney"), QStringLiteral("金额"));
@@ -423,7 +430,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(prompt.shown.size(), 1);
         QVERIFY2(prompt.lastText().startsWith(QStringLiteral("读取数据失败，列表不完整。错误信息：")),
-                 qPrintable(prompt.lastText()));
+            qPrintable(prompt.lastText()));
         QVERIFY(prompt.lastText().contains(QStringLiteral("overflow")));
         QCOMPARE(prompt.shown.last().caption, QStringLiteral("错误提示"));
         // Once the rows read again, the note goes.
@@ -443,11 +450,14 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::newRow("subquery with its own WHERE")
             << "SELECT c.*, (SELECT COUNT(*) FROM ZlEmployee e WHERE e.EmpCode = c.CusCode) AS Emps FROM ZlCustom c"
-            << "Emps" << "0";
+            << "Emps"
+            << "0";
         QTest::newRow("string literal") << "SELECT *, 'somewhere else' AS Place FROM ZlCustom"
-                                        << "Place" << "somewhere else";
+                                        << "Place"
+                                        << "somewhere else";
         QTest::newRow("column named Somewhere") << "SELECT *, CusNote AS Somewhere FROM ZlCustom"
-                                                << "Somewhere" << "备注";
+                                                << "Somewhere"
+                                                << "备注";
     }
     void filtersComposeWithAnyBase()
     {
@@ -472,7 +482,7 @@ private slots:
         QCOMPARE(w.DBGrid->dataSet()->base(), base);
         // The footer sums the same rows.
         QCOMPARE(w.DBGrid->footerText(w.DBGrid->dataSet()->fieldIndex(QStringLiteral("YsMoney"))),
-                 QStringLiteral("1234.50"));
+            QStringLiteral("1234.50"));
         QTest::mouseClick(w.btnRefresh, Qt::LeftButton);
         QCOMPARE(shownCodes(w).size(), 4);
     }
@@ -485,14 +495,14 @@ private slots:
         QTest::addColumn<QString>("sum");
         QTest::addColumn<QStringList>("searchedAgain");
         QTest::newRow("added, outside the filter")
-            << "INSERT INTO ZlCustom (CusCode, CusName, YsMoney) VALUES ('E05', '新客户', 3)" << "E05"
-            << QStringList{"A02", "E05"} << "3.20" << QStringList{"A02"};
+            << "INSERT INTO ZlCustom (CusCode, CusName, YsMoney) VALUES ('E05', '新客户', 3)"
+            << "E05" << QStringList{"A02", "E05"} << "3.20" << QStringList{"A02"};
         QTest::newRow("changed out of the filter")
-            << "UPDATE ZlCustom SET CusName = '联华', YsMoney = 3 WHERE CusCode = 'A02'" << "A02"
-            << QStringList{"A02"} << "3.00" << QStringList{};
+            << "UPDATE ZlCustom SET CusName = '联华', YsMoney = 3 WHERE CusCode = 'A02'"
+            << "A02" << QStringList{"A02"} << "3.00" << QStringList{};
         QTest::newRow("added inside the filter")
-            << "INSERT INTO ZlCustom (CusCode, CusName, YsMoney) VALUES ('E05', '华联二店', 3)" << "E05"
-            << QStringList{"A02", "E05"} << "3.20" << QStringList{"A02", "E05"};
+            << "INSERT INTO ZlCustom (CusCode, CusName, YsMoney) VALUES ('E05', '华联二店', 3)"
+            << "E05" << QStringList{"A02", "E05"} << "3.20" << QStringList{"A02", "E05"};
     }
     void savedRecordStaysInView()
     {
@@ -588,7 +598,11 @@ private slots:
             QCOMPARE(w.DBGrid->footerText(name), QString());
         }
         // A grid whose data never opened stores nothing.
-        const QByteArray saved = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray saved = [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         {
             TestUnitList w; // never shown, so never loaded
             QVERIFY(!SaveDBGridCol(QStringLiteral("frmTestUnits"), w.DBGrid));
@@ -655,7 +669,7 @@ private slots:
         QVERIFY(g.dataSet()->Open());
         FitGridColumns(&g);
         QCOMPARE(h->sectionSize(1), g.pixelsForUnits(14 + 2)); // seven wide characters
-        QCOMPARE(h->sectionSize(0), g.pixelsForUnits(4 + 2));  // the title "编码" is wider than "1"
+        QCOMPARE(h->sectionSize(0), g.pixelsForUnits(4 + 2)); // the title "编码" is wider than "1"
         // A long address is capped, so the columns beside it stay in sight.
         addUnit(env, QStringLiteral("2"), QString(50, QChar(0x5730)), 0, 0);
         QVERIFY(g.dataSet()->Open());
@@ -701,8 +715,9 @@ private slots:
         fillUnits(env);
         ScriptedPrompt prompt;
         rt().CurUserCode = QStringLiteral("clerk");
-        const QString ins = QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, IfForm, CanPop)"
-                                           " VALUES ('clerk', ?, ?, ?, ?, ?)");
+        const QString ins
+            = QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, IfForm, CanPop)"
+                             " VALUES ('clerk', ?, ?, ?, ?, ?)");
         env.exec(ins, {500, 0, "mmCustom", 1, 1});
         env.exec(ins, {501, 500, "btnDel", 0, 0});
         env.exec(ins, {502, 500, "btnView", 0, 0});
@@ -823,7 +838,9 @@ private slots:
         // Read the workbook back with an independent reader.
         QProcess py;
         // Debian's own interpreter, which has python3-openpyxl.
-        py.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+        py.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                   : QStringLiteral("python3"),
+            {QStringLiteral("-c"), QStringLiteral(R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 print(repr(wb.sheetnames))
@@ -831,16 +848,22 @@ ws = wb.active
 for row in ws.iter_rows():
     print(repr([(c.value, c.number_format) if c.value is not None else None for c in row]))
 )"),
-                                           target + ".xlsx"});
+                target + ".xlsx"});
         QVERIFY(py.waitForFinished(30000));
         const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
         QCOMPARE(lines.value(0), QStringLiteral("['往来单位信息管理']")); // trimmed caption
-        QVERIFY2(lines.value(1).startsWith(QStringLiteral("[('往来单位编码', 'General'), ('往来单位名称', 'General'), ('录入时间', 'General'), ('往来单位描述', 'General'), ('应收账款', 'General'), ('应付账款', 'General')]")),
-                 qPrintable(lines.value(1)));
+        QVERIFY2(lines.value(1).startsWith(QStringLiteral(
+                     "[('往来单位编码', 'General'), ('往来单位名称', 'General'), ('录入时间', 'General'), "
+                     "('往来单位描述', 'General'), ('应收账款', 'General'), ('应付账款', 'General')]")),
+            qPrintable(lines.value(1)));
         // Leading zeros stay text; the time stamp is a date cell; money numeric with its mask; Null empty.
-        QCOMPARE(lines.value(2), QStringLiteral("[('007', '@'), (\"O'Brien 商行\", '@'), (datetime.datetime(2011, 3, 5, 14, 22, 10), 'yyyy-mm-dd hh:mm:ss'), None, (0.1, '0.00'), (5, '0.00')]"));
-        QCOMPARE(lines.value(5), QStringLiteral("[('C04', '@'), ('50元店', '@'), (datetime.datetime(2011, 3, 4, 23, 59, 59), 'yyyy-mm-dd hh:mm:ss'), None, None, (2, '0.00')]"));
+        QCOMPARE(lines.value(2),
+            QStringLiteral("[('007', '@'), (\"O'Brien 商行\", '@'), (datetime.datetime(2011, 3, 5, 14, 22, 10), "
+                           "'yyyy-mm-dd hh:mm:ss'), None, (0.1, '0.00'), (5, '0.00')]"));
+        QCOMPARE(lines.value(5),
+            QStringLiteral("[('C04', '@'), ('50元店', '@'), (datetime.datetime(2011, 3, 4, 23, 59, 59), 'yyyy-mm-dd "
+                           "hh:mm:ss'), None, None, (2, '0.00')]"));
         QCOMPARE(lines.size(), 6);
     }
 

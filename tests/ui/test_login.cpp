@@ -20,8 +20,9 @@ namespace {
 // question, and a stopped one.
 void addOperators(TestEnv& env)
 {
-    const QString ins = QStringLiteral("INSERT INTO ZlUserInfo(UserCode,UserName,UserPassWord,UseState,UserWenTi,UserDaan) "
-                                       "VALUES(?,?,?,?,?,?)");
+    const QString ins
+        = QStringLiteral("INSERT INTO ZlUserInfo(UserCode,UserName,UserPassWord,UseState,UserWenTi,UserDaan) "
+                         "VALUES(?,?,?,?,?,?)");
     env.exec(ins, {"clerk", "店员", HashPassword("pw"), 1, "我的小学", HashPassword("红星")});
     env.exec(ins, {"old", "老员工", HashPassword("pw"), 0, "", ""});
 }
@@ -47,17 +48,35 @@ private slots:
     void refusals_data()
     {
         QTest::addColumn<QString>("lastUser"); // with IfLogin 1; empty: IfLogin 0
-        QTest::addColumn<QString>("code");     // typed over the proposed code; "-": untouched
+        QTest::addColumn<QString>("code"); // typed over the proposed code; "-": untouched
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("empty code") << "" << "   " << "" << "请键入用户编码。" << "edtCode";
-        QTest::newRow("no name shown") << "ghost" << "-" << "" << "用户名称不能为空。" << "cbbName";
-        QTest::newRow("unknown code") << "" << "ghost" << "" << "此用户编码不存在。" << "edtCode";
-        QTest::newRow("stopped before password")
-            << "" << "old" << "wrong" << "该用户已经被停用，请您联系管理员开通用户。" << "";
-        QTest::newRow("wrong password") << "" << "clerk" << "pw2"
-                                        << "登陆失败，验证用户和密码错误，请重新输入您的密码。" << "edtPassWord";
+        QTest::newRow("empty code") << ""
+                                    << "   "
+                                    << ""
+                                    << "请键入用户编码。"
+                                    << "edtCode";
+        QTest::newRow("no name shown") << "ghost"
+                                       << "-"
+                                       << ""
+                                       << "用户名称不能为空。"
+                                       << "cbbName";
+        QTest::newRow("unknown code") << ""
+                                      << "ghost"
+                                      << ""
+                                      << "此用户编码不存在。"
+                                      << "edtCode";
+        QTest::newRow("stopped before password") << ""
+                                                 << "old"
+                                                 << "wrong"
+                                                 << "该用户已经被停用，请您联系管理员开通用户。"
+                                                 << "";
+        QTest::newRow("wrong password") << ""
+                                        << "clerk"
+                                        << "pw2"
+                                        << "登陆失败，验证用户和密码错误，请重新输入您的密码。"
+                                        << "edtPassWord";
     }
     void refusals()
     {
@@ -99,11 +118,26 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("userCode");
         QTest::addColumn<QString>("userName");
-        QTest::newRow("built-in operator, empty password") << "-" << "" << "" << "admin" << "超级管理员";
-        QTest::newRow("code without letter case, password with blanks")
-            << "CLERK" << "" << "  pw " << "clerk" << "店员";
-        QTest::newRow("password in other letter case") << "clerk" << "" << "PW" << "clerk" << "店员";
-        QTest::newRow("picked by name") << "-" << "店员" << "pw" << "clerk" << "店员";
+        QTest::newRow("built-in operator, empty password") << "-"
+                                                           << ""
+                                                           << ""
+                                                           << "admin"
+                                                           << "超级管理员";
+        QTest::newRow("code without letter case, password with blanks") << "CLERK"
+                                                                        << ""
+                                                                        << "  pw "
+                                                                        << "clerk"
+                                                                        << "店员";
+        QTest::newRow("password in other letter case") << "clerk"
+                                                       << ""
+                                                       << "PW"
+                                                       << "clerk"
+                                                       << "店员";
+        QTest::newRow("picked by name") << "-"
+                                        << "店员"
+                                        << "pw"
+                                        << "clerk"
+                                        << "店员";
     }
     void success()
     {
@@ -234,12 +268,30 @@ private slots:
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no code") << " " << "我的小学" << "红星" << "请输入用户编码。";
-        QTest::newRow("no question") << "clerk" << "" << "红星" << "请输入密码提示问题。";
-        QTest::newRow("no answer") << "clerk" << "我的小学" << "  " << "请输入密码提示答案。";
-        QTest::newRow("wrong answer") << "clerk" << "我的小学" << "蓝星" << "密码找回失败，请正确填入您的信息。";
-        QTest::newRow("wrong question") << "clerk" << "我的中学" << "红星" << "密码找回失败，请正确填入您的信息。";
-        QTest::newRow("operator without answer") << "old" << "x" << "x" << "密码找回失败，请正确填入您的信息。";
+        QTest::newRow("no code") << " "
+                                 << "我的小学"
+                                 << "红星"
+                                 << "请输入用户编码。";
+        QTest::newRow("no question") << "clerk"
+                                     << ""
+                                     << "红星"
+                                     << "请输入密码提示问题。";
+        QTest::newRow("no answer") << "clerk"
+                                   << "我的小学"
+                                   << "  "
+                                   << "请输入密码提示答案。";
+        QTest::newRow("wrong answer") << "clerk"
+                                      << "我的小学"
+                                      << "蓝星"
+                                      << "密码找回失败，请正确填入您的信息。";
+        QTest::newRow("wrong question") << "clerk"
+                                        << "我的中学"
+                                        << "红星"
+                                        << "密码找回失败，请正确填入您的信息。";
+        QTest::newRow("operator without answer") << "old"
+                                                 << "x"
+                                                 << "x"
+                                                 << "密码找回失败，请正确填入您的信息。";
     }
     void recoveryRefusals()
     {
@@ -259,7 +311,8 @@ private slots:
         QCOMPARE(prompt.texts(), QStringList{message});
         QCOMPARE(prompt.shown[0].caption, kCaptionWarning);
         QVERIFY(prompt.dialogsRun.isEmpty());
-        QVERIFY(VerifyPassword(QStringLiteral("pw"), env.scalar("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='clerk'").toString()));
+        QVERIFY(VerifyPassword(
+            QStringLiteral("pw"), env.scalar("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='clerk'").toString()));
     }
 
     void recoverySetsNewPassword()
@@ -288,8 +341,9 @@ private slots:
         QTest::keyClick(dlg.edtTi, Qt::Key_Return);
 
         QCOMPARE(prompt.dialogsRun, QStringList{QStringLiteral("frmNewPassWord")});
-        QCOMPARE(prompt.texts(), QStringList({QStringLiteral("两次输入的新密码不一致，请重新输入。"),
-                                              QStringLiteral("恭喜您！密码已找回成功，新密码已经生效，请记住新密码。")}));
+        QCOMPARE(prompt.texts(),
+            QStringList({QStringLiteral("两次输入的新密码不一致，请重新输入。"),
+                QStringLiteral("恭喜您！密码已找回成功，新密码已经生效，请记住新密码。")}));
         QCOMPARE(prompt.shown[1].caption, kCaptionInfo);
         QVERIFY(dlg.isVisible());
         const QString stored = env.scalar("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='clerk'").toString();
@@ -310,7 +364,8 @@ private slots:
         dlg.edtTi->setText(QStringLiteral("红星"));
         dlg.btnYes->click();
         QVERIFY(prompt.shown.isEmpty());
-        QVERIFY(VerifyPassword(QStringLiteral("pw"), env.scalar("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='clerk'").toString()));
+        QVERIFY(VerifyPassword(
+            QStringLiteral("pw"), env.scalar("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='clerk'").toString()));
     }
 };
 

@@ -129,11 +129,14 @@ private slots:
         dlg.edtName->setText(QStringLiteral("岚序二店"));
         dlg.btnSave->click();
         QCOMPARE(env.scalar(QStringLiteral("SELECT count(*) FROM ZlCompany")).toInt(), 1);
-        QCOMPARE(env.scalar(QStringLiteral("SELECT CompanyName FROM ZlCompany")).toString(), QStringLiteral("岚序二店"));
-        QCOMPARE(env.scalar(QStringLiteral("SELECT CompanyPhone FROM ZlCompany")).toString(), QStringLiteral("010-1234"));
+        QCOMPARE(
+            env.scalar(QStringLiteral("SELECT CompanyName FROM ZlCompany")).toString(), QStringLiteral("岚序二店"));
+        QCOMPARE(
+            env.scalar(QStringLiteral("SELECT CompanyPhone FROM ZlCompany")).toString(), QStringLiteral("010-1234"));
 
         // Decimals: 0 for prices writes "0."; a long stored mask shows 8.
-        QSettings(rt().sysSetPath(), QSettings::IniFormat).setValue(QStringLiteral("FloatSet/MoneySet"), QStringLiteral("0.0000000000"));
+        QSettings(rt().sysSetPath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("FloatSet/MoneySet"), QStringLiteral("0.0000000000"));
         dlg.MainPage->setCurrentWidget(dlg.tbFloat);
         QCOMPARE(dlg.cbbMoney->currentText(), QStringLiteral("8"));
         dlg.cbbPrice->setCurrentIndex(0);
@@ -221,7 +224,8 @@ private slots:
         const QStringList copies = backups(env);
         QCOMPARE(copies.size(), 1);
         QVERIFY(countIn(env.home() + QStringLiteral("Backup/") + copies.first(),
-                        QStringLiteral("SELECT count(*) FROM SXCH_2")) > 0);
+                    QStringLiteral("SELECT count(*) FROM SXCH_2"))
+            > 0);
 
         // No safety copy, nothing deleted (the copy is refused while a
         // change is still open).
@@ -279,7 +283,8 @@ private slots:
         QCOMPARE(prompt.lastText(), QStringLiteral("已成功备份当前账套。"));
         const QString target = named + QStringLiteral(".mdb");
         QCOMPARE(countIn(target, QStringLiteral("SELECT (SELECT count(*) FROM SXCH_2)+(SELECT count(*) FROM CKJH_2)")),
-                 env->scalar(QStringLiteral("SELECT (SELECT count(*) FROM SXCH_2)+(SELECT count(*) FROM CKJH_2)")).toLongLong());
+            env->scalar(QStringLiteral("SELECT (SELECT count(*) FROM SXCH_2)+(SELECT count(*) FROM CKJH_2)"))
+                .toLongLong());
 
         // The same name again is refused; the first copy stays.
         const QByteArray first = fileHash(target);
@@ -339,12 +344,13 @@ private slots:
         prompt.file(bigSet);
         main.menuItem(QStringLiteral("mmRest"))->trigger();
         QCOMPARE(backups(env).size(), 1);
-        QCOMPARE(prompt.lastText(), QStringLiteral("数据恢复成功，请重新启动本软件。\n恢复前的账套已备份为：")
-                                        + QDir::toNativeSeparators(env.home() + QStringLiteral("Backup/") + backups(env).first()));
+        QCOMPARE(prompt.lastText(),
+            QStringLiteral("数据恢复成功，请重新启动本软件。\n恢复前的账套已备份为：")
+                + QDir::toNativeSeparators(env.home() + QStringLiteral("Backup/") + backups(env).first()));
         QVERIFY(!main.isVisible());
         QCOMPARE(countIn(env.setPath(), QStringLiteral("SELECT count(*) FROM ZlEmployee WHERE EmpCode='ORIG'")), 0);
         QCOMPARE(countIn(env.setPath(), QStringLiteral("SELECT count(*) FROM SXCH_2")),
-                 countIn(bigSet, QStringLiteral("SELECT count(*) FROM SXCH_2")));
+            countIn(bigSet, QStringLiteral("SELECT count(*) FROM SXCH_2")));
         QCOMPARE(backups(env).size(), 1);
         QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join("|")));
     }
@@ -364,7 +370,7 @@ private slots:
         QCOMPARE(prompt.lastText(), QStringLiteral("系统维护成功，请重新启动本软件。"));
         QVERIFY(env->data().isConnected());
         QCOMPARE(env->scalar(QStringLiteral("SELECT count(*) FROM SXCH_2")).toLongLong(),
-                 countIn(env->home() + QStringLiteral("Backup/before.mdb"), QStringLiteral("SELECT count(*) FROM SXCH_2")));
+            countIn(env->home() + QStringLiteral("Backup/before.mdb"), QStringLiteral("SELECT count(*) FROM SXCH_2")));
         QVERIFY(prompt.problems.isEmpty());
     }
 };

@@ -27,8 +27,7 @@
 #include <QtTest>
 
 namespace {
-template <int N>
-class Module : public QWidget {
+template <int N> class Module : public QWidget {
 public:
     Module() { setWindowTitle(QStringLiteral("  模块%1 ").arg(N)); }
 };
@@ -80,7 +79,8 @@ void checkConsistent(TfrmMain& main)
 
 void doubleClickTabs(TfrmMain& main)
 {
-    QTest::mouseDClick(main.MainPage, Qt::LeftButton, {}, main.MainPage->tabRect(main.MainPage->currentIndex()).center());
+    QTest::mouseDClick(
+        main.MainPage, Qt::LeftButton, {}, main.MainPage->tabRect(main.MainPage->currentIndex()).center());
     QTest::qWait(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -272,8 +272,9 @@ private slots:
         if (backupMade) {
             QCOMPARE(made.size(), 1);
             QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d_\\d\\d_\\d\\d\\.MDB$"))
-                         .match(made[0]).hasMatch(),
-                     qPrintable(made.join(',')));
+                         .match(made[0])
+                         .hasMatch(),
+                qPrintable(made.join(',')));
         } else {
             QVERIFY(made.isEmpty());
         }
@@ -379,7 +380,7 @@ private slots:
 
         // The home page asks the menu.
         auto* home = qobject_cast<TfrmUI*>(main.moduleWindows().first());
-        home->button(QStringLiteral("btn8"))->click();  // mmCKJH, refused
+        home->button(QStringLiteral("btn8"))->click(); // mmCKJH, refused
         QCOMPARE(s.prompt.texts(), QStringList({"没有权限"}));
         QCOMPARE(s.prompt.shown[0].caption, kCaptionWarning);
         QCOMPARE(tabTexts(main), QStringList({"软件首页", "模块2"}));
@@ -391,15 +392,12 @@ private slots:
     {
         Shell s;
         const QStringList names = {"mmSysSet", "mmOperMan", "mmModPas", "mmBackup", "mmRest", "mmReBuildData",
-                                   "mmClean", "mmClose", "mmOut", "mmEmp", "mmCustom", "mmSpClass", "mmSpInfo",
-                                   "mmFeeClass", "mmCKJH", "mmCKTH", "mmSXCH", "mmSXTH", "mmRKDJ", "mmCKDJ",
-                                   "mmKCPD", "mmViewStock", "mmSRDJ", "mmZCDJ", "mmSXSK", "mmCKFK",
-                                   "mmDaySaleReport", "mmMonthSaleReport", "mmYearSaleReport",
-                                   "mmCustomSaleReport", "mmYSCount", "mmYfCount", "mmCKJHDetail",
-                                   "mmCKTHDetail", "mmSXCHDetail", "mmSXTHDetail", "mmSPRKDetail",
-                                   "mmSPCKDetail", "mmKCPDDetail", "mmSRDJDetail", "mmZCDJDetail",
-                                   "mmSKDetail", "mmFKDetail", "mmSKDJCount", "mmFKDJCount", "mmInOutDetail",
-                                   "N41", "N65", "N26"};
+            "mmClean", "mmClose", "mmOut", "mmEmp", "mmCustom", "mmSpClass", "mmSpInfo", "mmFeeClass", "mmCKJH",
+            "mmCKTH", "mmSXCH", "mmSXTH", "mmRKDJ", "mmCKDJ", "mmKCPD", "mmViewStock", "mmSRDJ", "mmZCDJ", "mmSXSK",
+            "mmCKFK", "mmDaySaleReport", "mmMonthSaleReport", "mmYearSaleReport", "mmCustomSaleReport", "mmYSCount",
+            "mmYfCount", "mmCKJHDetail", "mmCKTHDetail", "mmSXCHDetail", "mmSXTHDetail", "mmSPRKDetail", "mmSPCKDetail",
+            "mmKCPDDetail", "mmSRDJDetail", "mmZCDJDetail", "mmSKDetail", "mmFKDetail", "mmSKDJCount", "mmFKDJCount",
+            "mmInOutDetail", "N41", "N65", "N26"};
         for (const QString& n : names)
             QVERIFY2(s.main->menuItem(n), qPrintable(n));
         // Every catalogue menu module names a real menu item.
@@ -418,7 +416,7 @@ private slots:
         // The shipped page, in the program's own window: it says where this
         // user's books are and that passwords ignore letter case.
         QVERIFY(QFile::copy(qEnvironmentVariable("LANXU_SOURCE_DIR") + QStringLiteral("/resources/stage/Help.html"),
-                            s.env.home() + QStringLiteral("Help.html")));
+            s.env.home() + QStringLiteral("Help.html")));
         main.menuItem(QStringLiteral("N41"))->trigger();
         TfrmHelp* help = TfrmHelp::instance();
         QVERIFY(help && help->isVisible());

@@ -32,8 +32,7 @@ struct Env : TestEnv {
     }
 };
 
-template <class T>
-T* child(QObject* w, const QString& name)
+template <class T> T* child(QObject* w, const QString& name)
 {
     T* c = w->findChild<T*>(name);
     if (!c)
@@ -88,13 +87,13 @@ void insertEmployee(TestEnv& env, const QString& code, const QString& name, cons
 void insertUnit(TestEnv& env, const QString& code, const QString& type, const QString& state, double ys = 0)
 {
     env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES(?,?,?,?,?,0)",
-             {code, QStringLiteral("单位") + code, type, state, ys});
+        {code, QStringLiteral("单位") + code, type, state, ys});
 }
 void insertProduct(TestEnv& env, const QString& code, const QString& cls, const QString& state, double count = 0)
 {
     env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
              "VALUES(?,?,'A4',?,'包',12.5,18,?,?)",
-             {code, QStringLiteral("商品") + code, cls, count, state});
+        {code, QStringLiteral("商品") + code, cls, count, state});
 }
 
 // The list window of a short name: emp, unit, sp, cls, fee.
@@ -122,11 +121,26 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("homeButton");
-        QTest::newRow("staff") << "mmEmp" << "frmZlEmployee" << "公司职员信息管理" << "btn3";
-        QTest::newRow("units") << "mmCustom" << "frmZlCustom" << "往来单位信息管理" << "btn4";
-        QTest::newRow("classes") << "mmSpClass" << "frmZlSpClass" << "商品分类管理" << "btn5";
-        QTest::newRow("products") << "mmSpInfo" << "frmZlSp" << "商品资料管理" << "btn6";
-        QTest::newRow("fee items") << "mmFeeClass" << "frmZlFeeClass" << "费用项目(名称)管理" << "btn7";
+        QTest::newRow("staff") << "mmEmp"
+                               << "frmZlEmployee"
+                               << "公司职员信息管理"
+                               << "btn3";
+        QTest::newRow("units") << "mmCustom"
+                               << "frmZlCustom"
+                               << "往来单位信息管理"
+                               << "btn4";
+        QTest::newRow("classes") << "mmSpClass"
+                                 << "frmZlSpClass"
+                                 << "商品分类管理"
+                                 << "btn5";
+        QTest::newRow("products") << "mmSpInfo"
+                                  << "frmZlSp"
+                                  << "商品资料管理"
+                                  << "btn6";
+        QTest::newRow("fee items") << "mmFeeClass"
+                                   << "frmZlFeeClass"
+                                   << "费用项目(名称)管理"
+                                   << "btn7";
     }
     void menuOpensTheWindows()
     {
@@ -193,18 +207,18 @@ private slots:
             ed->mmNote->insertPlainText(QStringLiteral("备注"));
             save(d); // stored; the window stays for the next record
             focusTrail << d->windowTitle() << QString::number(ed->btnAdd->isEnabled())
-                       << QString::number(ed->btnSave->isEnabled()) << ed->edtCode->text()
-                       << ed->cbbSex->currentText();
+                       << QString::number(ed->btnSave->isEnabled()) << ed->edtCode->text() << ed->cbbSex->currentText();
             return int(QDialog::Rejected);
         });
         list.AddRecord();
-        QCOMPARE(prompt.texts(), QStringList({"工号不能为空。", "姓名不能为空。", "系统已存在相同的工号。",
-                                              "保存成功，可继续录入下笔记录。"}));
+        QCOMPARE(prompt.texts(),
+            QStringList(
+                {"工号不能为空。", "姓名不能为空。", "系统已存在相同的工号。", "保存成功，可继续录入下笔记录。"}));
         QCOMPARE(focusTrail, QStringList({"edtCode", "edtName", "edtCode", "新增记录", "0", "1", "", "女性"}));
         QCOMPARE(env.scalar("SELECT EmpName||'|'||EmpSex||'|'||EmpInDate||'|'||EmpNote||'|'||OperMan "
                             "FROM ZlEmployee WHERE EmpCode='E2'")
                      .toString(),
-                 QStringLiteral("O'Brien 100%|女性|2021-03-04|备注|超级管理员"));
+            QStringLiteral("O'Brien 100%|女性|2021-03-04|备注|超级管理员"));
         // The list follows the new row.
         QCOMPARE(rowsOf(list.DBGrid), 2);
         QVERIFY(prompt.problems.isEmpty());
@@ -233,13 +247,13 @@ private slots:
         QVERIFY(typeLoaded);
         QCOMPARE(prompt.lastText(), QStringLiteral("保存成功，即将关闭该窗口。"));
         QCOMPARE(env.scalar("SELECT CusPhone||'|'||CusType||'|'||YsMoney||'|'||InputDate FROM ZlCustom").toString(),
-                 QStringLiteral("0571-1|其它|5.0|2001-01-01 00:00:00"));
+            QStringLiteral("0571-1|其它|5.0|2001-01-01 00:00:00"));
 
         QStringList enabled;
         prompt.dialog([&](QDialog* d) {
             for (QWidget* w : d->findChildren<QWidget*>())
                 if ((qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w) || qobject_cast<QComboBox*>(w)
-                     || qobject_cast<QRadioButton*>(w))
+                        || qobject_cast<QRadioButton*>(w))
                     && w->isEnabled() && !qobject_cast<QComboBox*>(w->parentWidget()))
                     enabled << w->objectName();
             return 0;
@@ -262,9 +276,10 @@ private slots:
         });
         prompt.no();
         list.EditRecord();
-        QCOMPARE(prompt.texts(),
-                 QStringList({"是否要停用该往来单位信息？停用后在业务单据中将不能使用本信息，继续吗？"}));
-        QCOMPARE(env.scalar("SELECT ifnull(CusPhone,'')||'|'||CusState FROM ZlCustom").toString(), QStringLiteral("|停用"));
+        QCOMPARE(
+            prompt.texts(), QStringList({"是否要停用该往来单位信息？停用后在业务单据中将不能使用本信息，继续吗？"}));
+        QCOMPARE(
+            env.scalar("SELECT ifnull(CusPhone,'')||'|'||CusState FROM ZlCustom").toString(), QStringLiteral("|停用"));
     }
 
     void unitTypeFilterAndSearchDoNotCombine()
@@ -323,11 +338,11 @@ private slots:
         QCOMPARE(maxLen, 50);
         QCOMPARE(prices, QStringLiteral("1.23")); // digits and one point only: the second "." and the "x" are refused
         QCOMPARE(prompt.texts(),
-                 QStringList({"该商品所属类别不能为空，请检查是否添加了商品分类信息。", "保存成功，可继续录入下笔记录。",
-                              "保存成功，可继续录入下笔记录。"}));
+            QStringList({"该商品所属类别不能为空，请检查是否添加了商品分类信息。", "保存成功，可继续录入下笔记录。",
+                "保存成功，可继续录入下笔记录。"}));
         QCOMPARE(env.scalar("SELECT SpClass||'|'||SpPrice||'|'||SpOutPrice||'|'||SpCount||'|'||SpState FROM ZlSpInfo")
                      .toString(),
-                 QStringLiteral("纸品|0.0|0.0|0.0|启用"));
+            QStringLiteral("纸品|0.0|0.0|0.0|启用"));
         // The tree learnt of the new class while the list was open.
         QTreeWidgetItem* root = list.tvSpClass->topLevelItem(0);
         QCOMPARE(root->text(0), QStringLiteral("所有类别"));
@@ -358,10 +373,9 @@ private slots:
         list.tvSpClass->setCurrentItem(node(list.tvSpClass, QStringLiteral("空类")));
         list.N17Click();
         QCOMPARE(prompt.texts(),
-                 QStringList({"这是根类别，不能删除。",
-                              "该商品类别已经在商品资料中引用，不能删除，请删除该类别下相关的商品资料再删除该类别。",
-                              "是否真的要删除该商品类别，将会删除该类别下的所有商品资料，继续吗？",
-                              "已成功删除该商品类别。"}));
+            QStringList({"这是根类别，不能删除。",
+                "该商品类别已经在商品资料中引用，不能删除，请删除该类别下相关的商品资料再删除该类别。",
+                "是否真的要删除该商品类别，将会删除该类别下的所有商品资料，继续吗？", "已成功删除该商品类别。"}));
         QCOMPARE(env.scalar("SELECT group_concat(ClsName) FROM ZlSpClass").toString(), QStringLiteral("文具,纸品"));
         QCOMPARE(list.tvSpClass->topLevelItem(0)->childCount(), 2);
         QCOMPARE(list.tvSpClass->currentItem(), list.tvSpClass->topLevelItem(0));
@@ -394,12 +408,18 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("table");
         QTest::addColumn<bool>("edit");
-        QTest::newRow("employee, edit") << "emp" << "ZlEmployee" << true;
-        QTest::newRow("employee, view") << "emp" << "ZlEmployee" << false;
-        QTest::newRow("unit, edit") << "unit" << "ZlCustom" << true;
-        QTest::newRow("product, view") << "sp" << "ZlSpInfo" << false;
-        QTest::newRow("class, view") << "cls" << "ZlSpClass" << false;
-        QTest::newRow("fee item, view") << "fee" << "ZlFeeClass" << false;
+        QTest::newRow("employee, edit") << "emp"
+                                        << "ZlEmployee" << true;
+        QTest::newRow("employee, view") << "emp"
+                                        << "ZlEmployee" << false;
+        QTest::newRow("unit, edit") << "unit"
+                                    << "ZlCustom" << true;
+        QTest::newRow("product, view") << "sp"
+                                       << "ZlSpInfo" << false;
+        QTest::newRow("class, view") << "cls"
+                                     << "ZlSpClass" << false;
+        QTest::newRow("fee item, view") << "fee"
+                                        << "ZlFeeClass" << false;
     }
     void failedReadIsReported()
     {
@@ -422,7 +442,8 @@ private slots:
         QVERIFY(prompt.dialogsRun.isEmpty()); // no editor on a record that could not be read
         QCOMPARE(prompt.shown.size(), 1);
         QCOMPARE(prompt.shown[0].caption, QStringLiteral("错误提示"));
-        QVERIFY2(prompt.shown[0].text.contains(QStringLiteral("no such table: ") + table), qPrintable(prompt.shown[0].text));
+        QVERIFY2(
+            prompt.shown[0].text.contains(QStringLiteral("no such table: ") + table), qPrintable(prompt.shown[0].text));
     }
 
     // ---- deletion from every list ----------------------------------------
@@ -440,7 +461,7 @@ private slots:
         QTest::newRow("employee on a payment")
             << "emp"
             << QStringList{"INSERT INTO ZlEmployee(EmpCode,EmpName,EmpState) VALUES('E1','王五','离职')",
-                           "INSERT INTO JHFK(BillCode,FKMan) VALUES('F1','王五')"}
+                   "INSERT INTO JHFK(BillCode,FKMan) VALUES('F1','王五')"}
             << false << QStringList{"该人事资料已经开始使用，不能删除，如不使用请修改为离职状态。"} << 1;
         QTest::newRow("employee deleted")
             << "emp" << QStringList{"INSERT INTO ZlEmployee(EmpCode,EmpName,EmpState) VALUES('E1','王五','离职')"}
@@ -449,15 +470,16 @@ private slots:
             << "emp" << QStringList{"INSERT INTO ZlEmployee(EmpCode,EmpName,EmpState) VALUES('E1','王五','离职')"}
             << false << QStringList{"是否真的要删除该人事资料。"} << 1;
         QTest::newRow("unit owing")
-            << "unit" << QStringList{"INSERT INTO ZlCustom(CusCode,CusState,YsMoney,YfMoney) VALUES('K1','停用',0.01,0)"}
-            << false << QStringList{"该往来单位尚未结清货款，不能执行删除。"} << 1;
+            << "unit"
+            << QStringList{"INSERT INTO ZlCustom(CusCode,CusState,YsMoney,YfMoney) VALUES('K1','停用',0.01,0)"} << false
+            << QStringList{"该往来单位尚未结清货款，不能执行删除。"} << 1;
         QTest::newRow("unit in use")
             << "unit" << QStringList{"INSERT INTO ZlCustom(CusCode,CusState,YsMoney,YfMoney) VALUES('K1','启用',0,0)"}
             << false << QStringList{"该往来单位正在使用中，不能删除，请停用后再执行删除。"} << 1;
         QTest::newRow("unit on a sale")
             << "unit"
             << QStringList{"INSERT INTO ZlCustom(CusCode,CusState,YsMoney,YfMoney) VALUES('K1','停用',0,0)",
-                           "INSERT INTO SXCH(BillCode,UnitCode) VALUES('S1','K1')"}
+                   "INSERT INTO SXCH(BillCode,UnitCode) VALUES('S1','K1')"}
             << false << QStringList{"该往来单位已经开始使用，不能删除，如不使用请修改为停用状态。"} << 1;
         QTest::newRow("unit deleted")
             << "unit" << QStringList{"INSERT INTO ZlCustom(CusCode,CusState,YsMoney,YfMoney) VALUES('K1','停用',0,0)"}
@@ -471,8 +493,8 @@ private slots:
         QTest::newRow("product on a stocktaking")
             << "sp"
             << QStringList{"INSERT INTO ZlSpInfo(SpCode,SpState,SpCount) VALUES('P1','停用',0)",
-                           "INSERT INTO KCPD(BillCode) VALUES('D1')",
-                           "INSERT INTO KCPD_2(BillCode,SH,SpCode) VALUES('D1',1,'P1')"}
+                   "INSERT INTO KCPD(BillCode) VALUES('D1')",
+                   "INSERT INTO KCPD_2(BillCode,SH,SpCode) VALUES('D1',1,'P1')"}
             << false << QStringList{"该商品已经开始使用，不能删除，如不使用请修改为停用状态。"} << 1;
         QTest::newRow("product deleted")
             << "sp" << QStringList{"INSERT INTO ZlSpInfo(SpCode,SpState,SpCount) VALUES('P1','停用',0)"} << true
@@ -480,19 +502,18 @@ private slots:
         QTest::newRow("class used")
             << "cls"
             << QStringList{"INSERT INTO ZlSpClass(ClsName) VALUES('文具')",
-                           "INSERT INTO ZlSpInfo(SpCode,SpClass,SpState) VALUES('P1','文具','停用')"}
+                   "INSERT INTO ZlSpInfo(SpCode,SpClass,SpState) VALUES('P1','文具','停用')"}
             << false
             << QStringList{"该商品类别已经在商品资料中引用，不能删除，请删除该类别下相关的商品资料再删除该类别。"} << 1;
-        QTest::newRow("class deleted")
-            << "cls" << QStringList{"INSERT INTO ZlSpClass(ClsName) VALUES('文具')"} << true
-            << QStringList{"是否真的要删除当前选中的商品类别。", "删除成功。"} << 0;
+        QTest::newRow("class deleted") << "cls" << QStringList{"INSERT INTO ZlSpClass(ClsName) VALUES('文具')"} << true
+                                       << QStringList{"是否真的要删除当前选中的商品类别。", "删除成功。"} << 0;
         QTest::newRow("fee used on an expense bill is deleted")
             << "fee"
             << QStringList{"INSERT INTO ZlFeeClass(FeeName) VALUES('房租')", "INSERT INTO ZCDJ(BillCode) VALUES('Z1')",
-                           "INSERT INTO ZCDJ_2(BillCode,SH,FeeName) VALUES('Z1',1,'房租')"}
+                   "INSERT INTO ZCDJ_2(BillCode,SH,FeeName) VALUES('Z1',1,'房租')"}
             << true << QStringList{"是否真的要删除当前选中的费用项目类别。", "删除成功。"} << 0;
-        QTest::newRow("empty fee list") << "fee" << QStringList{} << true
-                                        << QStringList{"当前没有费用项目类别记录。"} << 0;
+        QTest::newRow("empty fee list") << "fee" << QStringList{} << true << QStringList{"当前没有费用项目类别记录。"}
+                                        << 0;
     }
     void deleteRules()
     {

@@ -25,9 +25,10 @@ struct Env : TestEnv {
         rt().CurUserCode = QStringLiteral("admin");
         rt().CurUserName = QStringLiteral("超级管理员");
         rt().IfZeroStock = 0;
-        exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES(?,'恒通商贸','客户','启用',0,0),"
+        exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) "
+             "VALUES(?,'恒通商贸','客户','启用',0,0),"
              "('KH02','远东百货','客户','启用',0,0)",
-             {kCustomer});
+            {kCustomer});
         exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
              "VALUES('P001','晨光中性笔','0.5mm','支',12.5,18,100,'启用')");
         BillFixtures::installTemplates(*this);
@@ -57,7 +58,8 @@ struct Env : TestEnv {
     {
         Bill b;
         b.kind = kind;
-        b.header.code = QString::fromLatin1(BillKindOf(kind).prefix) + QStringLiteral("20261201-%1").arg(serial, 5, 10, QLatin1Char('0'));
+        b.header.code = QString::fromLatin1(BillKindOf(kind).prefix)
+            + QStringLiteral("20261201-%1").arg(serial, 5, 10, QLatin1Char('0'));
         b.header.date = QDate(2026, 12, 1);
         b.header.man = QStringLiteral("张伟");
         b.header.unitCode = unit;
@@ -144,7 +146,7 @@ private slots:
             for (int r = 0; r < ds->rowCount(); ++r) {
                 dlg->DBGrid->setCurrentRow(r);
                 listed << dlg->DBGrid->value(QStringLiteral("单据编号")).toString() + QLatin1Char(' ')
-                              + QString::number(dlg->DBGrid->value(QStringLiteral("未结金额")).toDouble());
+                        + QString::number(dlg->DBGrid->value(QStringLiteral("未结金额")).toDouble());
             }
             dlg->DBGrid->Locate(QStringLiteral("单据编号"), ret);
             QTest::keyClick(dlg->DBGrid->view(), Qt::Key_Return);

@@ -41,11 +41,13 @@ int checkedNodes(QTreeWidget* tree, int* total = nullptr)
 
 void addClerk(TestEnv& env, int canPopOfMod)
 {
-    env.exec(QStringLiteral("INSERT INTO ZlUserInfo(UserCode,UserName,UserPassWord,UseState) VALUES('clerk','店员',?,1)"),
-             {HashPassword(QStringLiteral("pw"))});
+    env.exec(
+        QStringLiteral("INSERT INTO ZlUserInfo(UserCode,UserName,UserPassWord,UseState) VALUES('clerk','店员',?,1)"),
+        {HashPassword(QStringLiteral("pw"))});
     env.exec(QStringLiteral("INSERT INTO ZlUserModule(UserCode,MainKey,UpKey,ModuleEnName,ModuleChName,IfForm,CanPop) "
                             "SELECT 'clerk',MainKey,UpKey,ModuleEnName,ModuleChName,IfForm,1 FROM ZlFunModule"));
-    env.exec(QStringLiteral("UPDATE ZlUserModule SET CanPop=? WHERE UserCode='clerk' AND MainKey=10202"), {canPopOfMod});
+    env.exec(
+        QStringLiteral("UPDATE ZlUserModule SET CanPop=? WHERE UserCode='clerk' AND MainKey=10202"), {canPopOfMod});
 }
 } // namespace
 
@@ -94,8 +96,9 @@ private slots:
         prompt.yes();
         w.btnSave->click();
         QCOMPARE(prompt.texts().mid(prompt.texts().size() - 2),
-                 QStringList({"确定要更改用户：op1)张三 的权限吗？", "已成功保存该用户的权限，重新启动本系统后生效。"}));
-        QCOMPARE(env.scalar(QStringLiteral("SELECT SUM(CanPop) FROM ZlUserModule WHERE UserCode='op1'")).toInt(), total);
+            QStringList({"确定要更改用户：op1)张三 的权限吗？", "已成功保存该用户的权限，重新启动本系统后生效。"}));
+        QCOMPARE(
+            env.scalar(QStringLiteral("SELECT SUM(CanPop) FROM ZlUserModule WHERE UserCode='op1'")).toInt(), total);
 
         // The edit dialog never shows the password; empty boxes keep it.
         prompt.dialog([](QDialog* d) {
@@ -111,10 +114,9 @@ private slots:
         w.btnMod->click();
         QCOMPARE(prompt.lastText(), QStringLiteral("修改用户成功，请您记住该用户的新信息。"));
         QCOMPARE(env.scalar(QStringLiteral("SELECT UserName FROM ZlUserInfo WHERE UserCode='op1'")).toString(),
-                 QStringLiteral("李四"));
+            QStringLiteral("李四"));
         QVERIFY(VerifyPassword(QStringLiteral("ABC"),
-                               env.scalar(QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='op1'"))
-                                   .toString()));
+            env.scalar(QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode='op1'")).toString()));
 
         pick(w, QStringLiteral("op1"));
         prompt.yes();

@@ -25,9 +25,10 @@ public:
         setWindowTitle(QStringLiteral("样例报表"));
         addUnitFilter();
         addManFilter();
-        addProductFilter(FilterRole::SpCode, QStringLiteral("btnSpCode"), QStringLiteral("商品编码"), QStringLiteral("cbbSpCode"));
-        addChoiceFilter(FilterRole::Over, QStringLiteral("btnOver"), QStringLiteral("账款状态"), QStringLiteral("cbbOver"),
-                        {QStringLiteral("未结清"), QStringLiteral("已结清")});
+        addProductFilter(
+            FilterRole::SpCode, QStringLiteral("btnSpCode"), QStringLiteral("商品编码"), QStringLiteral("cbbSpCode"));
+        addChoiceFilter(FilterRole::Over, QStringLiteral("btnOver"), QStringLiteral("账款状态"),
+            QStringLiteral("cbbOver"), {QStringLiteral("未结清"), QStringLiteral("已结清")});
         addStateGroup();
         DBGrid->addColumn(QStringLiteral("SpCode"), QStringLiteral("商品编码"));
         DBGrid->addColumn(QStringLiteral("SpName"), QStringLiteral("商品名称"));
@@ -39,8 +40,8 @@ public:
         last = readFilter();
         QString error;
         ok = RunReport({QStringLiteral("SELECT SpCode, SpName, SpCount FROM ZlSpInfo WHERE SpCount >= :min"),
-                        {{QStringLiteral(":min"), minimum}}},
-                       {QStringLiteral("库存数量"), fit}, &error);
+                           {{QStringLiteral(":min"), minimum}}},
+            {QStringLiteral("库存数量"), fit}, &error);
         this->error = error;
     }
     int runs = 0;
@@ -111,7 +112,8 @@ private slots:
         TestEnv env;
         rt().CountSet = QStringLiteral("0.00");
         env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpCount,SpState) VALUES('P1','笔',0.1,'启用')");
-        env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpCount,SpState) VALUES('P2','一个名字很长很长很长的商品',0.2,'启用')");
+        env.exec(
+            "INSERT INTO ZlSpInfo(SpCode,SpName,SpCount,SpState) VALUES('P2','一个名字很长很长很长的商品',0.2,'启用')");
         env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpCount,SpState) VALUES('P3','本',-0.3,'启用')");
         env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpCount,SpState) VALUES('P4','纸',1234567.0001,'启用')");
         SampleReport w;

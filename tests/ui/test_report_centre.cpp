@@ -39,8 +39,10 @@ struct Shop : TestEnv {
         rt().CountSet = QStringLiteral("0.00");
         BillFixtures::installTemplates(*this);
         exec("INSERT INTO ZlEmployee(EmpCode,EmpName,EmpSex,EmpState) VALUES('E01','张伟','男性','在职')");
-        exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES('U1','O''Brien 商行','客户','启用',0,0)");
-        exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpDw,SpPrice,SpOutPrice,SpCount,SpState) VALUES('P1','中性笔','支',2,3,100,'启用'),"
+        exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) VALUES('U1','O''Brien "
+             "商行','客户','启用',0,0)");
+        exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
+             "VALUES('P1','中性笔','支',2,3,100,'启用'),"
              "('P2','复印纸','包',18,24,100,'启用')");
         shipped = store(btSXCH, 1, {{"P1", "2", "3"}, {"P2", "1", "24"}}, true);
         draft = store(btSXCH, 2, {{"P1", "5", "3"}}, false);
@@ -66,7 +68,8 @@ struct Shop : TestEnv {
             line.price = l[2];
             b.lines << line;
         }
-        if (!InsertBill(BooksContext::current(), b).ok() || (postIt && !post(BooksContext::current(), kind, b.header.code).ok()))
+        if (!InsertBill(BooksContext::current(), b).ok()
+            || (postIt && !post(BooksContext::current(), kind, b.header.code).ok()))
             qFatal("bill not stored");
         return b.header.code;
     }
@@ -109,15 +112,16 @@ QString printedText(ScriptedPrompt& prompt, const std::function<void()>& print)
 QStringList workbookRows(const QString& file)
 {
     QProcess py;
-    py.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
-             {QStringLiteral("-c"), QStringLiteral(R"(
+    py.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                               : QStringLiteral("python3"),
+        {QStringLiteral("-c"), QStringLiteral(R"(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).active
 print(ws.title)
 for row in ws.iter_rows(values_only=True):
     print('|'.join('' if v is None else str(v) for v in row))
 )"),
-              file});
+            file});
     if (!py.waitForFinished(30000) || py.exitCode() != 0)
         return {QString::fromUtf8(py.readAllStandardError())};
     return QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -185,7 +189,8 @@ private slots:
         w.btnExcel->click();
         const QStringList rows = workbookRows(file + ".xlsx");
         QCOMPARE(rows.value(0), QStringLiteral("销售出库明细报表"));
-        QVERIFY2(rows.value(1).startsWith(QStringLiteral("单据编号|业务日期|往来单位简码|往来单位名称|经手人")), qPrintable(rows.value(1)));
+        QVERIFY2(rows.value(1).startsWith(QStringLiteral("单据编号|业务日期|往来单位简码|往来单位名称|经手人")),
+            qPrintable(rows.value(1)));
         QCOMPARE(rows.size(), 4);
         QVERIFY2(rows.value(2).contains(QStringLiteral("O'Brien 商行")), qPrintable(rows.value(2)));
 
@@ -276,7 +281,8 @@ private slots:
         QString opened;
         prompt.dialog([&](QDialog* d) {
             auto* entry = qobject_cast<TfrmBaseBillInput*>(d);
-            opened = d->objectName() + " " + (entry ? entry->edtCode->text() : QString()) + (entry && entry->FOpt == otView ? " view" : "");
+            opened = d->objectName() + " " + (entry ? entry->edtCode->text() : QString())
+                + (entry && entry->FOpt == otView ? " view" : "");
             return 0;
         });
         w.btnView->click();

@@ -238,7 +238,7 @@ private slots:
             buttons << b->text();
         QCoreApplication::removeTranslator(chinese);
         QVERIFY2(buttons.contains(QStringLiteral("打印(&P)")) || buttons.contains(QStringLiteral("打印")),
-                 qPrintable(buttons.join(QLatin1Char('|'))));
+            qPrintable(buttons.join(QLatin1Char('|'))));
         QVERIFY(buttons.contains(QStringLiteral("取消")));
     }
 
@@ -277,9 +277,11 @@ private slots:
         QVERIFY2(after[0].startsWith(QStringLiteral("打印失败，调用打印进程出错，错误信息：")), qPrintable(after[0]));
         QVERIFY(after[0].contains(QStringLiteral("收入单.fr3")));
         QVERIFY(after[0].contains(QStringLiteral("未知字段 主表.\"SRText\"")));
-        QVERIFY(after[0].endsWith(QStringLiteral("; 请与软件开发商联系。(官网") + TfrmReport::supportUrl() + QStringLiteral(")")));
-        QCOMPARE(after[1], QStringLiteral("报表文件不存在，请与软件开发商联系。(官方网站") + TfrmReport::supportUrl()
-                               + QStringLiteral(")"));
+        QVERIFY(after[0].endsWith(
+            QStringLiteral("; 请与软件开发商联系。(官网") + TfrmReport::supportUrl() + QStringLiteral(")")));
+        QCOMPARE(after[1],
+            QStringLiteral("报表文件不存在，请与软件开发商联系。(官方网站") + TfrmReport::supportUrl()
+                + QStringLiteral(")"));
         QCOMPARE(prompt.dialogsRun, QStringList{"frmReport"});
     }
 
@@ -349,7 +351,8 @@ private slots:
         TestEnv env(TestEnv::Data::Demo);
         BillFixtures::insertBills(env);
         BillFixtures::installTemplates(env);
-        env.exec("INSERT INTO ZlUserModule(UserCode,MainKey,UpKey,ModuleEnName,IfForm,CanPop) VALUES('clerk',101,100,'mmSysSet',1,0)");
+        env.exec("INSERT INTO ZlUserModule(UserCode,MainKey,UpKey,ModuleEnName,IfForm,CanPop) "
+                 "VALUES('clerk',101,100,'mmSysSet',1,0)");
         rt().CurUserCode = QStringLiteral("clerk");
         ScriptedPrompt prompt;
         bool designEnabled = true;
@@ -364,7 +367,8 @@ private slots:
         rt().CurUserCode.clear();
         QVERIFY(!designEnabled);
         QCOMPARE(prompt.shown.size(), 1);
-        QCOMPARE(prompt.shown[0].text, QStringLiteral("当前操作员没有修改报表模板的权限（需要“系统参数设置”的权限）。"));
+        QCOMPARE(
+            prompt.shown[0].text, QStringLiteral("当前操作员没有修改报表模板的权限（需要“系统参数设置”的权限）。"));
         QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('\n')));
     }
 
@@ -434,7 +438,8 @@ private slots:
         QCOMPARE(prompt.shown.last().caption, QStringLiteral("系统警告"));
 
         QSqlQuery q(env.db());
-        QVERIFY(q.exec(QStringLiteral("SELECT SpCode AS 商品编码, SpName AS 商品名称, SpCount AS 库存数量 FROM ZlSpInfo")));
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT SpCode AS 商品编码, SpName AS 商品名称, SpCount AS 库存数量 FROM ZlSpInfo")));
         ReportDataSet data = ReportDataSet::fromQuery(q);
         data.setCurrentRow(4);
         PublishReportDataSet(QStringLiteral("dsQryViewStock"), data);
@@ -466,8 +471,8 @@ private slots:
         // Click inside the object, drag it 36 px (10 mm at the designer's scale) right and down.
         const QPoint start(int(40 + (before.x + before.w / 2) * 3.6), int(12 + 18 + (before.y + before.h / 2) * 3.6));
         QTest::mousePress(canvas, Qt::LeftButton, {}, start);
-        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(36, 18)), canvas->mapToGlobal(QPointF(start + QPoint(36, 18))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(36, 18)),
+            canvas->mapToGlobal(QPointF(start + QPoint(36, 18))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(canvas, &move);
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, start + QPoint(36, 18));
         const ReportObject& after = designer.reportTemplate().bands[0].objects[0];

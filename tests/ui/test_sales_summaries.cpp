@@ -30,8 +30,10 @@ namespace {
 // March, one the day after, and a return.
 void insertSales(const TestEnv& env)
 {
-    const QString head = QStringLiteral("INSERT INTO %1(BillCode,dDate,SXMan,UnitCode,TheUnit,BillMoney,IsSH) VALUES(?,?,'刘芳',?,?,?,?)");
-    const QString line = QStringLiteral("INSERT INTO %1(BillCode,SH,SpCode,SpName,SpQty,SpPrice,SpMoney) VALUES(?,1,'P01','商品',?,?,?)");
+    const QString head = QStringLiteral(
+        "INSERT INTO %1(BillCode,dDate,SXMan,UnitCode,TheUnit,BillMoney,IsSH) VALUES(?,?,'刘芳',?,?,?,?)");
+    const QString line = QStringLiteral(
+        "INSERT INTO %1(BillCode,SH,SpCode,SpName,SpQty,SpPrice,SpMoney) VALUES(?,1,'P01','商品',?,?,?)");
     struct Bill {
         const char* table;
         const char* code;
@@ -49,7 +51,8 @@ void insertSales(const TestEnv& env)
     };
     for (const Bill& b : bills) {
         const QString t = QLatin1String(b.table);
-        env.exec(head.arg(t), {b.code, b.date, b.unit, QStringLiteral("客户") + QLatin1String(b.unit), b.money, b.posted});
+        env.exec(
+            head.arg(t), {b.code, b.date, b.unit, QStringLiteral("客户") + QLatin1String(b.unit), b.money, b.posted});
         env.exec(line.arg(t + QStringLiteral("_2")), {b.code, b.qty, b.money / b.qty, b.money});
     }
 }
@@ -130,7 +133,7 @@ private slots:
         csv.start(QStringLiteral("xlsx2csv"), {xlsx + QStringLiteral(".xlsx")});
         QVERIFY(csv.waitForFinished(30000));
         QVERIFY2(QString::fromUtf8(csv.readAllStandardOutput()).contains(QStringLiteral("2026-03-10,-1")),
-                 qPrintable(QString::fromUtf8(csv.readAllStandardError())));
+            qPrintable(QString::fromUtf8(csv.readAllStandardError())));
 
         // The chart to a picture and to the printer.
         const QString png = out.filePath(QStringLiteral("chart"));
@@ -191,7 +194,8 @@ private slots:
         QVERIFY(w.chart->labels().isEmpty() && w.chart->values().isEmpty());
         const QStringList empty = painted();
         QCOMPARE(empty.size(), 1);
-        QVERIFY2(empty.first().startsWith(QStringLiteral("日销售报表（2027-03-01 至 2027-03-31）")), qPrintable(empty.first()));
+        QVERIFY2(empty.first().startsWith(QStringLiteral("日销售报表（2027-03-01 至 2027-03-31）")),
+            qPrintable(empty.first()));
 
         // The next run with rows has its axes again.
         w.dDate1->setDate(QDate(2026, 4, 1));
@@ -217,13 +221,15 @@ private slots:
         QCOMPARE(chart.values().first(), 364.0);
         QCOMPARE(chart.labels().first(), QStringLiteral("2025-01-01"));
         QVERIFY(chart.contentWidth() <= 600);
-        chart.setBars(QStringLiteral("日销售报表"), QStringLiteral("总销售金额"), days.mid(0, 31), SummaryChart::Order::ByLabel);
+        chart.setBars(
+            QStringLiteral("日销售报表"), QStringLiteral("总销售金额"), days.mid(0, 31), SummaryChart::Order::ByLabel);
         QVERIFY(chart.contentWidth() >= 31 * SummaryChart::kMinBarWidth);
 
         QList<SummaryChart::Bar> customers;
         for (int i = 1; i <= 40; ++i)
             customers << SummaryChart::Bar{QStringLiteral("客户%1").arg(i), -double(i)};
-        chart.setBars(QStringLiteral("客户销售排行榜"), QStringLiteral("销售额"), customers, SummaryChart::Order::Ranking);
+        chart.setBars(
+            QStringLiteral("客户销售排行榜"), QStringLiteral("销售额"), customers, SummaryChart::Order::Ranking);
         QCOMPARE(chart.values().size(), SummaryChart::kMaxRankedBars);
         QCOMPARE(chart.labels().first(), QStringLiteral("客户40"));
         QCOMPARE(chart.labels().last(), QStringLiteral("客户11"));
@@ -235,7 +241,8 @@ private slots:
         TestEnv env;
         for (const char* cls : {"五金", "五金工具", "布料"})
             env.exec(QStringLiteral("INSERT INTO ZlSpClass(ClsName) VALUES(?)"), {QString::fromUtf8(cls)});
-        const QString ins = QStringLiteral("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpCount,SpState) VALUES(?,?,?,?,'个',?,?)");
+        const QString ins = QStringLiteral(
+            "INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpCount,SpState) VALUES(?,?,?,?,'个',?,?)");
         env.exec(ins, {"A1", "螺丝", "M3", "五金", 0, "启用"});
         env.exec(ins, {"A2", "螺母", "M4", "五金工具", 5, "停用"});
         env.exec(ins, {"B_1", "100%纯棉", "L", "布料", -2, "启用"});

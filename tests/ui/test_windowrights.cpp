@@ -12,8 +12,8 @@
 #include <QtTest>
 
 namespace {
-const QString kIns = QStringLiteral(
-    "INSERT INTO ZlUserModule(UserCode,MainKey,UpKey,ModuleEnName,IfForm,CanPop) VALUES(?,?,?,?,?,?)");
+const QString kIns
+    = QStringLiteral("INSERT INTO ZlUserModule(UserCode,MainKey,UpKey,ModuleEnName,IfForm,CanPop) VALUES(?,?,?,?,?,?)");
 }
 
 class TestWindowRights : public QObject {
@@ -53,7 +53,7 @@ private slots:
 
         MenuPop(&bar);
         QCOMPARE(item->isEnabled(), enabled);
-        QVERIFY(deep->isEnabled());  // third level is never touched
+        QVERIFY(deep->isEnabled()); // third level is never touched
         QVERIFY(other->isEnabled()); // no row: unchanged
         QVERIFY(prompt.shown.isEmpty());
     }

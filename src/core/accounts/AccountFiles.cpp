@@ -57,8 +57,7 @@ QStringList splitStatements(const QString& script)
 
 // Builds a file at a temporary name beside `path` and moves it into place
 // only when every step succeeded.
-template <typename Fill>
-void buildFile(const QString& path, Fill fill)
+template <typename Fill> void buildFile(const QString& path, Fill fill)
 {
     if (QFileInfo::exists(path))
         throw LxError(QStringLiteral("文件 %1 已经存在，不会覆盖。").arg(QDir::toNativeSeparators(path)));

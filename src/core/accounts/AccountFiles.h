@@ -20,8 +20,8 @@ QString DefaultSetName();
 // weeks up to `made` (today when not given).
 void CreateDemoSet(const QString& path, int version = -1, const QDate& made = {});
 // The registry with one row for the default set, its password hashed.
-void CreateRegistry(const QString& path, const QString& defaultSetName, const QString& defaultSetPassword,
-                    int version = -1);
+void CreateRegistry(
+    const QString& path, const QString& defaultSetName, const QString& defaultSetPassword, int version = -1);
 
 // Opens `path` on a private connection named `connectionName` with the
 // program's pragmas. Throws LxError.

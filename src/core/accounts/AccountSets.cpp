@@ -26,8 +26,8 @@ const QString kNameRule = QStringLiteral(
 bool reservedDeviceName(const QString& name)
 {
     const QString base = name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
-    static const QStringList fixed = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
-                                      QStringLiteral("NUL")};
+    static const QStringList fixed
+        = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"), QStringLiteral("NUL")};
     if (fixed.contains(base))
         return true;
     return base.size() == 4 && (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT")))
@@ -46,8 +46,8 @@ QString AccountSetNameProblem(const QString& name)
     }
     const QChar first = name.front();
     const QChar last = name.back();
-    if (name.contains(QLatin1String("..")) || first == QLatin1Char('.') || last == QLatin1Char('.')
-        || first.isSpace() || last.isSpace())
+    if (name.contains(QLatin1String("..")) || first == QLatin1Char('.') || last == QLatin1Char('.') || first.isSpace()
+        || last.isSpace())
         return kNameRule;
     if (reservedDeviceName(name))
         return kNameRule;
@@ -63,14 +63,13 @@ QString DefaultAccountSetPassword()
 }
 
 AccountSetRegistry::AccountSetRegistry(const QString& appPath)
-    : m_appPath(WithTrailingSeparator(appPath)),
-      m_dataDir(m_appPath + QStringLiteral("data/")),
+    : m_appPath(WithTrailingSeparator(appPath)), m_dataDir(m_appPath + QStringLiteral("data/")),
       m_connection(QStringLiteral("lanxu_registry_") + QUuid::createUuid().toString(QUuid::Id128))
 {
     const QString file = m_dataDir + QStringLiteral("MultiDB.MDB");
     if (!QFileInfo(file).isFile())
         throw LxError(QStringLiteral("账套管理文件不存在，不能启动应用程序！请您与软件开发商联系 ")
-                      + QLatin1String(LANXU_SUPPORT_URL) + QStringLiteral("。"));
+            + QLatin1String(LANXU_SUPPORT_URL) + QStringLiteral("。"));
     const QString failed = QStringLiteral("连接账套管理文件发生错误，不能启动应用程序，请您重新启动！");
     QString newer;
     try {
@@ -122,7 +121,8 @@ bool AccountSetRegistry::setFileExists(const QString& name) const
 
 QList<AccountSetRow> AccountSetRegistry::sets() const
 {
-    QSqlQuery q = sql::run(db(), QStringLiteral("SELECT DBName, DBData, DBNote FROM MultiDBTable ORDER BY ") + DialectOf(db()).insertionOrder());
+    QSqlQuery q = sql::run(db(),
+        QStringLiteral("SELECT DBName, DBData, DBNote FROM MultiDBTable ORDER BY ") + DialectOf(db()).insertionOrder());
     QList<AccountSetRow> out;
     while (q.next())
         out.append({q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString()});
@@ -137,15 +137,16 @@ bool AccountSetRegistry::nameTaken(const QString& name) const
         if (q.value(0).toString().trimmed().toCaseFolded() == folded)
             return true;
     const QString fileName = (name.trimmed() + QStringLiteral(".MDB")).toCaseFolded();
-    const QStringList entries = QDir(m_dataDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries
+        = QDir(m_dataDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& entry : entries)
         if (entry.toCaseFolded() == fileName)
             return true;
     return false;
 }
 
-void AccountSetRegistry::create(const QString& name, const QString& password, const QString& note,
-                                const QDateTime& when)
+void AccountSetRegistry::create(
+    const QString& name, const QString& password, const QString& note, const QDateTime& when)
 {
     if (const QString problem = AccountSetNameProblem(name); !problem.isEmpty())
         throw LxError(problem);
@@ -172,12 +173,11 @@ void AccountSetRegistry::create(const QString& name, const QString& password, co
     }
     try {
         sql::run(reg,
-                 QStringLiteral("INSERT INTO MultiDBTable(DBName, DBData, DBPwd, DBNote) "
-                                "VALUES(:sName, :sData, :sPwd, :sNote)"),
-                 {{QStringLiteral(":sName"), name},
-                  {QStringLiteral(":sData"), when.toString(QLatin1String(kTimestampFormat))},
-                  {QStringLiteral(":sPwd"), passwordHash},
-                  {QStringLiteral(":sNote"), note.trimmed()}});
+            QStringLiteral("INSERT INTO MultiDBTable(DBName, DBData, DBPwd, DBNote) "
+                           "VALUES(:sName, :sData, :sPwd, :sNote)"),
+            {{QStringLiteral(":sName"), name},
+                {QStringLiteral(":sData"), when.toString(QLatin1String(kTimestampFormat))},
+                {QStringLiteral(":sPwd"), passwordHash}, {QStringLiteral(":sNote"), note.trimmed()}});
         QString why;
         if (MoveIntoPlace(staged, target, &why) != MoveResult::Moved)
             throw LxError(why);
@@ -196,7 +196,7 @@ void AccountSetRegistry::create(const QString& name, const QString& password, co
 bool AccountSetRegistry::checkPassword(const QString& name, const QString& password) const
 {
     const QVariant stored = sql::scalar(db(), QStringLiteral("SELECT DBPwd FROM MultiDBTable WHERE DBName=:sName"),
-                                        {{QStringLiteral(":sName"), name.trimmed()}});
+        {{QStringLiteral(":sName"), name.trimmed()}});
     return stored.isValid() && VerifyPassword(password.trimmed(), stored.toString());
 }
 
@@ -217,10 +217,11 @@ QString AccountSetRegistry::remove(const QString& name, const QDateTime& when)
         throw LxError(reg.lastError().text());
     try {
         sql::updateOne(reg, QStringLiteral("DELETE FROM MultiDBTable WHERE DBName=:sName"),
-                       {{QStringLiteral(":sName"), name}}, QStringLiteral("账套管理文件中没有该账套。"));
+            {{QStringLiteral(":sName"), name}}, QStringLiteral("账套管理文件中没有该账套。"));
         QFile f(file);
         if (!f.rename(target))
-            throw LxError(QStringLiteral("无法把账套文件移到 %1：%2").arg(QDir::toNativeSeparators(target), f.errorString()));
+            throw LxError(
+                QStringLiteral("无法把账套文件移到 %1：%2").arg(QDir::toNativeSeparators(target), f.errorString()));
         if (!reg.commit()) {
             const QString error = reg.lastError().text();
             QFile::rename(target, file);
@@ -239,6 +240,6 @@ QString AccountSetRegistry::remove(const QString& name, const QDateTime& when)
 void AccountSetRegistry::setPassword(const QString& name, const QString& password)
 {
     sql::updateOne(db(), QStringLiteral("UPDATE MultiDBTable SET DBPwd=:sPwd WHERE DBName=:sName"),
-                   {{QStringLiteral(":sPwd"), HashPassword(password)}, {QStringLiteral(":sName"), name.trimmed()}},
-                   QStringLiteral("账套管理文件中没有该账套。"));
+        {{QStringLiteral(":sPwd"), HashPassword(password)}, {QStringLiteral(":sName"), name.trimmed()}},
+        QStringLiteral("账套管理文件中没有该账套。"));
 }

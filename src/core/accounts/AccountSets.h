@@ -19,7 +19,7 @@ QString AccountSetNameProblem(const QString& name);
 QString DefaultAccountSetPassword();
 
 struct AccountSetRow {
-    QString name;    // trimmed
+    QString name; // trimmed
     QString created; // as stored
     QString note;
 };
@@ -37,7 +37,7 @@ public:
 
     QSqlDatabase db() const;
     QString dataDir() const { return m_dataDir; } // with trailing separator
-    QString setFile(const QString& name) const;   // dataDir + name + ".MDB"
+    QString setFile(const QString& name) const; // dataDir + name + ".MDB"
     bool setFileExists(const QString& name) const;
 
     // The list the window shows, in the registry's order. Throws LxError.
@@ -54,7 +54,7 @@ public:
     // a file without a row nor a row without a file. Refuses what
     // AccountSetNameProblem refuses and a taken name. Throws LxError.
     void create(const QString& name, const QString& password, const QString& note,
-                const QDateTime& when = QDateTime::currentDateTime());
+        const QDateTime& when = QDateTime::currentDateTime());
 
     // True when `password` matches the set's stored hash (an empty password
     // matches only a set whose password is empty). Throws LxError.

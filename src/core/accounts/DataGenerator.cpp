@@ -81,25 +81,43 @@ const QString& pickWord(Rng& rng, const QStringList& list)
 
 constexpr std::array<int, kBillKindCount> kMixPerMille = {
     180, // CKJH
-    15,  // CKTH
+    15, // CKTH
     390, // SXCH
-    25,  // SXTH
-    20,  // SPRK
-    20,  // SPCK
-    10,  // KCPD
-    40,  // SRDJ
-    60,  // ZCDJ
+    25, // SXTH
+    20, // SPRK
+    20, // SPCK
+    10, // KCPD
+    40, // SRDJ
+    60, // ZCDJ
     160, // SXSK
-    80,  // JHFK
+    80, // JHFK
 };
 
-const BillKind& kindOf(int k) { return BillKinds()[size_t(k)]; }
-bool isTrade(int k) { return kindOf(k).isTrade(); }
-bool isWarehouse(int k) { return kindOf(k).shape == LineShape::Warehouse; }
-bool isGoods(int k) { return kindOf(k).isGoods(); }
-bool isSettlement(int k) { return kindOf(k).isSettlement(); }
+const BillKind& kindOf(int k)
+{
+    return BillKinds()[size_t(k)];
+}
+bool isTrade(int k)
+{
+    return kindOf(k).isTrade();
+}
+bool isWarehouse(int k)
+{
+    return kindOf(k).shape == LineShape::Warehouse;
+}
+bool isGoods(int k)
+{
+    return kindOf(k).isGoods();
+}
+bool isSettlement(int k)
+{
+    return kindOf(k).isSettlement();
+}
 // Side of the open-bill queues: [0] settled by collections, [1] by payments.
-int sideOf(int k) { return kindOf(k).settledBy == btSXSK ? 0 : 1; }
+int sideOf(int k)
+{
+    return kindOf(k).settledBy == btSXSK ? 0 : 1;
+}
 
 // ---------------------------------------------------------------------------
 // Master data vocabulary.
@@ -116,32 +134,57 @@ struct Category {
 };
 
 const Category kCategories[] = {
-    {"书写工具", "得力 晨光 真彩 斑马 百乐 齐心", "中性笔 圆珠笔 铅笔 钢笔 记号笔 白板笔 荧光笔 签字笔", "0.5mm黑色 0.5mm蓝色 0.5mm红色 0.38mm黑色 0.7mm黑色 12支装 套装", "支 盒", 50, 3000, false},
-    {"纸张本册", "得力 晨光 齐心 广博 亚太森博", "复印纸 笔记本 便利贴 软抄本 信纸 牛皮纸 作业本", "A4-70g A4-80g A5 B5 16K 76×76", "包 本 箱", 100, 20000, false},
-    {"文件管理", "得力 齐心 晨光 广博", "文件夹 档案盒 拉链袋 资料册 文件筐 票据夹", "A4 蓝色 透明 加厚 双夹", "个 只", 100, 4000, false},
-    {"桌面用品", "得力 晨光 齐心 3M", "订书机 订书钉 回形针 长尾夹 剪刀 美工刀 透明胶带 固体胶", "12号 大号 小号 32mm 18mm 盒装", "个 盒 卷", 50, 5000, false},
-    {"办公设备", "得力 科密 齐心 卡西欧", "计算器 碎纸机 装订机 考勤机 塑封机 点钞机", "12位 桌面型 商务型 A3 A4", "台", 2000, 300000, false},
-    {"打印耗材", "惠普 佳能 兄弟 爱普生 天威", "硒鼓 墨盒 色带 碳粉 打印纸", "黑色 彩色 标准容量 大容量 88A 12A", "个 支 盒", 3000, 80000, false},
-    {"电脑配件", "罗技 雷柏 金士顿 闪迪 绿联", "鼠标 键盘 U盘 移动硬盘 网线 转换器", "无线 有线 32G 64G 1TB 3米 USB3.0", "个 根", 1000, 60000, false},
-    {"清洁用品", "威猛先生 蓝月亮 妙洁 滴露", "垃圾袋 抹布 拖把 洗手液 消毒液 洗洁精", "中号 大号 500ml 1L 5L", "卷 条 把 瓶 桶", 200, 8000, false},
-    {"饮料", "农夫山泉 康师傅 怡宝 雀巢 统一", "矿泉水 绿茶 冰红茶 咖啡 橙汁", "550ml×24 500ml×15 1.5L×12 罐装", "箱", 2000, 15000, false},
-    {"休闲食品", "旺旺 奥利奥 达利园 三只松鼠 良品铺子", "饼干 坚果 巧克力 薯片 蛋黄派", "小包装 家庭装 礼盒装 原味", "袋 盒 箱", 300, 20000, false},
-    {"日用百货", "维达 心相印 清风 高露洁 海飞丝", "抽纸 卷纸 毛巾 牙膏 洗发水", "3层 10卷 120g 400ml 纯棉", "提 条 支 瓶", 300, 6000, false},
-    {"五金工具", "史丹利 世达 得力 长城精工", "螺丝刀 扳手 钳子 卷尺 电钻 锤子", "套装 8寸 10寸 5米 手持式", "把 个 台 套", 500, 60000, false},
-    {"电工电料", "公牛 正泰 德力西 欧普 飞利浦", "插座 开关 灯泡 LED灯管 断路器", "五孔 三位 10A 18W 1.2米", "个 支", 300, 20000, false},
-    {"劳保用品", "3M 霍尼韦尔 代尔塔", "手套 安全帽 口罩 工作服 护目镜", "防滑 加厚 均码 L码 XL码", "双 顶 盒 套 副", 200, 15000, false},
-    {"包装材料", "永昌 华通 合兴", "纸箱 封箱胶带 气泡膜 打包带 缠绕膜", "三层 五层 4.5cm 50cm 大号", "个 卷 捆", 50, 8000, false},
-    {"厨房用品", "妙洁 美丽雅 双枪", "保鲜膜 一次性餐盒 纸杯 筷子 保鲜袋", "30cm 500ml 9盎司 100双 中号", "卷 箱 包", 300, 12000, false},
-    {"体育用品", "李宁 红双喜 斯伯丁 安踏", "篮球 足球 羽毛球拍 乒乓球 跳绳", "7号 5号 单拍 三星 计数", "个 副 盒 根", 500, 50000, false},
-    {"学生用品", "晨光 得力 真彩", "书包 文具盒 橡皮 直尺 彩笔", "大号 双层 4B 20cm 24色", "个 块 把 盒", 50, 20000, false},
-    {"美术用品", "马利 温莎牛顿 樱花", "水彩颜料 画笔 素描纸 画板 丙烯颜料", "12色 24色 8K 4K 套装", "盒 支 包 块 套", 300, 30000, false},
-    {"照明电器", "欧普 雷士 飞利浦 公牛", "台灯 手电筒 应急灯 吸顶灯", "护眼 充电式 LED 24W", "台 个 盏", 1500, 50000, false},
-    {"小家电", "美的 九阳 苏泊尔 格力 小熊", "电水壶 电风扇 电暖器 吸尘器 豆浆机", "1.7L 落地式 台式 手持式 家用", "台", 5000, 150000, false},
-    {"粮油调味", "金龙鱼 福临门 鲁花 海天 中粮", "大米 食用油 酱油 食盐 白糖", "5kg 10kg 5L 500ml 400g", "袋 桶 瓶 包", 200, 20000, false},
+    {"书写工具", "得力 晨光 真彩 斑马 百乐 齐心", "中性笔 圆珠笔 铅笔 钢笔 记号笔 白板笔 荧光笔 签字笔",
+        "0.5mm黑色 0.5mm蓝色 0.5mm红色 0.38mm黑色 0.7mm黑色 12支装 套装", "支 盒", 50, 3000, false},
+    {"纸张本册", "得力 晨光 齐心 广博 亚太森博", "复印纸 笔记本 便利贴 软抄本 信纸 牛皮纸 作业本",
+        "A4-70g A4-80g A5 B5 16K 76×76", "包 本 箱", 100, 20000, false},
+    {"文件管理", "得力 齐心 晨光 广博", "文件夹 档案盒 拉链袋 资料册 文件筐 票据夹", "A4 蓝色 透明 加厚 双夹", "个 只",
+        100, 4000, false},
+    {"桌面用品", "得力 晨光 齐心 3M", "订书机 订书钉 回形针 长尾夹 剪刀 美工刀 透明胶带 固体胶",
+        "12号 大号 小号 32mm 18mm 盒装", "个 盒 卷", 50, 5000, false},
+    {"办公设备", "得力 科密 齐心 卡西欧", "计算器 碎纸机 装订机 考勤机 塑封机 点钞机", "12位 桌面型 商务型 A3 A4", "台",
+        2000, 300000, false},
+    {"打印耗材", "惠普 佳能 兄弟 爱普生 天威", "硒鼓 墨盒 色带 碳粉 打印纸", "黑色 彩色 标准容量 大容量 88A 12A",
+        "个 支 盒", 3000, 80000, false},
+    {"电脑配件", "罗技 雷柏 金士顿 闪迪 绿联", "鼠标 键盘 U盘 移动硬盘 网线 转换器", "无线 有线 32G 64G 1TB 3米 USB3.0",
+        "个 根", 1000, 60000, false},
+    {"清洁用品", "威猛先生 蓝月亮 妙洁 滴露", "垃圾袋 抹布 拖把 洗手液 消毒液 洗洁精", "中号 大号 500ml 1L 5L",
+        "卷 条 把 瓶 桶", 200, 8000, false},
+    {"饮料", "农夫山泉 康师傅 怡宝 雀巢 统一", "矿泉水 绿茶 冰红茶 咖啡 橙汁", "550ml×24 500ml×15 1.5L×12 罐装", "箱",
+        2000, 15000, false},
+    {"休闲食品", "旺旺 奥利奥 达利园 三只松鼠 良品铺子", "饼干 坚果 巧克力 薯片 蛋黄派", "小包装 家庭装 礼盒装 原味",
+        "袋 盒 箱", 300, 20000, false},
+    {"日用百货", "维达 心相印 清风 高露洁 海飞丝", "抽纸 卷纸 毛巾 牙膏 洗发水", "3层 10卷 120g 400ml 纯棉",
+        "提 条 支 瓶", 300, 6000, false},
+    {"五金工具", "史丹利 世达 得力 长城精工", "螺丝刀 扳手 钳子 卷尺 电钻 锤子", "套装 8寸 10寸 5米 手持式",
+        "把 个 台 套", 500, 60000, false},
+    {"电工电料", "公牛 正泰 德力西 欧普 飞利浦", "插座 开关 灯泡 LED灯管 断路器", "五孔 三位 10A 18W 1.2米", "个 支",
+        300, 20000, false},
+    {"劳保用品", "3M 霍尼韦尔 代尔塔", "手套 安全帽 口罩 工作服 护目镜", "防滑 加厚 均码 L码 XL码", "双 顶 盒 套 副",
+        200, 15000, false},
+    {"包装材料", "永昌 华通 合兴", "纸箱 封箱胶带 气泡膜 打包带 缠绕膜", "三层 五层 4.5cm 50cm 大号", "个 卷 捆", 50,
+        8000, false},
+    {"厨房用品", "妙洁 美丽雅 双枪", "保鲜膜 一次性餐盒 纸杯 筷子 保鲜袋", "30cm 500ml 9盎司 100双 中号", "卷 箱 包",
+        300, 12000, false},
+    {"体育用品", "李宁 红双喜 斯伯丁 安踏", "篮球 足球 羽毛球拍 乒乓球 跳绳", "7号 5号 单拍 三星 计数", "个 副 盒 根",
+        500, 50000, false},
+    {"学生用品", "晨光 得力 真彩", "书包 文具盒 橡皮 直尺 彩笔", "大号 双层 4B 20cm 24色", "个 块 把 盒", 50, 20000,
+        false},
+    {"美术用品", "马利 温莎牛顿 樱花", "水彩颜料 画笔 素描纸 画板 丙烯颜料", "12色 24色 8K 4K 套装", "盒 支 包 块 套",
+        300, 30000, false},
+    {"照明电器", "欧普 雷士 飞利浦 公牛", "台灯 手电筒 应急灯 吸顶灯", "护眼 充电式 LED 24W", "台 个 盏", 1500, 50000,
+        false},
+    {"小家电", "美的 九阳 苏泊尔 格力 小熊", "电水壶 电风扇 电暖器 吸尘器 豆浆机", "1.7L 落地式 台式 手持式 家用", "台",
+        5000, 150000, false},
+    {"粮油调味", "金龙鱼 福临门 鲁花 海天 中粮", "大米 食用油 酱油 食盐 白糖", "5kg 10kg 5L 500ml 400g", "袋 桶 瓶 包",
+        200, 20000, false},
     {"茶叶", "西湖 狮峰 大益 正山堂", "龙井茶 红茶 普洱茶 白茶", "明前 雨前 特级 一级", "千克", 10000, 300000, true},
-    {"散装食品", "徐福记 金丝猴 洽洽", "散装糖果 散装瓜子 散装饼干 散装花生", "混合口味 原味 五香", "千克", 1000, 8000, true},
-    {"线缆管材", "远东 伟星 联塑", "电线 网络线 PPR水管 PVC线管", "2.5平方 4平方 超五类 20mm 25mm", "米", 100, 3000, true},
-    {"办公家具", "震旦 圣奥 科隆", "办公椅 办公桌 文件柜 会议桌 书架", "人体工学 1.4米 四门 1.8米 五层", "把 张 组 个", 20000, 500000, false},
+    {"散装食品", "徐福记 金丝猴 洽洽", "散装糖果 散装瓜子 散装饼干 散装花生", "混合口味 原味 五香", "千克", 1000, 8000,
+        true},
+    {"线缆管材", "远东 伟星 联塑", "电线 网络线 PPR水管 PVC线管", "2.5平方 4平方 超五类 20mm 25mm", "米", 100, 3000,
+        true},
+    {"办公家具", "震旦 圣奥 科隆", "办公椅 办公桌 文件柜 会议桌 书架", "人体工学 1.4米 四门 1.8米 五层", "把 张 组 个",
+        20000, 500000, false},
 };
 constexpr int kCategoryCount = int(sizeof(kCategories) / sizeof(kCategories[0]));
 
@@ -153,12 +196,24 @@ struct FeeItem {
 };
 
 const FeeItem kFeeItems[] = {
-    {"其它收入", true, 50, 2000},     {"利息收入", true, 5, 300},       {"废品回收", true, 20, 500},
-    {"租金收入", true, 1000, 5000},   {"服务费收入", true, 100, 3000},  {"运费收入", true, 20, 800},
-    {"房租", false, 3000, 15000},     {"水电费", false, 200, 3000},     {"员工工资", false, 3000, 9000},
-    {"运输费", false, 50, 2000},      {"办公费", false, 20, 800},       {"通讯费", false, 50, 600},
-    {"差旅费", false, 100, 3000},     {"业务招待费", false, 100, 3000}, {"广告宣传费", false, 200, 5000},
-    {"维修费", false, 50, 2000},      {"税费", false, 200, 8000},       {"银行手续费", false, 1, 100},
+    {"其它收入", true, 50, 2000},
+    {"利息收入", true, 5, 300},
+    {"废品回收", true, 20, 500},
+    {"租金收入", true, 1000, 5000},
+    {"服务费收入", true, 100, 3000},
+    {"运费收入", true, 20, 800},
+    {"房租", false, 3000, 15000},
+    {"水电费", false, 200, 3000},
+    {"员工工资", false, 3000, 9000},
+    {"运输费", false, 50, 2000},
+    {"办公费", false, 20, 800},
+    {"通讯费", false, 50, 600},
+    {"差旅费", false, 100, 3000},
+    {"业务招待费", false, 100, 3000},
+    {"广告宣传费", false, 200, 5000},
+    {"维修费", false, 50, 2000},
+    {"税费", false, 200, 8000},
+    {"银行手续费", false, 1, 100},
 };
 constexpr int kFeeItemCount = int(sizeof(kFeeItems) / sizeof(kFeeItems[0]));
 
@@ -167,14 +222,31 @@ struct City {
     const char* areaCode;
 };
 const City kCities[] = {
-    {"杭州", "0571"}, {"宁波", "0574"}, {"温州", "0577"}, {"绍兴", "0575"}, {"嘉兴", "0573"},
-    {"湖州", "0572"}, {"金华", "0579"}, {"台州", "0576"}, {"上海", "021"},  {"苏州", "0512"},
-    {"南京", "025"},  {"无锡", "0510"}, {"合肥", "0551"}, {"福州", "0591"}, {"厦门", "0592"},
-    {"广州", "020"},  {"深圳", "0755"}, {"义乌", "0579"}, {"常州", "0519"}, {"南昌", "0791"},
+    {"杭州", "0571"},
+    {"宁波", "0574"},
+    {"温州", "0577"},
+    {"绍兴", "0575"},
+    {"嘉兴", "0573"},
+    {"湖州", "0572"},
+    {"金华", "0579"},
+    {"台州", "0576"},
+    {"上海", "021"},
+    {"苏州", "0512"},
+    {"南京", "025"},
+    {"无锡", "0510"},
+    {"合肥", "0551"},
+    {"福州", "0591"},
+    {"厦门", "0592"},
+    {"广州", "020"},
+    {"深圳", "0755"},
+    {"义乌", "0579"},
+    {"常州", "0519"},
+    {"南昌", "0791"},
 };
 constexpr int kCityCount = int(sizeof(kCities) / sizeof(kCities[0]));
 
-const char* const kBanks[] = {"中国工商银行", "中国建设银行", "中国农业银行", "中国银行", "交通银行", "招商银行", "浙商银行", "杭州银行"};
+const char* const kBanks[]
+    = {"中国工商银行", "中国建设银行", "中国农业银行", "中国银行", "交通银行", "招商银行", "浙商银行", "杭州银行"};
 
 // ---------------------------------------------------------------------------
 // The generated books, kept in memory until everything is known (the settled
@@ -196,7 +268,6 @@ Money& balanceOf(Unit& u, const char* column)
     return QLatin1String(column) == QLatin1String("YsMoney") ? u.ys : u.yf;
 }
 
-
 struct Product {
     QString code, name, model, cls, unit, note;
     int classIndex;
@@ -209,15 +280,15 @@ struct Bill {
     int kind;
     int day;
     int serial;
-    int seconds;   // time of entry within the day
+    int seconds; // time of entry within the day
     int unit = -1; // trading unit (trade and settlement bills)
     int emp;
     bool posted;
     int lineBegin = 0;
     int lineCount = 0;
-    Money total;     // BillMoney, or the settlement total
-    Money settled;   // GetedMoney of a business bill (posted settlements)
-    Money reserved;  // named by draft settlements
+    Money total; // BillMoney, or the settlement total
+    Money settled; // GetedMoney of a business bill (posted settlements)
+    Money reserved; // named by draft settlements
     quint8 note = 0;
     quint8 remark = 0;
     bool orderNo = false;
@@ -245,7 +316,7 @@ struct FeeLine {
 // Picks an element of a set in O(1) and keeps O(1) insert and erase.
 class IndexSet {
 public:
-    explicit IndexSet(int capacity) : m_pos(size_t(capacity), -1) {}
+    explicit IndexSet(int capacity) : m_pos(size_t(capacity), -1) { }
     bool contains(int i) const { return m_pos[size_t(i)] >= 0; }
     void insert(int i)
     {
@@ -324,10 +395,11 @@ QString withoutDash(const QString& s)
 
 QString timestamp(const QString& date, int seconds)
 {
-    return date + QStringLiteral(" %1:%2:%3")
-                      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return date
+        + QStringLiteral(" %1:%2:%3")
+              .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+              .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+              .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 // A price in ten-thousandths, rounded the way shops price goods.
@@ -362,8 +434,7 @@ QVariant textOrNull(const QString& s)
 
 class Generator {
 public:
-    Generator(const DataVolume& v, const QString& operatorName)
-        : m_v(v), m_rng(v.seed), m_oper(operatorName)
+    Generator(const DataVolume& v, const QString& operatorName) : m_v(v), m_rng(v.seed), m_oper(operatorName)
     {
         m_last = v.lastDay.isValid() ? v.lastDay : QDate::currentDate();
         m_first = m_last.addDays(-(kDays - 1));
@@ -428,16 +499,20 @@ private:
     std::array<std::vector<std::deque<int>>, 2> m_open;
     std::array<std::unique_ptr<IndexSet>, 2> m_unitsWithOpen;
 
-    std::vector<QString> m_dayText;  // yyyy-MM-dd
+    std::vector<QString> m_dayText; // yyyy-MM-dd
     std::vector<QString> m_dayStamp; // yyyyMMdd
     std::array<std::vector<int>, kBillKindCount> m_serials;
 };
 
 QString Generator::personName(bool* female)
 {
-    static const QStringList surnames = words("王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗 郑 梁 谢 宋 唐 许 韩 冯 邓 曹 彭 曾 肖 田 董 袁 潘 于 蒋 蔡 余 杜 叶 程 苏 魏 吕 丁 任 沈");
-    static const QStringList men = words("伟 强 磊 军 洋 勇 杰 涛 明 超 刚 平 建国 建华 志强 晓东 国平 春生 立新 文博 浩然 宇航 思远 俊杰 振华 鹏飞 德明 永强 小龙 海波");
-    static const QStringList women = words("芳 娜 秀英 敏 静 丽 艳 娟 秀兰 霞 桂英 海燕 雪梅 欣怡 佳琪 婷婷 丹丹 晓燕 红梅 玉兰 桂芳 金凤 文静 子涵 慧敏");
+    static const QStringList surnames
+        = words("王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗 郑 梁 谢 宋 唐 许 韩 冯 邓 曹 彭 曾 肖 田 "
+                "董 袁 潘 于 蒋 蔡 余 杜 叶 程 苏 魏 吕 丁 任 沈");
+    static const QStringList men = words("伟 强 磊 军 洋 勇 杰 涛 明 超 刚 平 建国 建华 志强 晓东 国平 春生 立新 文博 "
+                                         "浩然 宇航 思远 俊杰 振华 鹏飞 德明 永强 小龙 海波");
+    static const QStringList women = words(
+        "芳 娜 秀英 敏 静 丽 艳 娟 秀兰 霞 桂英 海燕 雪梅 欣怡 佳琪 婷婷 丹丹 晓燕 红梅 玉兰 桂芳 金凤 文静 子涵 慧敏");
     const bool f = m_rng.chance(0.45);
     if (female)
         *female = f;
@@ -446,7 +521,8 @@ QString Generator::personName(bool* female)
 
 QString Generator::mobile()
 {
-    static const char* const heads[] = {"130", "131", "133", "135", "136", "137", "138", "139", "150", "151", "158", "159", "186", "188", "189"};
+    static const char* const heads[]
+        = {"130", "131", "133", "135", "136", "137", "138", "139", "150", "151", "158", "159", "186", "188", "189"};
     return QString::fromLatin1(heads[m_rng.below(15)]) + QString::number(m_rng.range(10000000, 99999999));
 }
 
@@ -463,7 +539,8 @@ QString Generator::uniqueName(QString name, QSet<QString>& used, const QString& 
 void Generator::makeEmployees()
 {
     static const char* const roleNotes[] = {"采购员", "销售员", "仓管员", "会计"};
-    static const QStringList roads = words("文三路 解放路 人民路 中山路 建设路 新华路 和平路 延安路 学院路 庆春路 体育场路 凤起路");
+    static const QStringList roads
+        = words("文三路 解放路 人民路 中山路 建设路 新华路 和平路 延安路 学院路 庆春路 体育场路 凤起路");
     const int n = std::clamp(m_v.units / 20, 6, 60);
     QSet<QString> used;
     for (int i = 0; i < n; ++i) {
@@ -477,7 +554,8 @@ void Generator::makeEmployees()
         e.code = QString::number(i + 1).rightJustified(3, QLatin1Char('0'));
         e.sex = female ? QStringLiteral("女性") : QStringLiteral("男性");
         e.phone = mobile();
-        e.addr = QStringLiteral("杭州市") + pickWord(m_rng, roads) + QString::number(m_rng.range(1, 400)) + QStringLiteral("号");
+        e.addr = QStringLiteral("杭州市") + pickWord(m_rng, roads) + QString::number(m_rng.range(1, 400))
+            + QStringLiteral("号");
         e.inDate = m_first.addDays(-m_rng.range(30, 3000)).toString(QLatin1String(kShortDateFormat));
         // Sales staff are the largest group, as in a trading shop.
         e.role = i < 4 ? i : (i % 5 == 0 ? 0 : i % 5 == 4 ? 3 : i % 5 == 3 ? 2 : 1);
@@ -489,12 +567,18 @@ void Generator::makeEmployees()
 
 void Generator::makeUnits()
 {
-    static const QStringList marks = words("恒通 华美 鑫源 宏达 永盛 金鼎 瑞丰 嘉禾 天成 博远 信诚 东方 新宇 佳乐 同创 力帆 德润 兴隆 万家 康宁 汇丰 盛世 明达 锦程 海川 众诚 安泰 立信 广源 百川 长城 腾飞 隆昌 正大 华联 龙腾 富达 合兴 振兴 金桥");
-    static const QStringList buyerTrades = words("商贸 贸易 百货 超市 文化用品 办公设备 餐饮管理 物业管理 电子科技 信息技术 装饰工程 教育培训 酒店管理 建筑工程 医药连锁");
-    static const QStringList makerTrades = words("文具制造 纸业 塑料制品 电器 五金制品 食品 日化 工贸 实业 包装材料 电子 家具");
+    static const QStringList marks
+        = words("恒通 华美 鑫源 宏达 永盛 金鼎 瑞丰 嘉禾 天成 博远 信诚 东方 新宇 佳乐 同创 力帆 德润 兴隆 万家 康宁 "
+                "汇丰 盛世 明达 锦程 海川 众诚 安泰 立信 广源 百川 长城 腾飞 隆昌 正大 华联 龙腾 富达 合兴 振兴 金桥");
+    static const QStringList buyerTrades = words("商贸 贸易 百货 超市 文化用品 办公设备 餐饮管理 物业管理 电子科技 "
+                                                 "信息技术 装饰工程 教育培训 酒店管理 建筑工程 医药连锁");
+    static const QStringList makerTrades
+        = words("文具制造 纸业 塑料制品 电器 五金制品 食品 日化 工贸 实业 包装材料 电子 家具");
     static const QStringList suffixes = words("有限公司 有限公司 有限责任公司 股份有限公司 商行 经营部");
-    static const QStringList others = words("物流 快递网点 搬家服务部 广告设计工作室 保洁服务部 维修服务中心 印务中心 会计服务所");
-    static const QStringList roads = words("人民路 中山路 建设路 新华路 和平路 解放路 工业园路 滨江大道 长江路 黄河路 科技大道 环城北路");
+    static const QStringList others
+        = words("物流 快递网点 搬家服务部 广告设计工作室 保洁服务部 维修服务中心 印务中心 会计服务所");
+    static const QStringList roads
+        = words("人民路 中山路 建设路 新华路 和平路 解放路 工业园路 滨江大道 长江路 黄河路 科技大道 环城北路");
 
     const int n = m_v.units;
     const int suppliers = std::max(1, n * 22 / 100);
@@ -512,29 +596,38 @@ void Generator::makeUnits()
         if (kind == 2)
             name = cityName + pickWord(m_rng, marks) + pickWord(m_rng, others);
         else
-            name = cityName + pickWord(m_rng, marks) + pickWord(m_rng, kind == 0 ? buyerTrades : makerTrades) + pickWord(m_rng, suffixes);
+            name = cityName + pickWord(m_rng, marks) + pickWord(m_rng, kind == 0 ? buyerTrades : makerTrades)
+                + pickWord(m_rng, suffixes);
         u.name = uniqueName(name, used, QStringLiteral("分公司"));
         const int no = ++counters[kind];
         static const char* const codePrefix[] = {"KH", "GYS", "QT"};
-        u.code = QString::fromLatin1(codePrefix[kind]) + QString::number(no).rightJustified(kind == 0 ? 4 : 3, QLatin1Char('0'));
+        u.code = QString::fromLatin1(codePrefix[kind])
+            + QString::number(no).rightJustified(kind == 0 ? 4 : 3, QLatin1Char('0'));
         u.type = kind == 0 ? QStringLiteral("客户") : kind == 1 ? QStringLiteral("供应商") : QStringLiteral("其它");
         u.man = personName();
-        u.addr = cityName + QStringLiteral("市") + pickWord(m_rng, roads) + QString::number(m_rng.range(1, 999)) + QStringLiteral("号");
-        u.phone = QString::fromLatin1(city.areaCode) + QLatin1Char('-') + QString::number(m_rng.range(56000000, 89999999));
+        u.addr = cityName + QStringLiteral("市") + pickWord(m_rng, roads) + QString::number(m_rng.range(1, 999))
+            + QStringLiteral("号");
+        u.phone
+            = QString::fromLatin1(city.areaCode) + QLatin1Char('-') + QString::number(m_rng.range(56000000, 89999999));
         if (m_rng.chance(0.5))
-            u.fax = QString::fromLatin1(city.areaCode) + QLatin1Char('-') + QString::number(m_rng.range(56000000, 89999999));
+            u.fax = QString::fromLatin1(city.areaCode) + QLatin1Char('-')
+                + QString::number(m_rng.range(56000000, 89999999));
         if (m_rng.chance(0.4)) {
-            u.email = u.code.toLower() + QStringLiteral("@mail") + QString::number(m_rng.range(1, 9)) + QStringLiteral(".cn");
+            u.email = u.code.toLower() + QStringLiteral("@mail") + QString::number(m_rng.range(1, 9))
+                + QStringLiteral(".cn");
             u.url = QStringLiteral("www.") + u.code.toLower() + QStringLiteral(".com.cn");
         }
         if (kind != 2) {
             u.bank = QString::fromUtf8(kBanks[m_rng.below(8)]) + cityName + QStringLiteral("分行");
-            u.accNo = QString::number(m_rng.range(6200, 6299)) + QString::number(m_rng.below64(1000000000000000LL)).rightJustified(15, QLatin1Char('0'));
+            u.accNo = QString::number(m_rng.range(6200, 6299))
+                + QString::number(m_rng.below64(1000000000000000LL)).rightJustified(15, QLatin1Char('0'));
             u.taxNo = QStringLiteral("9133") + QString::number(m_rng.range(1000, 9999)) + QStringLiteral("MA")
                 + QString::number(m_rng.range(10000000, 99999999));
         }
         if (m_rng.chance(0.15))
-            u.note = kind == 0 ? QStringLiteral("月结客户") : kind == 1 ? QStringLiteral("长期合作") : QStringLiteral("服务单位");
+            u.note = kind == 0 ? QStringLiteral("月结客户")
+                : kind == 1    ? QStringLiteral("长期合作")
+                               : QStringLiteral("服务单位");
         m_unitsByKind[size_t(kind)].push_back(i);
         m_units.push_back(u);
     }
@@ -555,7 +648,9 @@ void Generator::makeProducts()
     for (int c : cats)
         m_classes.push_back(QString::fromUtf8(kCategories[c].name));
 
-    struct Vocab { QStringList brands, nouns, variants, units; };
+    struct Vocab {
+        QStringList brands, nouns, variants, units;
+    };
     std::vector<Vocab> vocab;
     for (int c : cats) {
         const Category& k = kCategories[c];
@@ -573,9 +668,10 @@ void Generator::makeProducts()
         p.classIndex = ci;
         p.cls = m_classes[size_t(ci)];
         p.code = ean13(690000000000LL + qint64(10 + ci) * 100000000LL + i);
-        p.model = QString(QLatin1Char(letters[m_rng.below(21)])) + QLatin1Char(letters[m_rng.below(21)]) + QLatin1Char('-')
-            + QString::number(100 + i);
-        const QString name = pickWord(m_rng, w.brands) + pickWord(m_rng, w.nouns) + QLatin1Char(' ') + pickWord(m_rng, w.variants);
+        p.model = QString(QLatin1Char(letters[m_rng.below(21)])) + QLatin1Char(letters[m_rng.below(21)])
+            + QLatin1Char('-') + QString::number(100 + i);
+        const QString name
+            = pickWord(m_rng, w.brands) + pickWord(m_rng, w.nouns) + QLatin1Char(' ') + pickWord(m_rng, w.variants);
         p.name = uniqueName(name, used, QLatin1Char(' ') + p.model);
         p.unit = pickWord(m_rng, w.units);
         p.fractional = cat.fractional;
@@ -956,7 +1052,8 @@ public:
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
-        m_sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        m_sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                    .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         if (!m_q.prepare(m_sql))
             throw LxError(m_q.lastError().text() + QLatin1Char('\n') + m_sql);
     }
@@ -992,26 +1089,33 @@ void Generator::write(QSqlDatabase& db)
     {
         QSqlQuery q(db);
         if (q.exec(QStringLiteral("SELECT COUNT(*) FROM ZlCompany")) && q.next() && q.value(0).toInt() == 0) {
-            Insert c(db, QStringLiteral("ZlCompany"), cols("CompanyName,CompanyMan,CompanyAddr,CompanyPhone,CompanyFax,CompanyYB,CompanyEMail,CompanyURL,CompanyNote"));
-            c << QStringLiteral("杭州岚序商贸有限公司") << QStringLiteral("王建国") << QStringLiteral("杭州市西湖区文三路 128 号")
-              << QStringLiteral("0571-88561234") << QStringLiteral("0571-88561235") << QStringLiteral("310012")
-              << QStringLiteral("sales@lanxu-trade.cn") << QStringLiteral("www.lanxu-trade.cn") << QStringLiteral("测试数据账套");
+            Insert c(db, QStringLiteral("ZlCompany"),
+                cols("CompanyName,CompanyMan,CompanyAddr,CompanyPhone,CompanyFax,CompanyYB,CompanyEMail,CompanyURL,"
+                     "CompanyNote"));
+            c << QStringLiteral("杭州岚序商贸有限公司") << QStringLiteral("王建国")
+              << QStringLiteral("杭州市西湖区文三路 128 号") << QStringLiteral("0571-88561234")
+              << QStringLiteral("0571-88561235") << QStringLiteral("310012") << QStringLiteral("sales@lanxu-trade.cn")
+              << QStringLiteral("www.lanxu-trade.cn") << QStringLiteral("测试数据账套");
             c.run();
         }
     }
 
-    Insert emp(db, QStringLiteral("ZlEmployee"), cols("EmpCode,EmpName,EmpSex,EmpPhone,EmpAddr,EmpInDate,EmpNote,EmpState,OperMan,InputDate,LastModDate"));
+    Insert emp(db, QStringLiteral("ZlEmployee"),
+        cols("EmpCode,EmpName,EmpSex,EmpPhone,EmpAddr,EmpInDate,EmpNote,EmpState,OperMan,InputDate,LastModDate"));
     for (const Employee& e : m_emps) {
-        emp << e.code << e.name << e.sex << e.phone << e.addr << e.inDate << e.note << QStringLiteral("在职") << oper << masterStamp << masterStamp;
+        emp << e.code << e.name << e.sex << e.phone << e.addr << e.inDate << e.note << QStringLiteral("在职") << oper
+            << masterStamp << masterStamp;
         emp.run();
     }
 
     Insert cus(db, QStringLiteral("ZlCustom"),
-               cols("CusCode,CusName,CusMan,CusAddr,CusPhone,CusEmail,CusUrl,CusFax,CusNote,CusBank,CusAccNo,CusTaxNo,CusType,CusState,InputDate,LastModDate,OperMan,YsMoney,YfMoney"));
+        cols("CusCode,CusName,CusMan,CusAddr,CusPhone,CusEmail,CusUrl,CusFax,CusNote,CusBank,CusAccNo,CusTaxNo,CusType,"
+             "CusState,InputDate,LastModDate,OperMan,YsMoney,YfMoney"));
     for (const Unit& u : m_units) {
-        cus << u.code << u.name << u.man << u.addr << u.phone << textOrNull(u.email) << textOrNull(u.url) << textOrNull(u.fax)
-            << textOrNull(u.note) << textOrNull(u.bank) << textOrNull(u.accNo) << textOrNull(u.taxNo) << u.type << QStringLiteral("启用")
-            << masterStamp << masterStamp << oper << (m_v.allDrafts ? Money() : u.ys).toVariant() << (m_v.allDrafts ? Money() : u.yf).toVariant();
+        cus << u.code << u.name << u.man << u.addr << u.phone << textOrNull(u.email) << textOrNull(u.url)
+            << textOrNull(u.fax) << textOrNull(u.note) << textOrNull(u.bank) << textOrNull(u.accNo)
+            << textOrNull(u.taxNo) << u.type << QStringLiteral("启用") << masterStamp << masterStamp << oper
+            << (m_v.allDrafts ? Money() : u.ys).toVariant() << (m_v.allDrafts ? Money() : u.yf).toVariant();
         cus.run();
     }
 
@@ -1022,10 +1126,12 @@ void Generator::write(QSqlDatabase& db)
     }
 
     Insert sp(db, QStringLiteral("ZlSpInfo"),
-              cols("SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpNote,SpCount,InputDate,LastModDate,OperMan,SpState"));
+        cols(
+            "SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpNote,SpCount,InputDate,LastModDate,OperMan,SpState"));
     for (const Product& p : m_products) {
-        sp << p.code << p.name << p.model << p.cls << p.unit << p.price.toVariant() << p.outPrice.toVariant() << textOrNull(p.note)
-           << Money::fromRaw(m_v.allDrafts ? 0 : p.stock).toVariant() << masterStamp << masterStamp << oper << QStringLiteral("启用");
+        sp << p.code << p.name << p.model << p.cls << p.unit << p.price.toVariant() << p.outPrice.toVariant()
+           << textOrNull(p.note) << Money::fromRaw(m_v.allDrafts ? 0 : p.stock).toVariant() << masterStamp
+           << masterStamp << oper << QStringLiteral("启用");
         sp.run();
     }
 
@@ -1060,16 +1166,31 @@ void Generator::write(QSqlDatabase& db)
         const QString man = QString::fromLatin1(ki.manColumn), note = QString::fromLatin1(ki.noteColumn);
         std::unique_ptr<Insert> head, line;
         if (isTrade(k)) {
-            head = std::make_unique<Insert>(db, table, QStringList{QStringLiteral("BillCode"), QStringLiteral("dDate"), man, QStringLiteral("UnitCode"), QStringLiteral("TheUnit"), QStringLiteral("UnitPhone"), QStringLiteral("DBillCode"), QStringLiteral("BillMoney"), QStringLiteral("GetedMoney"), QStringLiteral("NotGetMoney"), note, QStringLiteral("IsSH"), QStringLiteral("IsOver"), QStringLiteral("OperMan"), QStringLiteral("InputDate"), QStringLiteral("LastDate")});
-            line = std::make_unique<Insert>(db, lines, cols("BillCode,SH,SpCode,SpName,SpKg,SpDw,SpQty,SpPrice,SpMoney,SpNote"));
+            head = std::make_unique<Insert>(db, table,
+                QStringList{QStringLiteral("BillCode"), QStringLiteral("dDate"), man, QStringLiteral("UnitCode"),
+                    QStringLiteral("TheUnit"), QStringLiteral("UnitPhone"), QStringLiteral("DBillCode"),
+                    QStringLiteral("BillMoney"), QStringLiteral("GetedMoney"), QStringLiteral("NotGetMoney"), note,
+                    QStringLiteral("IsSH"), QStringLiteral("IsOver"), QStringLiteral("OperMan"),
+                    QStringLiteral("InputDate"), QStringLiteral("LastDate")});
+            line = std::make_unique<Insert>(
+                db, lines, cols("BillCode,SH,SpCode,SpName,SpKg,SpDw,SpQty,SpPrice,SpMoney,SpNote"));
         } else if (isWarehouse(k)) {
-            head = std::make_unique<Insert>(db, table, QStringList{QStringLiteral("BillCode"), QStringLiteral("dDate"), man, note, QString::fromLatin1(ki.remarkColumn), QStringLiteral("IsSH"), QStringLiteral("OperMan"), QStringLiteral("InputDate"), QStringLiteral("LastDate")});
+            head = std::make_unique<Insert>(db, table,
+                QStringList{QStringLiteral("BillCode"), QStringLiteral("dDate"), man, note,
+                    QString::fromLatin1(ki.remarkColumn), QStringLiteral("IsSH"), QStringLiteral("OperMan"),
+                    QStringLiteral("InputDate"), QStringLiteral("LastDate")});
             line = std::make_unique<Insert>(db, lines, cols("BillCode,SH,SpCode,SpName,SpKg,SpDw,SpQty,SpNote"));
         } else if (isSettlement(k)) {
-            head = std::make_unique<Insert>(db, table, QStringList{QStringLiteral("BillCode"), QStringLiteral("dDate"), man, QStringLiteral("UnitCode"), QStringLiteral("TheUnit"), note, QStringLiteral("GetedMoney"), QStringLiteral("OperMan"), QStringLiteral("IsSH"), QStringLiteral("InputDate"), QStringLiteral("LastDate")});
+            head = std::make_unique<Insert>(db, table,
+                QStringList{QStringLiteral("BillCode"), QStringLiteral("dDate"), man, QStringLiteral("UnitCode"),
+                    QStringLiteral("TheUnit"), note, QStringLiteral("GetedMoney"), QStringLiteral("OperMan"),
+                    QStringLiteral("IsSH"), QStringLiteral("InputDate"), QStringLiteral("LastDate")});
             line = std::make_unique<Insert>(db, lines, cols("BillCode,SH,BusBillCode,BillType,ThisGet,GetNote"));
         } else {
-            head = std::make_unique<Insert>(db, table, QStringList{QStringLiteral("BillCode"), QStringLiteral("dDate"), man, QStringLiteral("BillMoney"), note, QString::fromLatin1(ki.remarkColumn), QStringLiteral("IsSH"), QStringLiteral("OperMan"), QStringLiteral("InputDate"), QStringLiteral("LastDate")});
+            head = std::make_unique<Insert>(db, table,
+                QStringList{QStringLiteral("BillCode"), QStringLiteral("dDate"), man, QStringLiteral("BillMoney"), note,
+                    QString::fromLatin1(ki.remarkColumn), QStringLiteral("IsSH"), QStringLiteral("OperMan"),
+                    QStringLiteral("InputDate"), QStringLiteral("LastDate")});
             line = std::make_unique<Insert>(db, lines, cols("BillCode,SH,FeeName,FeeMoney,FeeNote"));
         }
 
@@ -1085,37 +1206,40 @@ void Generator::write(QSqlDatabase& db)
             if (isTrade(k)) {
                 const Unit& u = m_units[size_t(b.unit)];
                 *head << code << day << empNames[size_t(b.emp)] << u.code << u.name << u.phone
-                      << (b.orderNo ? QVariant(QStringLiteral("DD") + m_dayStamp[size_t(b.day)] + QString::number(100 + b.serial % 900)) : null)
-                      << b.total.toVariant() << (m_v.allDrafts ? Money() : b.settled).toVariant() << b.total.toVariant() << textOrNull(noteText) << posted << 0
-                      << oper << stamp << stamp;
+                      << (b.orderNo ? QVariant(
+                              QStringLiteral("DD") + m_dayStamp[size_t(b.day)] + QString::number(100 + b.serial % 900))
+                                    : null)
+                      << b.total.toVariant() << (m_v.allDrafts ? Money() : b.settled).toVariant() << b.total.toVariant()
+                      << textOrNull(noteText) << posted << 0 << oper << stamp << stamp;
                 head->run();
                 for (int n = 0; n < b.lineCount; ++n) {
                     const GoodsLine& l = m_goods[size_t(b.lineBegin + n)];
                     const auto& t = productText[size_t(l.product)];
-                    *line << code << (n + 1) << t[0] << t[1] << t[2] << t[3] << Money::fromRaw(l.qty).toVariant() << l.price.toVariant()
-                          << l.amount.toVariant() << null;
+                    *line << code << (n + 1) << t[0] << t[1] << t[2] << t[3] << Money::fromRaw(l.qty).toVariant()
+                          << l.price.toVariant() << l.amount.toVariant() << null;
                     line->run();
                 }
             } else if (isWarehouse(k)) {
-                *head << code << day << empNames[size_t(b.emp)] << textOrNull(noteText) << textOrNull(withoutDash(remarkTexts()[b.remark]))
-                      << posted << oper << stamp << stamp;
+                *head << code << day << empNames[size_t(b.emp)] << textOrNull(noteText)
+                      << textOrNull(withoutDash(remarkTexts()[b.remark])) << posted << oper << stamp << stamp;
                 head->run();
                 for (int n = 0; n < b.lineCount; ++n) {
                     const GoodsLine& l = m_goods[size_t(b.lineBegin + n)];
                     const auto& t = productText[size_t(l.product)];
-                    *line << code << (n + 1) << t[0] << t[1] << t[2] << t[3] << Money::fromRaw(l.qty).toVariant() << null;
+                    *line << code << (n + 1) << t[0] << t[1] << t[2] << t[3] << Money::fromRaw(l.qty).toVariant()
+                          << null;
                     line->run();
                 }
             } else if (isSettlement(k)) {
                 const Unit& u = m_units[size_t(b.unit)];
-                *head << code << day << empNames[size_t(b.emp)] << u.code << u.name << textOrNull(noteText) << b.total.toVariant() << oper
-                      << posted << stamp << stamp;
+                *head << code << day << empNames[size_t(b.emp)] << u.code << u.name << textOrNull(noteText)
+                      << b.total.toVariant() << oper << posted << stamp << stamp;
                 head->run();
                 for (int n = 0; n < b.lineCount; ++n) {
                     const SettleLine& l = m_settle[size_t(b.lineBegin + n)];
                     *line << code << (n + 1) << QVariant(codes[size_t(l.bill)])
-                          << QString::fromUtf8(kindOf(m_bills[size_t(l.bill)].kind).businessText) << l.thisGet.toVariant()
-                          << textOrNull(withoutDash(settleNotes()[l.note]));
+                          << QString::fromUtf8(kindOf(m_bills[size_t(l.bill)].kind).businessText)
+                          << l.thisGet.toVariant() << textOrNull(withoutDash(settleNotes()[l.note]));
                     line->run();
                 }
             } else {
@@ -1173,16 +1297,19 @@ GeneratedData GenerateAccountData(QSqlDatabase db, const DataVolume& v)
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t)) || !q.next())
             throw LxError(q.lastError().text());
         if (q.value(0).toLongLong() != 0)
-            throw LxError(QStringLiteral("账套中已经有数据（%1），只能向新建的空账套生成数据。").arg(QString::fromLatin1(t)));
+            throw LxError(
+                QStringLiteral("账套中已经有数据（%1），只能向新建的空账套生成数据。").arg(QString::fromLatin1(t)));
     }
     for (const BillKind& k : BillKinds()) {
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(k.table)) || !q.next())
             throw LxError(q.lastError().text());
         if (q.value(0).toLongLong() != 0)
-            throw LxError(QStringLiteral("账套中已经有数据（%1），只能向新建的空账套生成数据。").arg(QString::fromLatin1(k.table)));
+            throw LxError(QStringLiteral("账套中已经有数据（%1），只能向新建的空账套生成数据。")
+                              .arg(QString::fromLatin1(k.table)));
     }
     QString oper = QStringLiteral("超级管理员");
-    if (q.exec(QStringLiteral("SELECT UserName FROM ZlUserInfo WHERE UserCode='admin'")) && q.next() && !q.value(0).toString().isEmpty())
+    if (q.exec(QStringLiteral("SELECT UserName FROM ZlUserInfo WHERE UserCode='admin'")) && q.next()
+        && !q.value(0).toString().isEmpty())
         oper = q.value(0).toString();
     q.finish();
 
@@ -1215,4 +1342,3 @@ GeneratedData GenerateAccountData(QSqlDatabase db, const DataVolume& v)
     }
     return g.summary();
 }
-

@@ -26,9 +26,9 @@ struct DataVolume {
     int products = 5000;
     int units = 500;
     int bills = 200000;
-    qint64 lines = 1000000;  // line rows of all bills together; a target, met within a few per cent
+    qint64 lines = 1000000; // line rows of all bills together; a target, met within a few per cent
     quint64 seed = 1;
-    QDate lastDay;           // bills are dated over the two years up to this day; invalid: today
+    QDate lastDay; // bills are dated over the two years up to this day; invalid: today
     // Every bill is written as a draft and the books as before any posting;
     // GeneratedData::toPost then lists the bills to post, in order, to reach
     // the same books through the posting routine.

@@ -13,7 +13,7 @@
 QStringList ClearableTables()
 {
     QStringList tables{QStringLiteral("ZlEmployee"), QStringLiteral("ZlCustom"), QStringLiteral("ZlSpClass"),
-                       QStringLiteral("ZlSpInfo"), QStringLiteral("ZlFeeClass")};
+        QStringLiteral("ZlSpInfo"), QStringLiteral("ZlFeeClass")};
     for (const BillKind& kind : BillKinds())
         tables << kindText(kind.table);
     return tables;

@@ -76,7 +76,8 @@ bool checkOpen(const QSqlDatabase& db, QString* error)
     try {
         const QStringList problems = SchemaProblems(db);
         if (!problems.isEmpty())
-            return fail(problems.mid(0, 5).join(QStringLiteral("；")) + (problems.size() > 5 ? QStringLiteral("……") : QString()));
+            return fail(problems.mid(0, 5).join(QStringLiteral("；"))
+                + (problems.size() > 5 ? QStringLiteral("……") : QString()));
     } catch (const LxError& e) {
         return fail(e.message());
     }
@@ -93,8 +94,8 @@ bool sameFile(const QString& a, const QString& b)
 QStringList AccountSetTables()
 {
     QStringList tables{QStringLiteral("ZlEmployee"), QStringLiteral("ZlCustom"), QStringLiteral("ZlSpClass"),
-                       QStringLiteral("ZlSpInfo"), QStringLiteral("ZlFeeClass"), QStringLiteral("ZlCompany"),
-                       QStringLiteral("ZlUserInfo"), QStringLiteral("ZlFunModule"), QStringLiteral("ZlUserModule")};
+        QStringLiteral("ZlSpInfo"), QStringLiteral("ZlFeeClass"), QStringLiteral("ZlCompany"),
+        QStringLiteral("ZlUserInfo"), QStringLiteral("ZlFunModule"), QStringLiteral("ZlUserModule")};
     for (const BillKind& kind : BillKinds())
         tables << kindText(kind.table) << kindText(kind.lineTable);
     return tables;
@@ -116,8 +117,8 @@ bool CheckAccountSetFile(const QString& path, QString* error)
     return checkOpen(source.db(), error);
 }
 
-RestoreResult RestoreAccountSet(Tdm& data, const QString& chosen, const QString& backupFolder,
-                                const RestoreFault& fault)
+RestoreResult RestoreAccountSet(
+    Tdm& data, const QString& chosen, const QString& backupFolder, const RestoreFault& fault)
 {
     RestoreResult result;
     auto failed = [&](RestoreStep step) { return fault && fault(step); };

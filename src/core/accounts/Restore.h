@@ -30,7 +30,7 @@ using RestoreFault = std::function<bool(RestoreStep)>; // true: fail this step
 
 struct RestoreResult {
     bool ok = false;
-    QString error;      // the reason, for the operator
+    QString error; // the reason, for the operator
     QString safetyCopy; // the copy of the set taken before (empty if none)
 };
 
@@ -39,5 +39,5 @@ struct RestoreResult {
 // itself and anything CheckAccountSetFile refuses. The caller must have let
 // go of every open read (lists) first. On success the connection is open on
 // the restored books; on failure on the untouched original.
-RestoreResult RestoreAccountSet(Tdm& data, const QString& chosen, const QString& backupFolder,
-                                const RestoreFault& fault = {});
+RestoreResult RestoreAccountSet(
+    Tdm& data, const QString& chosen, const QString& backupFolder, const RestoreFault& fault = {});

@@ -6,10 +6,10 @@
 
 namespace {
 
-#define TRADE_LINES(t)                                                                                              \
-    "SELECT SpCode AS 商品编码,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpPrice AS 单价,SpQty AS 数量,"       \
+#define TRADE_LINES(t)                                                                                                            \
+    "SELECT SpCode AS 商品编码,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpPrice AS 单价,SpQty AS 数量," \
     "SpMoney AS 金额,SpNote AS 备注, SH AS 序号 FROM " t " WHERE BillCode=:sCode "
-#define STOCK_LINES(t, qty)                                                                                         \
+#define STOCK_LINES(t, qty)                                                                                            \
     "SELECT SpCode AS 商品编码,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpQty AS " qty ",SpNote AS 备注, "   \
     "SH AS 序号 FROM " t " WHERE BillCode=:sCode "
 

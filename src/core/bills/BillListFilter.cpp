@@ -9,8 +9,7 @@ SqlConditions BillListConditions(const BillListSearch& search, const QStringList
     // The day after the last one bounds the range, so a stored date with a
     // time of day still belongs to its day.
     SqlConditions where{{QStringLiteral("dDate >= :LxFrom AND dDate < :LxTo"),
-                         {{QStringLiteral(":LxFrom"), day(search.from)},
-                          {QStringLiteral(":LxTo"), day(search.to.addDays(1))}}}};
+        {{QStringLiteral(":LxFrom"), day(search.from)}, {QStringLiteral(":LxTo"), day(search.to.addDays(1))}}}};
     const QString field = search.column.trimmed();
     const QString value = search.value.trimmed();
     if (!field.isEmpty() && !value.isEmpty()) {
@@ -23,7 +22,7 @@ SqlConditions BillListConditions(const BillListSearch& search, const QStringList
         const QString key = QStringLiteral(":LxKey");
         if (search.like)
             where << SqlCondition{column + QStringLiteral(" LIKE :LxKey ESCAPE '\\'"),
-                                  {{key, QLatin1Char('%') + LikeEscape(value) + QLatin1Char('%')}}};
+                {{key, QLatin1Char('%') + LikeEscape(value) + QLatin1Char('%')}}};
         else
             where << SqlCondition{column + QStringLiteral(" = :LxKey"), {{key, value}}};
     }

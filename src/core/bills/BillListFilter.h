@@ -11,10 +11,10 @@
 struct BillListSearch {
     enum class State { Posted, Drafts, All };
 
-    QDate from;       // first day
-    QDate to;         // last day, whole: a stored date with a time of day still belongs to it
-    QString column;   // empty, or one of the list's own search columns
-    QString value;    // the operator's text, bound, never spliced; empty: no text search
+    QDate from; // first day
+    QDate to; // last day, whole: a stored date with a time of day still belongs to it
+    QString column; // empty, or one of the list's own search columns
+    QString value; // the operator's text, bound, never spliced; empty: no text search
     bool like = false; // the text anywhere in the column, else the whole value
     State state = State::All;
 };

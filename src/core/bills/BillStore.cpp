@@ -100,7 +100,8 @@ StoredLine storedLine(const BillKind& k, const QString& code, const BillLine& l)
         const Money qty = strictNumber(l.quantity, QStringLiteral("数量"), l.sh);
         const Money price = strictNumber(l.price, QStringLiteral("单价"), l.sh);
         s.amount = LineAmount(qty, price);
-        s.row << qMakePair(q("SpCode"), QVariant(l.item.trimmed())) << qMakePair(q("SpName"), QVariant(l.itemName.trimmed()))
+        s.row << qMakePair(q("SpCode"), QVariant(l.item.trimmed()))
+              << qMakePair(q("SpName"), QVariant(l.itemName.trimmed()))
               << qMakePair(q("SpKg"), QVariant(l.model.trimmed())) << qMakePair(q("SpDw"), QVariant(l.unit.trimmed()))
               << qMakePair(q("SpQty"), qty.toVariant()) << qMakePair(q("SpPrice"), price.toVariant())
               << qMakePair(q("SpMoney"), s.amount.toVariant()) << qMakePair(q("SpNote"), QVariant(l.note.trimmed()));
@@ -108,7 +109,8 @@ StoredLine storedLine(const BillKind& k, const QString& code, const BillLine& l)
     }
     case LineShape::Warehouse: {
         const Money qty = strictNumber(l.quantity, QStringLiteral("数量"), l.sh);
-        s.row << qMakePair(q("SpCode"), QVariant(l.item.trimmed())) << qMakePair(q("SpName"), QVariant(l.itemName.trimmed()))
+        s.row << qMakePair(q("SpCode"), QVariant(l.item.trimmed()))
+              << qMakePair(q("SpName"), QVariant(l.itemName.trimmed()))
               << qMakePair(q("SpKg"), QVariant(l.model.trimmed())) << qMakePair(q("SpDw"), QVariant(l.unit.trimmed()))
               << qMakePair(q("SpQty"), qty.toVariant()) << qMakePair(q("SpNote"), QVariant(l.note.trimmed()));
         break;
@@ -120,7 +122,8 @@ StoredLine storedLine(const BillKind& k, const QString& code, const BillLine& l)
         break;
     case LineShape::Settlement:
         s.amount = strictNumber(l.amount, QStringLiteral("金额"), l.sh);
-        s.row << qMakePair(q("BusBillCode"), QVariant(l.item.trimmed())) << qMakePair(q("BillType"), QVariant(l.billType.trimmed()))
+        s.row << qMakePair(q("BusBillCode"), QVariant(l.item.trimmed()))
+              << qMakePair(q("BillType"), QVariant(l.billType.trimmed()))
               << qMakePair(q("ThisGet"), s.amount.toVariant()) << qMakePair(q("GetNote"), QVariant(l.note.trimmed()));
         break;
     }
@@ -139,9 +142,11 @@ Row headerRow(const BooksContext& books, const BillKind& k, const BillHeader& h,
     r << qMakePair(q("dDate"), QVariant(h.date.toString(QLatin1String(kShortDateFormat))))
       << qMakePair(q(k.manColumn), QVariant(h.man.trimmed()));
     if (k.hasUnit())
-        r << qMakePair(q("UnitCode"), QVariant(h.unitCode.trimmed())) << qMakePair(q("TheUnit"), QVariant(h.unitName.trimmed()));
+        r << qMakePair(q("UnitCode"), QVariant(h.unitCode.trimmed()))
+          << qMakePair(q("TheUnit"), QVariant(h.unitName.trimmed()));
     if (k.isTrade())
-        r << qMakePair(q("UnitPhone"), QVariant(h.unitPhone.trimmed())) << qMakePair(q("DBillCode"), QVariant(h.orderNo.trimmed()));
+        r << qMakePair(q("UnitPhone"), QVariant(h.unitPhone.trimmed()))
+          << qMakePair(q("DBillCode"), QVariant(h.orderNo.trimmed()));
     if (k.totalColumn)
         r << qMakePair(q(k.totalColumn), total.toVariant());
     if (k.isTrade() && first)
@@ -165,8 +170,10 @@ void insertRow(const QSqlDatabase& db, const QString& table, const Row& row)
         marks << QLatin1Char(':') + c;
         binds.insert(QLatin1Char(':') + c, v);
     }
-    sql::run(db, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-             binds);
+    sql::run(db,
+        QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+            .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+        binds);
 }
 
 BillResult failed(const QString& why)
@@ -174,8 +181,7 @@ BillResult failed(const QString& why)
     return {BillResult::Failed, why, why};
 }
 
-template <typename Work>
-BillResult inTransaction(const BooksContext& books, Work work)
+template <typename Work> BillResult inTransaction(const BooksContext& books, Work work)
 {
     if (!books.data || !books.data->isConnected())
         return failed(QStringLiteral("没有打开账套。"));
@@ -203,7 +209,8 @@ Money LineAmount(Money quantity, Money price)
     constexpr uint32_t perCent = 1000000; // 10^8 / 100
     const bool negative = (quantity.raw() < 0) != (price.raw() < 0);
     uint32_t rest = 0;
-    wide::U128 cents = wide::divmod(wide::mul(wide::magnitude(quantity.raw()), wide::magnitude(price.raw())), perCent, &rest);
+    wide::U128 cents
+        = wide::divmod(wide::mul(wide::magnitude(quantity.raw()), wide::magnitude(price.raw())), perCent, &rest);
     if (2 * uint64_t(rest) >= perCent && ++cents.lo == 0)
         ++cents.hi;
     // Every raw amount has a magnitude up to INT64_MAX (the most negative
@@ -253,7 +260,8 @@ bool businessBillExists(const BillKind& money, const BillLine& l)
     const BillKind* b = BillKindByBusinessText(l.billType);
     if (!b || !SettledKinds(money).contains(b))
         return false;
-    return sql::exists(QStringLiteral("SELECT 1 FROM %1 WHERE BillCode=:b").arg(q(b->table)), {{QStringLiteral(":b"), l.item.trimmed()}});
+    return sql::exists(QStringLiteral("SELECT 1 FROM %1 WHERE BillCode=:b").arg(q(b->table)),
+        {{QStringLiteral(":b"), l.item.trimmed()}});
 }
 
 } // namespace
@@ -277,7 +285,9 @@ std::optional<BillCheck> CheckBill(const Bill& bill, bool isNew)
         return BillCheck{QStringLiteral("金额或数量超出范围。"), BillField::Total};
     if (k.texts.zeroTotal && !(*total > Money()))
         return BillCheck{kindText(k.texts.zeroTotal), BillField::Total};
-    if (isNew && sql::exists(QStringLiteral("SELECT 1 FROM %1 WHERE BillCode=:c").arg(q(k.table)), {{QStringLiteral(":c"), h.code.trimmed()}}))
+    if (isNew
+        && sql::exists(QStringLiteral("SELECT 1 FROM %1 WHERE BillCode=:c").arg(q(k.table)),
+            {{QStringLiteral(":c"), h.code.trimmed()}}))
         return BillCheck{QStringLiteral("本单据已经保存，请新增另一张单据。"), BillField::Code};
     const auto blank = [](const QString& s) { return s.trimmed().isEmpty(); };
     bool complete = !bill.lines.isEmpty();
@@ -335,8 +345,9 @@ void WriteBill(const QSqlDatabase& db, const BooksContext& books, const Bill& bi
             sets << c + QStringLiteral("=:") + c;
             binds.insert(QLatin1Char(':') + c, v);
         }
-        sql::updateOne(db, QStringLiteral("UPDATE %1 SET %2 WHERE BillCode=:code AND IsSH=0").arg(table, sets.join(QLatin1Char(','))),
-                       binds, QStringLiteral("单据“%1”已审核或已不存在，不能保存。").arg(code));
+        sql::updateOne(db,
+            QStringLiteral("UPDATE %1 SET %2 WHERE BillCode=:code AND IsSH=0").arg(table, sets.join(QLatin1Char(','))),
+            binds, QStringLiteral("单据“%1”已审核或已不存在，不能保存。").arg(code));
         sql::run(db, QStringLiteral("DELETE FROM %1 WHERE BillCode=:code").arg(lineTable), byCode);
     }
     for (const StoredLine& l : lines)
@@ -364,7 +375,8 @@ BillResult DeleteDraft(const BooksContext& books, TBillType kind, const QString&
     const BillKind& k = BillKindOf(kind);
     return inTransaction(books, [&](const QSqlDatabase& db) {
         const sql::Binds byCode{{QStringLiteral(":code"), code.trimmed()}};
-        const QVariant posted = sql::scalar(db, QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode=:code").arg(q(k.table)), byCode);
+        const QVariant posted
+            = sql::scalar(db, QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode=:code").arg(q(k.table)), byCode);
         if (!posted.isValid())
             return failed(QStringLiteral("单据“%1”已不存在。").arg(code.trimmed()));
         if (posted.toInt() != 0)
@@ -409,7 +421,8 @@ std::optional<Bill> LoadBill(TBillType kind, const QString& code)
     h.inputDate = text(hq, "InputDate");
     h.lastDate = text(hq, "LastDate");
 
-    QSqlQuery lq = sql::run(QStringLiteral("SELECT * FROM %1 WHERE BillCode=:code ORDER BY SH").arg(q(k.lineTable)), byCode);
+    QSqlQuery lq
+        = sql::run(QStringLiteral("SELECT * FROM %1 WHERE BillCode=:code ORDER BY SH").arg(q(k.lineTable)), byCode);
     while (lq.next()) {
         BillLine l;
         l.sh = lq.value(QStringLiteral("SH")).toInt();

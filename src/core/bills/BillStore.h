@@ -16,30 +16,30 @@
 struct BillHeader {
     QString code;
     QDate date;
-    QString man;       // handling employee's name
-    QString unitCode;  // trade and money bills
+    QString man; // handling employee's name
+    QString unitCode; // trade and money bills
     QString unitName;
     QString unitPhone; // trade bills
-    QString orderNo;   // trade bills: DBillCode
-    QString note;      // the kind's note column (trade: the remark of the entry window)
-    QString remark;    // warehouse and fee bills
+    QString orderNo; // trade bills: DBillCode
+    QString note; // the kind's note column (trade: the remark of the entry window)
+    QString remark; // warehouse and fee bills
     // Read back by LoadBill; ignored when storing.
     bool posted = false;
-    Money total;       // BillMoney, or the money bill's GetedMoney
-    Money settled;     // trade bills: GetedMoney
+    Money total; // BillMoney, or the money bill's GetedMoney
+    Money settled; // trade bills: GetedMoney
     QString operMan, inputDate, lastDate;
 };
 
 struct BillLine {
-    int sh = 0;       // grid row 1..19; gaps are allowed
-    QString item;     // SpCode, FeeName or BusBillCode
+    int sh = 0; // grid row 1..19; gaps are allowed
+    QString item; // SpCode, FeeName or BusBillCode
     QString itemName; // goods: SpName
-    QString model;    // goods: SpKg (the product's model)
-    QString unit;     // goods: SpDw
+    QString model; // goods: SpKg (the product's model)
+    QString unit; // goods: SpDw
     QString billType; // settlement: the business bill's kind text
     QString quantity; // goods: SpQty
-    QString price;    // trade: SpPrice
-    QString amount;   // fee: FeeMoney; settlement: ThisGet; trade: read back SpMoney (computed when storing)
+    QString price; // trade: SpPrice
+    QString amount; // fee: FeeMoney; settlement: ThisGet; trade: read back SpMoney (computed when storing)
     QString note;
 };
 
@@ -56,7 +56,7 @@ struct BillResult {
     enum Status { Ok, Busy, Refused, Failed };
     Status status = Ok;
     QString message; // what to show (texts of the kind where the books have one)
-    QString detail;  // the reason alone (database text, the bad number), for windows that add their own words
+    QString detail; // the reason alone (database text, the bad number), for windows that add their own words
     bool ok() const { return status == Ok; }
 };
 

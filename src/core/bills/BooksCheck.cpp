@@ -102,7 +102,9 @@ using StatementCache = QHash<QString, std::shared_ptr<sql::Statement>>;
 class Checker {
 public:
     Checker(const QSqlDatabase& db, StatementCache& statements, int ifZeroStock)
-        : m_db(db), m_dialect(DialectOf(db)), m_statements(statements), m_clamp(ifZeroStock == 1) {}
+        : m_db(db), m_dialect(DialectOf(db)), m_statements(statements), m_clamp(ifZeroStock == 1)
+    {
+    }
 
     BooksCheckResult run()
     {
@@ -148,7 +150,8 @@ private:
         while (r.next()) {
             const QString where = r.value(2).isNull() ? QString() : QStringLiteral("第%1行").arg(r.value(2).toString());
             bad(QStringLiteral("表 %1 的“%2”%3的 %4“%5”不是数字。")
-                    .arg(r.value(0).toString(), r.value(1).toString(), where, r.value(3).toString(), r.value(4).toString()));
+                    .arg(r.value(0).toString(), r.value(1).toString(), where, r.value(3).toString(),
+                        r.value(4).toString()));
         }
     }
 
@@ -156,13 +159,16 @@ private:
     {
         QStringList flags, orphans, numbers;
         for (const BillKind& k : BillKinds()) {
-            flags << QStringLiteral("SELECT '%1', BillCode, IsSH FROM %1 WHERE IsSH IS NULL OR IsSH NOT IN (0,1)").arg(q(k.table));
-            orphans << QStringLiteral("SELECT '%1', l.BillCode, l.SH FROM %2 l WHERE NOT EXISTS (SELECT 1 FROM %1 h WHERE h.BillCode=l.BillCode)")
+            flags << QStringLiteral("SELECT '%1', BillCode, IsSH FROM %1 WHERE IsSH IS NULL OR IsSH NOT IN (0,1)")
+                         .arg(q(k.table));
+            orphans << QStringLiteral("SELECT '%1', l.BillCode, l.SH FROM %2 l WHERE NOT EXISTS (SELECT 1 FROM %1 h "
+                                      "WHERE h.BillCode=l.BillCode)")
                            .arg(q(k.table), q(k.lineTable));
             // (BillCode, SH) is the key of every line table, so a number in
             // range is also unique within its bill.
             numbers << QStringLiteral("SELECT '%1', BillCode, SH FROM %2 WHERE SH IS NULL OR %4 OR SH<1 OR SH>%3")
-                           .arg(q(k.table), q(k.lineTable)).arg(kMaxBillLines)
+                           .arg(q(k.table), q(k.lineTable))
+                           .arg(kMaxBillLines)
                            .arg(m_dialect.storedNotInteger(QStringLiteral("SH")));
         }
         QSqlQuery r = select(flags.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2"));
@@ -187,16 +193,17 @@ private:
             const char* amount = lineAmountColumn(k.shape);
             if (!k.totalColumn || !amount)
                 continue;
-            arms << QStringLiteral("SELECT '%1', h.BillCode, %3, COALESCE(s.t,0) FROM %1 h LEFT JOIN "
-                                   "(SELECT BillCode, SUM(%4) AS t FROM %2 GROUP BY BillCode) s ON h.BillCode=s.BillCode "
-                                   "WHERE %3<>COALESCE(s.t,0)")
+            arms << QStringLiteral(
+                "SELECT '%1', h.BillCode, %3, COALESCE(s.t,0) FROM %1 h LEFT JOIN "
+                "(SELECT BillCode, SUM(%4) AS t FROM %2 GROUP BY BillCode) s ON h.BillCode=s.BillCode "
+                "WHERE %3<>COALESCE(s.t,0)")
                         .arg(q(k.table), q(k.lineTable), tt(QStringLiteral("h.") + q(k.totalColumn)), tt(q(amount)));
         }
         QSqlQuery r = select(arms.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2"));
         while (r.next())
             bad(QStringLiteral("%1的单据金额为 %2，明细合计 %3。")
                     .arg(billText(kindByTable(r.value(0).toString()), r.value(1).toString()),
-                         amountText(r.value(2).toLongLong()), amountText(r.value(3).toLongLong())));
+                        amountText(r.value(2).toLongLong()), amountText(r.value(3).toLongLong())));
     }
 
     // Quantity times price rounded half away from zero to cents is decimal
@@ -206,7 +213,9 @@ private:
         for (const BillKind& k : BillKinds()) {
             if (!k.isTrade())
                 continue;
-            QSqlQuery r = select(QStringLiteral("SELECT BillCode, SH, SpQty, SpPrice, SpMoney FROM %1 ORDER BY BillCode, SH").arg(q(k.lineTable)));
+            QSqlQuery r
+                = select(QStringLiteral("SELECT BillCode, SH, SpQty, SpPrice, SpMoney FROM %1 ORDER BY BillCode, SH")
+                             .arg(q(k.lineTable)));
             while (r.next()) {
                 bool okQty = false, okPrice = false, okAmount = false;
                 const Money qty = Money::fromVariant(r.value(2), &okQty);
@@ -224,8 +233,8 @@ private:
                     expected = QStringLiteral("超出范围");
                 }
                 bad(QStringLiteral("%1第%2行的金额为 %3，数量 %4 × 单价 %5 = %6。")
-                        .arg(billText(k, r.value(0).toString()), r.value(1).toString(), amount.toString(), qty.toString(),
-                             price.toString(), expected));
+                        .arg(billText(k, r.value(0).toString()), r.value(1).toString(), amount.toString(),
+                            qty.toString(), price.toString(), expected));
             }
         }
     }
@@ -236,33 +245,39 @@ private:
         for (const BillKind& k : BillKinds()) {
             if (k.stockSign == 0)
                 continue;
-            moves << QStringLiteral("SELECT TRIM(l.SpCode) AS sp, %3*%4 AS n FROM %2 l JOIN %1 h ON h.BillCode=l.BillCode WHERE h.IsSH=1")
-                         .arg(q(k.table), q(k.lineTable)).arg(k.stockSign).arg(tt(QStringLiteral("l.SpQty")));
-            missing << QStringLiteral("SELECT '%1', h.BillCode, l.SH, l.SpCode FROM %2 l JOIN %1 h ON h.BillCode=l.BillCode "
-                                      "WHERE h.IsSH=1 AND NOT EXISTS (SELECT 1 FROM ZlSpInfo p WHERE p.SpCode=TRIM(l.SpCode))")
+            moves << QStringLiteral(
+                "SELECT TRIM(l.SpCode) AS sp, %3*%4 AS n FROM %2 l JOIN %1 h ON h.BillCode=l.BillCode WHERE h.IsSH=1")
+                         .arg(q(k.table), q(k.lineTable))
+                         .arg(k.stockSign)
+                         .arg(tt(QStringLiteral("l.SpQty")));
+            missing << QStringLiteral(
+                "SELECT '%1', h.BillCode, l.SH, l.SpCode FROM %2 l JOIN %1 h ON h.BillCode=l.BillCode "
+                "WHERE h.IsSH=1 AND NOT EXISTS (SELECT 1 FROM ZlSpInfo p WHERE p.SpCode=TRIM(l.SpCode))")
                            .arg(q(k.table), q(k.lineTable));
         }
         QSqlQuery r = select(missing.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3"));
         while (r.next())
             bad(QStringLiteral("已审核的%1第%2行的商品“%3”不存在。")
                     .arg(billText(kindByTable(r.value(0).toString()), r.value(1).toString()), r.value(2).toString(),
-                         r.value(3).toString()));
+                        r.value(3).toString()));
 
         r = select(QStringLiteral("SELECT p.SpCode, %1, COALESCE(m.t,0) FROM ZlSpInfo p LEFT JOIN "
                                   "(SELECT sp, SUM(n) AS t FROM (%2) GROUP BY %3) m ON p.SpCode=m.sp "
                                   "WHERE %1<>COALESCE(m.t,0) ORDER BY p.SpCode")
                        .arg(tt(QStringLiteral("p.SpCount")), moves.join(QStringLiteral(" UNION ALL ")),
-                            m_dialect.caseBlind(QStringLiteral("sp"))));
+                           m_dialect.caseBlind(QStringLiteral("sp"))));
         int differing = 0;
         while (r.next()) {
             ++differing;
             if (!m_clamp)
                 bad(QStringLiteral("商品“%1”的库存为 %2，已审核单据合计 %3。")
-                        .arg(r.value(0).toString(), amountText(r.value(1).toLongLong()), amountText(r.value(2).toLongLong())));
+                        .arg(r.value(0).toString(), amountText(r.value(1).toLongLong()),
+                            amountText(r.value(2).toLongLong())));
         }
         if (m_clamp)
-            m_result.notes << QStringLiteral("不允许负库存已打开：库存取决于单据审核的先后，账套中没有记录这一顺序，因此不判断库存"
-                                             "（%1 个商品的库存与已审核单据的合计不同）。")
+            m_result.notes << QStringLiteral(
+                "不允许负库存已打开：库存取决于单据审核的先后，账套中没有记录这一顺序，因此不判断库存"
+                "（%1 个商品的库存与已审核单据的合计不同）。")
                                   .arg(differing);
     }
 
@@ -277,20 +292,25 @@ private:
                 // Trade bills move their whole total: nothing settles a draft,
                 // so at posting time the open part is the total.
                 moves << QStringLiteral("SELECT TRIM(UnitCode) AS u, %2*%3 AS a FROM %1 WHERE IsSH=1")
-                             .arg(q(k.table)).arg(k.balanceSign).arg(tt(q(k.totalColumn)));
+                             .arg(q(k.table))
+                             .arg(k.balanceSign)
+                             .arg(tt(q(k.totalColumn)));
                 missing << QStringLiteral("SELECT '%1', BillCode, UnitCode FROM %1 h WHERE IsSH=1 AND NOT EXISTS "
-                                          "(SELECT 1 FROM ZlCustom c WHERE c.CusCode=TRIM(h.UnitCode))").arg(q(k.table));
+                                          "(SELECT 1 FROM ZlCustom c WHERE c.CusCode=TRIM(h.UnitCode))")
+                               .arg(q(k.table));
             }
-            QSqlQuery r = select(QStringLiteral("SELECT c.CusCode, %1, COALESCE(m.t,0) FROM ZlCustom c LEFT JOIN "
-                                                "(SELECT u, SUM(a) AS t FROM (%2) GROUP BY %3) m ON c.CusCode=m.u "
-                                                "WHERE %1<>COALESCE(m.t,0) ORDER BY c.CusCode")
-                                     .arg(tt(QStringLiteral("c.") + q(column)), moves.join(QStringLiteral(" UNION ALL ")),
-                                          m_dialect.caseBlind(QStringLiteral("u"))));
-            const QString name = QLatin1String(column) == QLatin1String("YsMoney") ? QStringLiteral("应收账款") : QStringLiteral("应付账款");
+            QSqlQuery r
+                = select(QStringLiteral("SELECT c.CusCode, %1, COALESCE(m.t,0) FROM ZlCustom c LEFT JOIN "
+                                        "(SELECT u, SUM(a) AS t FROM (%2) GROUP BY %3) m ON c.CusCode=m.u "
+                                        "WHERE %1<>COALESCE(m.t,0) ORDER BY c.CusCode")
+                             .arg(tt(QStringLiteral("c.") + q(column)), moves.join(QStringLiteral(" UNION ALL ")),
+                                 m_dialect.caseBlind(QStringLiteral("u"))));
+            const QString name = QLatin1String(column) == QLatin1String("YsMoney") ? QStringLiteral("应收账款")
+                                                                                   : QStringLiteral("应付账款");
             while (r.next())
                 bad(QStringLiteral("往来单位“%1”的%2（%3）为 %4，已审核单据合计 %5。")
                         .arg(r.value(0).toString(), name, q(column), amountText(r.value(1).toLongLong()),
-                             amountText(r.value(2).toLongLong())));
+                            amountText(r.value(2).toLongLong())));
         }
         QSqlQuery r = select(missing.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2"));
         while (r.next())
@@ -305,44 +325,52 @@ private:
                 continue;
             const BillKind& money = BillKindOf(k.settledBy);
             const sql::Binds byText{{QStringLiteral(":text"), kindText(k.businessText)}};
-            QSqlQuery r = select(QStringLiteral("SELECT h.BillCode, h.IsSH, %3, COALESCE(m.t,0) FROM %1 h LEFT JOIN "
-                                                "(SELECT TRIM(l.BusBillCode) AS b, SUM(%4) AS t FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode "
-                                                "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text GROUP BY %6) m "
-                                                "ON h.BillCode=m.b WHERE %3<>%5*COALESCE(m.t,0) OR (h.IsSH<>1 AND %3<>0) "
-                                                "ORDER BY h.BillCode")
-                                     .arg(q(k.table), q(money.table), tt(QStringLiteral("h.GetedMoney")),
-                                          tt(QStringLiteral("l.ThisGet")))
-                                     .arg(k.settleSign)
-                                     .arg(m_dialect.caseBlind(QStringLiteral("b"))),
-                                 byText);
+            QSqlQuery r = select(
+                QStringLiteral(
+                    "SELECT h.BillCode, h.IsSH, %3, COALESCE(m.t,0) FROM %1 h LEFT JOIN "
+                    "(SELECT TRIM(l.BusBillCode) AS b, SUM(%4) AS t FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode "
+                    "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text GROUP BY %6) m "
+                    "ON h.BillCode=m.b WHERE %3<>%5*COALESCE(m.t,0) OR (h.IsSH<>1 AND %3<>0) "
+                    "ORDER BY h.BillCode")
+                    .arg(
+                        q(k.table), q(money.table), tt(QStringLiteral("h.GetedMoney")), tt(QStringLiteral("l.ThisGet")))
+                    .arg(k.settleSign)
+                    .arg(m_dialect.caseBlind(QStringLiteral("b"))),
+                byText);
             while (r.next()) {
                 const qint64 stored = r.value(2).toLongLong();
                 const qint64 expected = k.settleSign * r.value(3).toLongLong();
                 if (r.value(1).toInt() != 1)
                     bad(QStringLiteral("%1未审核，已结金额应为 0，实为 %2（已审核%3合计 %4）。")
-                            .arg(billText(k, r.value(0).toString()), amountText(stored), kindLabel(money), amountText(expected)));
+                            .arg(billText(k, r.value(0).toString()), amountText(stored), kindLabel(money),
+                                amountText(expected)));
                 else
                     bad(QStringLiteral("%1的已结金额为 %2，已审核%3合计 %4。")
-                            .arg(billText(k, r.value(0).toString()), amountText(stored), kindLabel(money), amountText(expected)));
+                            .arg(billText(k, r.value(0).toString()), amountText(stored), kindLabel(money),
+                                amountText(expected)));
             }
 
-            r = select(QStringLiteral("SELECT l.BillCode, l.SH, l.BusBillCode, b.BillCode IS NULL, b.IsSH, b.UnitCode, s.UnitCode "
-                                      "FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode LEFT JOIN %1 b ON b.BillCode=TRIM(l.BusBillCode) "
-                                      "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text AND (b.BillCode IS NULL OR b.IsSH<>1 "
-                                      "OR %3<>TRIM(s.UnitCode)) "
-                                      "ORDER BY l.BillCode, l.SH")
-                           .arg(q(k.table), q(money.table), m_dialect.caseBlind(QStringLiteral("TRIM(b.UnitCode)"))),
-                       byText);
+            r = select(
+                QStringLiteral(
+                    "SELECT l.BillCode, l.SH, l.BusBillCode, b.BillCode IS NULL, b.IsSH, b.UnitCode, s.UnitCode "
+                    "FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode LEFT JOIN %1 b ON b.BillCode=TRIM(l.BusBillCode) "
+                    "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text AND (b.BillCode IS NULL OR b.IsSH<>1 "
+                    "OR %3<>TRIM(s.UnitCode)) "
+                    "ORDER BY l.BillCode, l.SH")
+                    .arg(q(k.table), q(money.table), m_dialect.caseBlind(QStringLiteral("TRIM(b.UnitCode)"))),
+                byText);
             while (r.next()) {
                 const QString line = QStringLiteral("已审核的%1第%2行结算的%3")
                                          .arg(billText(money, r.value(0).toString()), r.value(1).toString(),
-                                              billText(k, r.value(2).toString()));
+                                             billText(k, r.value(2).toString()));
                 if (r.value(3).toBool())
                     bad(line + QStringLiteral("不存在。"));
                 else if (r.value(4).toInt() != 1)
                     bad(line + QStringLiteral("未审核。"));
                 else
-                    bad(line + QStringLiteral("属于往来单位“%1”，收付款单属于“%2”。").arg(r.value(5).toString(), r.value(6).toString()));
+                    bad(line
+                        + QStringLiteral("属于往来单位“%1”，收付款单属于“%2”。")
+                              .arg(r.value(5).toString(), r.value(6).toString()));
             }
         }
     }
@@ -360,7 +388,7 @@ struct BooksChecker::Statements {
     StatementCache cache;
 };
 
-BooksChecker::BooksChecker(const QSqlDatabase& db) : m_db(db), m_statements(std::make_unique<Statements>()) {}
+BooksChecker::BooksChecker(const QSqlDatabase& db) : m_db(db), m_statements(std::make_unique<Statements>()) { }
 
 BooksChecker::~BooksChecker() = default;
 

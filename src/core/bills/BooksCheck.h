@@ -29,7 +29,7 @@
 // sum); everything else still is.
 struct BooksCheckResult {
     QStringList disagreements; // one readable line each, naming the record and both figures
-    QStringList notes;         // what could not be judged, and why
+    QStringList notes; // what could not be judged, and why
     bool ok() const { return disagreements.isEmpty(); }
 };
 

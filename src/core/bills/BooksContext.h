@@ -12,10 +12,10 @@ class Tdm;
 // argument and read no run-time state of their own, so a caller (a window,
 // the demo-set builder, a test) says each of these once and plainly.
 struct BooksContext {
-    Tdm* data = nullptr;   // the open account set
-    QString operatorCode;  // whose rights a posting is checked against
-    QString operatorName;  // stamped on what is stored (OperMan)
-    int ifZeroStock = 0;   // 1: a stock that would end at 0 or below is written as 0
+    Tdm* data = nullptr; // the open account set
+    QString operatorCode; // whose rights a posting is checked against
+    QString operatorName; // stamped on what is stored (OperMan)
+    int ifZeroStock = 0; // 1: a stock that would end at 0 or below is written as 0
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
     // The stamp of a change made now ("yyyy-MM-dd HH:mm:ss").

@@ -26,16 +26,17 @@ struct DemoBill {
 // on the day the set is made, the first four weeks before it.
 const DemoBill kBills[] = {
     {btCKJH, 26, "GYS01", "张伟", "月初补货", true,
-     {{"6901234500011", "600", "0.95"}, {"6901234500028", "300", "0.95"}, {"6901234500035", "200", "0.95"}, {"6903456700046", "50", "3.2"}}},
+        {{"6901234500011", "600", "0.95"}, {"6901234500028", "300", "0.95"}, {"6901234500035", "200", "0.95"},
+            {"6903456700046", "50", "3.2"}}},
     {btCKJH, 25, "GYS03", "张伟", "纸张备货", true,
-     {{"6902345600018", "100", "18.5"}, {"6902345600025", "60", "22"}, {"6902345600049", "200", "1.2"}}},
+        {{"6902345600018", "100", "18.5"}, {"6902345600025", "60", "22"}, {"6902345600049", "200", "1.2"}}},
     {btCKJH, 24, "GYS04", "张伟", "", true,
-     {{"6903456700053", "2", "680"}, {"6903456700060", "3", "320"}, {"6903456700039", "20", "26"}}},
+        {{"6903456700053", "2", "680"}, {"6903456700060", "3", "320"}, {"6903456700039", "20", "26"}}},
     {btCKTH, 22, "GYS01", "张伟", "笔芯漏墨退回", true, {{"6901234500035", "20", "0.95"}}},
     {btSXCH, 19, "KH001", "刘芳", "送货上门", true,
-     {{"6901234500011", "200", "1.5"}, {"6902345600025", "10", "28.5"}, {"6903456700039", "5", "38"}}},
+        {{"6901234500011", "200", "1.5"}, {"6902345600025", "10", "28.5"}, {"6903456700039", "5", "38"}}},
     {btSXCH, 16, "KH003", "刘芳", "", true,
-     {{"6902345600018", "40", "24"}, {"6903456700046", "20", "5.5"}, {"6903456700053", "1", "880"}}},
+        {{"6902345600018", "40", "24"}, {"6903456700046", "20", "5.5"}, {"6903456700053", "1", "880"}}},
     {btSXTH, 13, "KH001", "刘芳", "型号不对退回", true, {{"6903456700039", "1", "38"}}},
     {btSXCH, 10, "KH005", "刘芳", "门市零售", true, {{"6902345600049", "30", "2"}, {"6901234500028", "12", "1.5"}}},
     {btCKJH, 3, "GYS02", "张伟", "", false, {{"6901234500073", "30", "8.5"}, {"6901234500066", "20", "12"}}},
@@ -57,8 +58,9 @@ void AddDemoBills(const QSqlDatabase& db, const BooksContext& books)
         b.header.code = FormatBillCode(QString::fromLatin1(BillKindOf(d.kind).prefix), b.header.date, 1);
         b.header.man = QString::fromUtf8(d.man);
         b.header.note = QString::fromUtf8(d.note);
-        QSqlQuery unit = sql::run(db, QStringLiteral("SELECT CusCode, CusName, CusPhone FROM ZlCustom WHERE CusCode=:c"),
-                                  {{QStringLiteral(":c"), QString::fromLatin1(d.unit)}});
+        QSqlQuery unit
+            = sql::run(db, QStringLiteral("SELECT CusCode, CusName, CusPhone FROM ZlCustom WHERE CusCode=:c"),
+                {{QStringLiteral(":c"), QString::fromLatin1(d.unit)}});
         if (unit.next()) {
             b.header.unitCode = unit.value(0).toString();
             b.header.unitName = unit.value(1).toString();
@@ -66,8 +68,9 @@ void AddDemoBills(const QSqlDatabase& db, const BooksContext& books)
         }
         int sh = 0;
         for (const DemoLine& l : d.lines) {
-            QSqlQuery p = sql::run(db, QStringLiteral("SELECT SpCode, SpName, SpKg, SpDw FROM ZlSpInfo WHERE SpCode=:c"),
-                                   {{QStringLiteral(":c"), QString::fromLatin1(l.product)}});
+            QSqlQuery p
+                = sql::run(db, QStringLiteral("SELECT SpCode, SpName, SpKg, SpDw FROM ZlSpInfo WHERE SpCode=:c"),
+                    {{QStringLiteral(":c"), QString::fromLatin1(l.product)}});
             if (!p.next())
                 throw LxError(QStringLiteral("演示商品 %1 不存在。").arg(QLatin1String(l.product)));
             BillLine line;

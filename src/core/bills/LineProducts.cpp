@@ -7,8 +7,9 @@ std::optional<LineProduct> FindLineProduct(const BillKind& kind, const QString& 
 {
     // The price column comes from the catalogue, never from input.
     const QString price = kind.priceColumn ? QString::fromLatin1(kind.priceColumn) : QStringLiteral("0");
-    QSqlQuery q = sql::run(QStringLiteral("SELECT SpCode,SpName,SpKg,SpDw,%1,SpCount,SpState FROM ZlSpInfo WHERE SpCode=:code").arg(price),
-                           {{QStringLiteral(":code"), code.trimmed()}});
+    QSqlQuery q = sql::run(
+        QStringLiteral("SELECT SpCode,SpName,SpKg,SpDw,%1,SpCount,SpState FROM ZlSpInfo WHERE SpCode=:code").arg(price),
+        {{QStringLiteral(":code"), code.trimmed()}});
     if (!q.next())
         return std::nullopt;
     LineProduct p;

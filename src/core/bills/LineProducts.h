@@ -10,8 +10,8 @@
 // what the pick rules look at.
 struct LineProduct {
     QString code, name, model, unit;
-    Money price;        // the kind's price column; 0 for kinds without prices
-    double stock = 0;   // SpCount
+    Money price; // the kind's price column; 0 for kinds without prices
+    double stock = 0; // SpCount
     bool inUse = false; // SpState is "启用"
 };
 

@@ -31,7 +31,9 @@ void moveStock(const QSqlDatabase& db, const BillKind& k, const QString& code, i
     const sql::Binds byCode{{QStringLiteral(":code"), code}};
     sql::Statement read(db, QStringLiteral("SELECT SpCount FROM ZlSpInfo WHERE SpCode=:sp"));
     sql::Statement write(db, QStringLiteral("UPDATE ZlSpInfo SET SpCount=ROUND(:n,4) WHERE SpCode=:sp"));
-    QSqlQuery lines = sql::run(db, QStringLiteral("SELECT SH, SpCode, SpQty FROM %1 WHERE BillCode=:code ORDER BY SH").arg(q(k.lineTable)), byCode);
+    QSqlQuery lines = sql::run(db,
+        QStringLiteral("SELECT SH, SpCode, SpQty FROM %1 WHERE BillCode=:code ORDER BY SH").arg(q(k.lineTable)),
+        byCode);
     while (lines.next()) {
         const QString sh = lines.value(0).toString();
         const QString sp = lines.value(1).toString().trimmed();
@@ -53,14 +55,16 @@ void moveStock(const QSqlDatabase& db, const BillKind& k, const QString& code, i
 void moveBalance(const QSqlDatabase& db, const char* column, const QString& unit, Money delta)
 {
     sql::run(db, QStringLiteral("UPDATE ZlCustom SET %1=ROUND(COALESCE(%1,0)+:d,4) WHERE CusCode=:u").arg(q(column)),
-             {{QStringLiteral(":d"), delta.toVariant()}, {QStringLiteral(":u"), unit}});
+        {{QStringLiteral(":d"), delta.toVariant()}, {QStringLiteral(":u"), unit}});
 }
 
 void settle(const QSqlDatabase& db, const BillKind& k, const QString& code, const QString& unit, int sign)
 {
     const QList<const BillKind*> settled = SettledKinds(k);
-    QSqlQuery lines = sql::run(db, QStringLiteral("SELECT SH, BusBillCode, BillType, ThisGet FROM %1 WHERE BillCode=:code ORDER BY SH").arg(q(k.lineTable)),
-                               {{QStringLiteral(":code"), code}});
+    QSqlQuery lines = sql::run(db,
+        QStringLiteral("SELECT SH, BusBillCode, BillType, ThisGet FROM %1 WHERE BillCode=:code ORDER BY SH")
+            .arg(q(k.lineTable)),
+        {{QStringLiteral(":code"), code}});
     while (lines.next()) {
         const QString sh = lines.value(0).toString();
         const QString bus = lines.value(1).toString().trimmed();
@@ -69,7 +73,8 @@ void settle(const QSqlDatabase& db, const BillKind& k, const QString& code, cons
             continue; // a line of another kind text settles nothing
         const Money thisGet = stored(lines.value(3), QStringLiteral("第%1行的金额").arg(sh));
         const sql::Binds byBus{{QStringLiteral(":b"), bus}};
-        QSqlQuery busRow = sql::run(db, QStringLiteral("SELECT UnitCode, IsSH FROM %1 WHERE BillCode=:b").arg(q(b->table)), byBus);
+        QSqlQuery busRow
+            = sql::run(db, QStringLiteral("SELECT UnitCode, IsSH FROM %1 WHERE BillCode=:b").arg(q(b->table)), byBus);
         if (!busRow.next()) {
             // Initialization can empty the business bills and keep the money
             // bills: the settled part of a vanished bill has nowhere to go
@@ -88,11 +93,14 @@ void settle(const QSqlDatabase& db, const BillKind& k, const QString& code, cons
         if (sign > 0 && !busPosted)
             throw PostRefused(QStringLiteral("单据审核失败。第%1行的业务单据“%2”尚未审核，不能结算。").arg(sh, bus));
         if (sign > 0 && busUnit.toString().trimmed().compare(unit, Qt::CaseInsensitive) != 0)
-            throw PostRefused(QStringLiteral("单据审核失败。第%1行的业务单据“%2”属于其它往来单位（%3），不能在本单据中结算。")
-                                  .arg(sh, bus, busUnit.toString().trimmed()));
+            throw PostRefused(
+                QStringLiteral("单据审核失败。第%1行的业务单据“%2”属于其它往来单位（%3），不能在本单据中结算。")
+                    .arg(sh, bus, busUnit.toString().trimmed()));
         const Money delta = sign * b->settleSign > 0 ? thisGet : -thisGet;
-        sql::updateOne(db, QStringLiteral("UPDATE %1 SET GetedMoney=ROUND(COALESCE(GetedMoney,0)+:d,4) WHERE BillCode=:b").arg(q(b->table)),
-                       {{QStringLiteral(":d"), delta.toVariant()}, {QStringLiteral(":b"), bus}});
+        sql::updateOne(db,
+            QStringLiteral("UPDATE %1 SET GetedMoney=ROUND(COALESCE(GetedMoney,0)+:d,4) WHERE BillCode=:b")
+                .arg(q(b->table)),
+            {{QStringLiteral(":d"), delta.toVariant()}, {QStringLiteral(":b"), bus}});
     }
 }
 
@@ -112,7 +120,8 @@ void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& billCod
         columns += QLatin1Char(',') + q(k.totalColumn);
     if (k.isTrade())
         columns += QStringLiteral(",GetedMoney");
-    QSqlQuery h = sql::run(db, QStringLiteral("SELECT %1 FROM %2 WHERE BillCode=:code").arg(columns, q(k.table)), byCode);
+    QSqlQuery h
+        = sql::run(db, QStringLiteral("SELECT %1 FROM %2 WHERE BillCode=:code").arg(columns, q(k.table)), byCode);
     if (!h.next())
         throw LxError(QStringLiteral("单据“%1”不存在。").arg(code));
     const bool posted = h.value(0).toInt() != 0;
@@ -124,12 +133,16 @@ void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& billCod
     h.finish();
 
     if (k.isTrade() && action == PostAction::Unpost
-        && sql::exists(db, QStringLiteral("SELECT 1 FROM %1 WHERE BusBillCode=:code LIMIT 1").arg(q(BillKindOf(k.settledBy).lineTable)), byCode))
+        && sql::exists(db,
+            QStringLiteral("SELECT 1 FROM %1 WHERE BusBillCode=:code LIMIT 1")
+                .arg(q(BillKindOf(k.settledBy).lineTable)),
+            byCode))
         throw PostRefused(kindText(k.texts.unpostSettled));
 
     sql::updateOne(db, QStringLiteral("UPDATE %1 SET IsSH=:to WHERE BillCode=:code AND IsSH=:from").arg(q(k.table)),
-                   {{QStringLiteral(":to"), posted ? 0 : 1}, {QStringLiteral(":from"), posted ? 1 : 0}, {QStringLiteral(":code"), code}},
-                   kindText(posted ? k.texts.alreadyDraft : k.texts.alreadyPosted));
+        {{QStringLiteral(":to"), posted ? 0 : 1}, {QStringLiteral(":from"), posted ? 1 : 0},
+            {QStringLiteral(":code"), code}},
+        kindText(posted ? k.texts.alreadyDraft : k.texts.alreadyPosted));
 
     if (k.isSettlement())
         settle(db, k, code, unit, sign);
@@ -155,11 +168,13 @@ BillResult SetPosted(const BooksContext& books, TBillType kind, const QString& c
     const QString control = posting ? QStringLiteral("btnSh") : QStringLiteral("btnNoSh");
     try {
         if (!MayUseControl(books.data->db(), books.operatorCode, QString::fromLatin1(k.moduleKey), control)) {
-            const QString why = posting ? QStringLiteral("当前操作员没有审核此类单据的权限。") : QStringLiteral("当前操作员没有去审此类单据的权限。");
+            const QString why = posting ? QStringLiteral("当前操作员没有审核此类单据的权限。")
+                                        : QStringLiteral("当前操作员没有去审此类单据的权限。");
             return {BillResult::Refused, failText + why, why};
         }
     } catch (const LxError& e) {
-        const QString why = QStringLiteral("无法读取操作员权限，") + (posting ? QStringLiteral("不能审核。") : QStringLiteral("不能去审。"));
+        const QString why = QStringLiteral("无法读取操作员权限，")
+            + (posting ? QStringLiteral("不能审核。") : QStringLiteral("不能去审。"));
         return {BillResult::Refused, failText + why, why + e.message()};
     }
     try {

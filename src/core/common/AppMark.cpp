@@ -86,26 +86,26 @@ QByteArray GlyphMarkSvg(const QString& glyph, const QColor& color, int size)
     // height centred in the square.
     const QFont font = markFont(size);
     const QFontMetricsF fm(font);
-    const QPointF baseline(r.center().x() - fm.horizontalAdvance(glyph) / 2,
-                           r.center().y() - fm.height() / 2 + fm.ascent());
+    const QPointF baseline(
+        r.center().x() - fm.horizontalAdvance(glyph) / 2, r.center().y() - fm.height() / 2 + fm.ascent());
     // Font outlines are drawn with the non-zero rule, whatever the path says.
     QPainterPath text;
     text.addText(baseline, font, glyph);
-    const QString svg = QStringLiteral(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" viewBox=\"0 0 %1 %1\">\n"
-        "  <defs>\n"
-        "    <linearGradient id=\"face\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">\n"
-        "      <stop offset=\"0\" stop-color=\"%2\"/>\n"
-        "      <stop offset=\"1\" stop-color=\"%3\"/>\n"
-        "    </linearGradient>\n"
-        "  </defs>\n"
-        "  <rect x=\"%4\" y=\"%4\" width=\"%5\" height=\"%5\" rx=\"%6\" ry=\"%6\" fill=\"url(#face) %2\""
-        " stroke=\"%7\" stroke-width=\"%8\"/>\n"
-        "  <path fill=\"#ffffff\" fill-rule=\"nonzero\" d=\"%9\"/>\n"
-        "</svg>\n")
-        .arg(size)
-        .arg(svgColor(color.lighter(125)), svgColor(color.darker(110)), svgNumber(r.x()), svgNumber(r.width()),
-             svgNumber(size * 0.22), svgColor(color.darker(140)), svgNumber(penWidth(size)),
-             svgPathData(text));
+    const QString svg
+        = QStringLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" viewBox=\"0 0 %1 %1\">\n"
+            "  <defs>\n"
+            "    <linearGradient id=\"face\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">\n"
+            "      <stop offset=\"0\" stop-color=\"%2\"/>\n"
+            "      <stop offset=\"1\" stop-color=\"%3\"/>\n"
+            "    </linearGradient>\n"
+            "  </defs>\n"
+            "  <rect x=\"%4\" y=\"%4\" width=\"%5\" height=\"%5\" rx=\"%6\" ry=\"%6\" fill=\"url(#face) %2\""
+            " stroke=\"%7\" stroke-width=\"%8\"/>\n"
+            "  <path fill=\"#ffffff\" fill-rule=\"nonzero\" d=\"%9\"/>\n"
+            "</svg>\n")
+              .arg(size)
+              .arg(svgColor(color.lighter(125)), svgColor(color.darker(110)), svgNumber(r.x()), svgNumber(r.width()),
+                  svgNumber(size * 0.22), svgColor(color.darker(140)), svgNumber(penWidth(size)), svgPathData(text));
     return svg.toUtf8();
 }

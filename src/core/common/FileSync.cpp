@@ -118,8 +118,8 @@ bool ReplaceWithFile(const QString& staged, const QString& target, QString* erro
     // replaces atomically.
 #ifdef Q_OS_WIN
     const bool moved = MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(staged).utf16()),
-                                   reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(target).utf16()),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(target).utf16()),
+        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     const QString why = moved ? QString() : QStringLiteral("MoveFileEx");
 #else
     const bool moved = ::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
@@ -157,7 +157,8 @@ bool ProcessIsRunning(qint64 pid)
 
 QStringList RemoveStalePartialFiles(const QString& folder)
 {
-    static const QRegularExpression partial(QStringLiteral("^\\.(?:backup|restore|new)-(\\d+)(?:-[0-9A-Za-z]+)?\\.part$"));
+    static const QRegularExpression partial(
+        QStringLiteral("^\\.(?:backup|restore|new)-(\\d+)(?:-[0-9A-Za-z]+)?\\.part$"));
     const qint64 self = QCoreApplication::applicationPid();
     QStringList removed;
     const QDir dir(folder);
@@ -178,7 +179,7 @@ QStringList RemoveStalePartialFiles(const QString& folder)
 namespace {
 bool setLock(int fd, short type)
 {
-    struct flock l {};
+    struct flock l { };
     l.l_type = type;
     l.l_whence = SEEK_SET;
     l.l_start = 0;
@@ -267,7 +268,8 @@ QStringList MakeFolderPrivate(const QString& folder, bool withFolder)
         }
         if (info.isExecutable())
             return;
-        if ((info.permissions() & ~fileMode) && !QFile::setPermissions(info.absoluteFilePath(), info.permissions() & fileMode))
+        if ((info.permissions() & ~fileMode)
+            && !QFile::setPermissions(info.absoluteFilePath(), info.permissions() & fileMode))
             failed << info.absoluteFilePath();
     };
     const QFileInfo top(folder);
@@ -278,7 +280,8 @@ QStringList MakeFolderPrivate(const QString& folder, bool withFolder)
     QList<QString> pending{top.absoluteFilePath()};
     while (!pending.isEmpty()) {
         const QDir dir(pending.takeLast());
-        for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& info :
+            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             tighten(info);
             if (info.isDir() && !info.isSymLink())
                 pending << info.absoluteFilePath();

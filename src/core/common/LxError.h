@@ -6,8 +6,7 @@
 // windows catch it and show its text in their own words.
 class LxError : public std::runtime_error {
 public:
-    explicit LxError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit LxError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) { }
     const QString& message() const { return m_message; }
 
 private:

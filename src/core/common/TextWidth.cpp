@@ -1,6 +1,5 @@
 #include "TextWidth.h"
 
-
 namespace {
 bool isWide(char32_t c)
 {

@@ -51,8 +51,9 @@ class SqliteDialect final : public Dialect {
 public:
     QSqlDatabase fileConnection(const QString& connection, const QString& path, Access access) const override
     {
-        QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
-                                                             : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        QSqlDatabase db = QSqlDatabase::contains(connection)
+            ? QSqlDatabase::database(connection, false)
+            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
         db.setConnectOptions(access == Access::ReadOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
         return db;
@@ -73,8 +74,9 @@ public:
         // Write-ahead logging: a list being read on one counter never blocks
         // a save on the other.
         QSqlQuery q(db);
-        const bool ok = q.exec(QStringLiteral("PRAGMA foreign_keys=ON")) && q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))
-            && q.next() && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0
+        const bool ok = q.exec(QStringLiteral("PRAGMA foreign_keys=ON"))
+            && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next()
+            && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0
             && q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
         if (!ok)
             return false;
@@ -121,8 +123,9 @@ public:
 
     QStringList tableNames(const QSqlDatabase& db) const override
     {
-        QSqlQuery q = runOrThrow(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
-                                                    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+        QSqlQuery q = runOrThrow(db,
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                           "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
         QStringList names;
         while (q.next())
             names << q.value(0).toString();
@@ -152,7 +155,8 @@ public:
         while (q.next()) {
             // "DEFAULT NULL" reads back as the text NULL: no default.
             const QVariant def = q.value(2);
-            const bool noDefault = def.isNull() || def.toString().trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+            const bool noDefault
+                = def.isNull() || def.toString().trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
             out << ColumnInfo{q.value(0).toString(), q.value(1).toInt() != 0, !noDefault, q.value(3).toInt() != 0};
         }
         return out;
@@ -161,7 +165,8 @@ public:
     QList<IndexInfo> secondaryIndexes(const QSqlDatabase& db) const override
     {
         // Indexes the engine makes for a UNIQUE or PRIMARY KEY have no statement.
-        QSqlQuery q = runOrThrow(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
+        QSqlQuery q = runOrThrow(
+            db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
         QList<IndexInfo> out;
         while (q.next())
             out << IndexInfo{q.value(0).toString(), q.value(1).toString()};

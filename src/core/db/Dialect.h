@@ -22,8 +22,8 @@ public:
     enum class Access { ReadWrite, ReadOnly };
     // The named connection (added when new, reused otherwise) set to the
     // file; the caller opens it.
-    virtual QSqlDatabase fileConnection(const QString& connection, const QString& path,
-                                        Access access = Access::ReadWrite) const = 0;
+    virtual QSqlDatabase fileConnection(
+        const QString& connection, const QString& path, Access access = Access::ReadWrite) const = 0;
     // A private database that lives as long as its connection (layouts are
     // built there to compare against).
     virtual QSqlDatabase scratchConnection(const QString& connection) const = 0;

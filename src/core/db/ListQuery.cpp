@@ -53,15 +53,15 @@ SqlCondition ColumnSearchCondition(const QString& column, const QString& value, 
         return {field + QStringLiteral(" = :FindValue"), {{QStringLiteral(":FindValue"), value}}};
     case ColumnSearch::Contains:
         return {field + QStringLiteral(" LIKE :FindValue ESCAPE '\\'"),
-                {{QStringLiteral(":FindValue"), QStringLiteral("%") + LikeEscape(value) + QStringLiteral("%")}}};
+            {{QStringLiteral(":FindValue"), QStringLiteral("%") + LikeEscape(value) + QStringLiteral("%")}}};
     case ColumnSearch::Day:
         break;
     }
     // The whole day: dates and time stamps of that day alike.
     const QDate day = ParseShortDate(value);
     return {field + QStringLiteral(" >= :FindFrom AND ") + field + QStringLiteral(" < :FindTo"),
-            {{QStringLiteral(":FindFrom"), day.toString(QLatin1String(kShortDateFormat))},
-             {QStringLiteral(":FindTo"), day.addDays(1).toString(QLatin1String(kShortDateFormat))}}};
+        {{QStringLiteral(":FindFrom"), day.toString(QLatin1String(kShortDateFormat))},
+            {QStringLiteral(":FindTo"), day.addDays(1).toString(QLatin1String(kShortDateFormat))}}};
 }
 
 SqlCondition KeepBeside(const SqlConditions& filter, const QString& keyColumn, const QStringList& keys)
@@ -79,8 +79,8 @@ SqlCondition KeepBeside(const SqlConditions& filter, const QString& keyColumn, c
         binds.insert(name, keys[i]);
     }
     return {parts.join(QStringLiteral(" AND ")) + QStringLiteral(" OR ") + QuotedIdent(keyColumn)
-                + QStringLiteral(" IN (") + names.join(QStringLiteral(", ")) + QLatin1Char(')'),
-            binds};
+            + QStringLiteral(" IN (") + names.join(QStringLiteral(", ")) + QLatin1Char(')'),
+        binds};
 }
 
 ListQuery::ListQuery()
@@ -253,8 +253,8 @@ ListQuery::Start ListQuery::startOf(int row) const
 
 bool ListQuery::openRead(QSqlQuery& q, const Start& from, bool onePage) const
 {
-    const QString limit =
-        QStringLiteral(" LIMIT %1").arg(onePage ? qint64(kPageRows) : std::numeric_limits<qint64>::max());
+    const QString limit
+        = QStringLiteral(" LIMIT %1").arg(onePage ? qint64(kPageRows) : std::numeric_limits<qint64>::max());
     const QString offset = from.row > 0 ? QStringLiteral(" OFFSET %1").arg(from.row) : QString();
     if (m_orderField.isEmpty()) {
         if (from.row == 0)
@@ -284,18 +284,19 @@ bool ListQuery::openRead(QSqlQuery& q, const Start& from, bool onePage) const
     if (from.after.value(0).isNull()) {
         // Nulls come first ascending, last descending.
         after = desc ? col + QStringLiteral(" IS NULL AND (") + ties + QLatin1Char(')')
-                     : QStringLiteral("(") + col + QStringLiteral(" IS NULL AND (") + ties + QStringLiteral(")) OR ") + col
-                + QStringLiteral(" IS NOT NULL");
+                     : QStringLiteral("(") + col + QStringLiteral(" IS NULL AND (") + ties + QStringLiteral(")) OR ")
+                + col + QStringLiteral(" IS NOT NULL");
     } else {
         const QString v = kAfter + QLatin1Char('0');
         values.insert(v, from.after.value(0));
-        after = col + cmp + v + QStringLiteral(" OR (") + col + QStringLiteral(" = ") + v + QStringLiteral(" AND (") + ties
-            + QStringLiteral("))") + (desc ? QStringLiteral(" OR ") + col + QStringLiteral(" IS NULL") : QString());
+        after = col + cmp + v + QStringLiteral(" OR (") + col + QStringLiteral(" = ") + v + QStringLiteral(" AND (")
+            + ties + QStringLiteral("))")
+            + (desc ? QStringLiteral(" OR ") + col + QStringLiteral(" IS NULL") : QString());
     }
     return execText(q,
-                    QStringLiteral("SELECT * FROM (") + sql() + QStringLiteral(") WHERE ") + after + orderClause()
-                        + (onePage ? limit : QString()),
-                    values);
+        QStringLiteral("SELECT * FROM (") + sql() + QStringLiteral(") WHERE ") + after + orderClause()
+            + (onePage ? limit : QString()),
+        values);
 }
 
 bool ListQuery::readPage(Rows& rows, bool allowWindow)
@@ -304,8 +305,8 @@ bool ListQuery::readPage(Rows& rows, bool allowWindow)
         bool failed = false;
         if (!m_cursor.isActive()) {
             const Start from = startOf(m_read);
-            const bool window = allowWindow && !m_orderField.isEmpty() && m_windowsLeft > 0
-                && (m_read == 0 || !from.after.isEmpty());
+            const bool window
+                = allowWindow && !m_orderField.isEmpty() && m_windowsLeft > 0 && (m_read == 0 || !from.after.isEmpty());
             QSqlQuery q;
             if (!openRead(q, from, window)) {
                 failed = true;

@@ -208,18 +208,18 @@ private:
     void resetRows();
 
     QSqlRecord m_fields;
-    int m_read = 0;                    // rows read so far
-    mutable QHash<int, Page> m_pages;  // the cached pages by number
+    int m_read = 0; // rows read so far
+    mutable QHash<int, Page> m_pages; // the cached pages by number
     mutable quint64 m_tick = 0;
-    QList<QVariantList> m_bounds;      // per page read: sort and key values of its last row
+    QList<QVariantList> m_bounds; // per page read: sort and key values of its last row
 
-    QSqlQuery m_cursor;                // the open read past the rows read, when one is open
-    mutable QSqlQuery m_reread;        // an open read over dropped pages read again
-    mutable int m_rereadAt = -1;       // the row m_reread gives next
-    bool m_more = false;               // rows remain to be read
-    int m_windowsLeft = 0;             // sorted pages still read one by one before one ordered pass
-    QStringList m_ties;                // key columns breaking ties of the sort, as the result names them
-    bool m_keyset = false;             // sorted reads start after a row instead of at a position
+    QSqlQuery m_cursor; // the open read past the rows read, when one is open
+    mutable QSqlQuery m_reread; // an open read over dropped pages read again
+    mutable int m_rereadAt = -1; // the row m_reread gives next
+    bool m_more = false; // rows remain to be read
+    int m_windowsLeft = 0; // sorted pages still read one by one before one ordered pass
+    QStringList m_ties; // key columns breaking ties of the sort, as the result names them
+    bool m_keyset = false; // sorted reads start after a row instead of at a position
     mutable bool m_incomplete = false;
     std::function<void(const QString&)> m_onReadFailed;
     std::function<void()> m_onPageRead;

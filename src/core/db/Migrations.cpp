@@ -12,7 +12,7 @@
 namespace {
 
 struct Migration {
-    int to;                   // the version it reaches
+    int to; // the version it reaches
     QList<const char*> steps; // statements, in order
 };
 
@@ -69,8 +69,10 @@ int SchemaVersion(const QSqlDatabase& db)
 
 QString NewerSchemaMessage(const QString& path, int version, SchemaKind kind)
 {
-    return QStringLiteral("%1 %2 来自较新版本的本软件（数据结构版本 %3，本程序最高支持版本 %4），不能打开。请使用新版本的程序，文件没有被改动。")
-        .arg(kind == SchemaKind::Registry ? QStringLiteral("账套管理文件") : QStringLiteral("账套文件"), QDir::toNativeSeparators(path))
+    return QStringLiteral("%1 %2 来自较新版本的本软件（数据结构版本 %3，本程序最高支持版本 "
+                          "%4），不能打开。请使用新版本的程序，文件没有被改动。")
+        .arg(kind == SchemaKind::Registry ? QStringLiteral("账套管理文件") : QStringLiteral("账套文件"),
+            QDir::toNativeSeparators(path))
         .arg(version)
         .arg(LatestSchemaVersion(kind));
 }

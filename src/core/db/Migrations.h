@@ -26,8 +26,8 @@ int SchemaVersion(const QSqlDatabase& db);
 // the caller's, which a file being built holds). Nothing to do is no error.
 // Throws LxError; the database is then as it was. A database newer than
 // `target` is refused (NewerSchemaMessage).
-void MigrateSchema(QSqlDatabase& db, int target = -1, bool inOpenTransaction = false,
-                   SchemaKind kind = SchemaKind::Books);
+void MigrateSchema(
+    QSqlDatabase& db, int target = -1, bool inOpenTransaction = false, SchemaKind kind = SchemaKind::Books);
 
 // What a set from a newer program is refused with.
 QString NewerSchemaMessage(const QString& path, int version, SchemaKind kind = SchemaKind::Books);

@@ -133,8 +133,9 @@ bool RowSnapshot::take(const QString& select, const QVariantMap& binds, QString*
         + columns.join(QStringLiteral(", ")) + (columns.isEmpty() ? QString() : QStringLiteral(", "))
         + QuotedIdent(kSeq) + QStringLiteral(" INTEGER PRIMARY KEY)");
     // Rows get their ids in the order the statement gives them.
-    const QString fill = QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
-        + QStringLiteral(") SELECT * FROM (") + select + QStringLiteral(") LxQuery");
+    const QString fill = QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (")
+        + columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT * FROM (") + select
+        + QStringLiteral(") LxQuery");
     if (!execText(q, create, {}, error))
         return false;
     m_table = table;

@@ -8,8 +8,7 @@
 
 namespace sql {
 
-Statement::Statement(const QSqlDatabase& db, const QString& text)
-    : m_q(db), m_text(text)
+Statement::Statement(const QSqlDatabase& db, const QString& text) : m_q(db), m_text(text)
 {
     if (!db.isOpen())
         throw LxError(QStringLiteral("没有打开账套。"));
@@ -46,8 +45,8 @@ void Statement::execOne(const QString& whenNotOne)
     const int n = exec().numRowsAffected();
     if (n != 1)
         throw LxError(whenNotOne.isEmpty()
-                          ? QStringLiteral("数据更新失败：应修改 1 行，实际修改 %1 行（%2）。").arg(n).arg(m_text.left(60))
-                          : whenNotOne);
+                ? QStringLiteral("数据更新失败：应修改 1 行，实际修改 %1 行（%2）。").arg(n).arg(m_text.left(60))
+                : whenNotOne);
 }
 
 QSqlQuery run(const QSqlDatabase& db, const QString& text, const Binds& binds)
@@ -89,10 +88,22 @@ QSqlDatabase open()
 }
 } // namespace
 
-QSqlQuery run(const QString& text, const Binds& binds) { return run(open(), text, binds); }
-bool exists(const QString& text, const Binds& binds) { return exists(open(), text, binds); }
-QVariant scalar(const QString& text, const Binds& binds) { return scalar(open(), text, binds); }
-int update(const QString& text, const Binds& binds) { return update(open(), text, binds); }
+QSqlQuery run(const QString& text, const Binds& binds)
+{
+    return run(open(), text, binds);
+}
+bool exists(const QString& text, const Binds& binds)
+{
+    return exists(open(), text, binds);
+}
+QVariant scalar(const QString& text, const Binds& binds)
+{
+    return scalar(open(), text, binds);
+}
+int update(const QString& text, const Binds& binds)
+{
+    return update(open(), text, binds);
+}
 void updateOne(const QString& text, const Binds& binds, const QString& whenNotOne)
 {
     updateOne(open(), text, binds, whenNotOne);

@@ -39,8 +39,7 @@ QVariant scalar(const QSqlDatabase& db, const QString& text, const Binds& binds 
 int update(const QSqlDatabase& db, const QString& text, const Binds& binds = {});
 // A change that must touch exactly one row (SQLite reports a WHERE that
 // matches nothing as success).
-void updateOne(const QSqlDatabase& db, const QString& text, const Binds& binds = {},
-               const QString& whenNotOne = {});
+void updateOne(const QSqlDatabase& db, const QString& text, const Binds& binds = {}, const QString& whenNotOne = {});
 
 // The same on the open account set (the data module's connection).
 QSqlQuery run(const QString& text, const Binds& binds = {});

@@ -48,8 +48,8 @@ bool runOnly(const QSqlDatabase& d, const char* statement, QSqlError* error)
 
 QString MissingAccountSetMessage()
 {
-    return QStringLiteral("账套文件不存在，不能启动应用程序！请您与软件开发商联系 ")
-        + QLatin1String(LANXU_SUPPORT_URL) + QStringLiteral("。");
+    return QStringLiteral("账套文件不存在，不能启动应用程序！请您与软件开发商联系 ") + QLatin1String(LANXU_SUPPORT_URL)
+        + QStringLiteral("。");
 }
 
 QString ConnectFailedMessage()
@@ -57,8 +57,7 @@ QString ConnectFailedMessage()
     return QStringLiteral("连接系统数据库发生错误，不能启动应用程序，请您重新启动！");
 }
 
-Tdm::Tdm(QObject* parent)
-    : QObject(parent)
+Tdm::Tdm(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dm"));
     g_instance = this;
@@ -120,14 +119,16 @@ void Tdm::ConnToDB(bool forReading)
     Disconnect();
     const QFileInfo setFile(path);
     if (!forReading && !setFile.isWritable())
-        throw LxError(QStringLiteral("账套文件 %1 是只读的，不能在其中记账。请让它可以写入（或复制到可以写入的目录）后再打开。")
-                          .arg(QDir::toNativeSeparators(path)));
+        throw LxError(
+            QStringLiteral("账套文件 %1 是只读的，不能在其中记账。请让它可以写入（或复制到可以写入的目录）后再打开。")
+                .arg(QDir::toNativeSeparators(path)));
     // SQLite keeps its log beside the set while it is open.
     if (!forReading && !QFileInfo(setFile.absolutePath()).isWritable())
         throw LxError(QStringLiteral("账套所在的目录 %1 不能写入，不能在其中记账。请检查目录的权限。")
                           .arg(QDir::toNativeSeparators(setFile.absolutePath())));
     // Other instances see this one by its hold on a lock file beside the set.
-    const QString lockPath = setFile.absolutePath() + QStringLiteral("/.") + setFile.fileName() + QStringLiteral(".lock");
+    const QString lockPath
+        = setFile.absolutePath() + QStringLiteral("/.") + setFile.fileName() + QStringLiteral(".lock");
     if (forReading) {
         m_presence.release();
     } else if (m_presence.path() != lockPath || !m_presence.held()) {
@@ -135,8 +136,8 @@ void Tdm::ConnToDB(bool forReading)
             throw LxError(QStringLiteral("账套正在被其他程序备份、恢复或初始化，请稍后再试。"));
         // A folder where the lock file cannot be made (read-only) still opens.
     }
-    QSqlDatabase d = FileDialect().fileConnection(QLatin1String(kConnectionName), path,
-                                                  forReading ? Dialect::Access::ReadOnly : Dialect::Access::ReadWrite);
+    QSqlDatabase d = FileDialect().fileConnection(
+        QLatin1String(kConnectionName), path, forReading ? Dialect::Access::ReadOnly : Dialect::Access::ReadWrite);
     bool ok = d.open();
     if (ok) {
         // A file opens lazily; reading the catalogue proves it is a database
@@ -245,7 +246,8 @@ void Tdm::upgradeOpenSet(int from)
         copy = QDir(folder).filePath(AutoBackupFileName(now.addSecs(s)));
     QString why;
     if (!QDir().mkpath(folder) || !CopyOpenAccountSet(*this, copy, &why))
-        throw LxError(QStringLiteral("升级账套数据结构前备份账套失败，账套没有改动：%1").arg(why.isEmpty() ? folder : why));
+        throw LxError(
+            QStringLiteral("升级账套数据结构前备份账套失败，账套没有改动：%1").arg(why.isEmpty() ? folder : why));
     QSqlDatabase d = db();
     try {
         MigrateSchema(d);
@@ -328,8 +330,8 @@ QString Tdm::checkedColumn(const QString& table, const QString& column) const
     throw LxError(QStringLiteral("数据表 %1 没有字段 %2。").arg(t, column.trimmed()));
 }
 
-void Tdm::GetBillCode(const QString& table, const QString& column, QString& result,
-                      const QString& ABillCodeHeader) const
+void Tdm::GetBillCode(
+    const QString& table, const QString& column, QString& result, const QString& ABillCodeHeader) const
 {
     result.clear();
     const QString header = ABillCodeHeader.trimmed();

@@ -57,8 +57,8 @@ public:
     // Next bill number "<header>yyyyMMdd-nnnnn" for today; empty when an
     // argument is blank. Throws LxError for unknown table or column names,
     // for a stored number whose serial is not a number, and past 99999.
-    void GetBillCode(const QString& table, const QString& column, QString& result,
-                     const QString& ABillCodeHeader) const;
+    void GetBillCode(
+        const QString& table, const QString& column, QString& result, const QString& ABillCodeHeader) const;
     QString GetBillCode(const QString& table, const QString& column, const QString& header) const;
     // True when a row of `table` has `column` equal to the trimmed value
     // (without letter case). Throws LxError for unknown names.
@@ -86,7 +86,7 @@ private:
 // Holds the books alone for a scope (see Tdm::takeBooksAlone).
 class BooksAlone {
 public:
-    explicit BooksAlone(Tdm& data) : m_data(data), m_alone(data.takeBooksAlone()) {}
+    explicit BooksAlone(Tdm& data) : m_data(data), m_alone(data.takeBooksAlone()) { }
     ~BooksAlone()
     {
         if (m_alone)
@@ -105,7 +105,10 @@ private:
 // the books open.
 QString BooksInUseText();
 
-inline Tdm* dm() { return Tdm::instance(); }
+inline Tdm* dm()
+{
+    return Tdm::instance();
+}
 
 // Message texts shown when the account set cannot be opened.
 QString MissingAccountSetMessage();

@@ -11,7 +11,7 @@
 // The connection is busy exactly while a guard is alive.
 class TransactionBusy : public LxError {
 public:
-    TransactionBusy() : LxError(BusyText()) {}
+    TransactionBusy() : LxError(BusyText()) { }
 };
 
 class Transaction {
@@ -29,7 +29,7 @@ public:
         }
     }
     // On the open account set; throws LxError when none is open.
-    Transaction() : Transaction(openData()) {}
+    Transaction() : Transaction(openData()) { }
     ~Transaction()
     {
         if (!m_done)

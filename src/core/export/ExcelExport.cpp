@@ -36,8 +36,8 @@ bool parseDateTime(const QString& text, lxw_datetime& out, bool& hasTime)
         const QDateTime dt = QDateTime::fromString(t, QLatin1String(kTimestampFormat));
         if (!dt.isValid())
             return false;
-        out = lxw_datetime{dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(),
-                           dt.time().minute(), double(dt.time().second())};
+        out = lxw_datetime{dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(), dt.time().minute(),
+            double(dt.time().second())};
         hasTime = true;
         return true;
     }
@@ -74,7 +74,7 @@ QString ExcelSheetName(const QString& name)
 }
 
 ExportResult ExportQueryToXlsx(QSqlQuery& query, const QList<ExportColumn>& columns, const QString& sheetName,
-                               const QString& fileName, const ExportProgress& progress, QString* error)
+    const QString& fileName, const ExportProgress& progress, QString* error)
 {
     if (fileName.trimmed().isEmpty() || columns.isEmpty() || !query.isActive() || !query.isSelect())
         return ExportResult::NothingToExport;
@@ -213,7 +213,7 @@ ExportResult ExportQueryToXlsx(QSqlQuery& query, const QList<ExportColumn>& colu
 }
 
 ExportResult ExportListToXlsx(const ListQuery& list, const QList<ExportColumn>& columns, const QString& sheetName,
-                              const QString& fileName, const ExportProgress& progress, QString* error)
+    const QString& fileName, const ExportProgress& progress, QString* error)
 {
     RowWalk rows;
     if (!list.walk(rows, error))
@@ -222,7 +222,7 @@ ExportResult ExportListToXlsx(const ListQuery& list, const QList<ExportColumn>& 
 }
 
 bool ExportDataSetToExcel(QSqlQuery& query, const QList<ExportColumn>& columns, const QString& ASheetName,
-                          const QString& fileName, const ExportProgress& progress, QString* error)
+    const QString& fileName, const ExportProgress& progress, QString* error)
 {
     return ExportQueryToXlsx(query, columns, ASheetName, fileName, progress, error) == ExportResult::Exported;
 }

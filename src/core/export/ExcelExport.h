@@ -12,18 +12,18 @@ class QSqlQuery;
 
 // How a column's cells are written.
 enum class ExportKind {
-    Auto,     // by the stored value: numbers numeric, *Date columns as dates, the rest text
-    Text,     // always a text cell (codes with leading zeros stay as typed)
-    Number,   // numeric cell with the column's display mask
-    Date,     // yyyy-MM-dd text written as a date cell
-    DateTime  // yyyy-MM-dd HH:mm:ss text written as a date-time cell
+    Auto, // by the stored value: numbers numeric, *Date columns as dates, the rest text
+    Text, // always a text cell (codes with leading zeros stay as typed)
+    Number, // numeric cell with the column's display mask
+    Date, // yyyy-MM-dd text written as a date cell
+    DateTime // yyyy-MM-dd HH:mm:ss text written as a date-time cell
 };
 
 struct ExportColumn {
-    QString field;   // column of the query
+    QString field; // column of the query
     QString caption; // header text
     ExportKind kind = ExportKind::Auto;
-    QString mask;    // display mask of numbers ("0.00", "0.", "#,##0.00"); empty: general
+    QString mask; // display mask of numbers ("0.00", "0.", "#,##0.00"); empty: general
 };
 
 enum class ExportResult { Exported, NothingToExport, Cancelled, Failed };
@@ -37,20 +37,18 @@ using ExportProgress = std::function<bool(qint64 rowsWritten)>;
 // record, into a new workbook at `fileName` whose only sheet is named
 // `sheetName`, trimmed. Rows stream to disk, so memory does not grow with the
 // list. An empty query or a blank file name writes nothing.
-ExportResult ExportQueryToXlsx(QSqlQuery& query, const QList<ExportColumn>& columns,
-                               const QString& sheetName, const QString& fileName,
-                               const ExportProgress& progress = {}, QString* error = nullptr);
+ExportResult ExportQueryToXlsx(QSqlQuery& query, const QList<ExportColumn>& columns, const QString& sheetName,
+    const QString& fileName, const ExportProgress& progress = {}, QString* error = nullptr);
 
 // The rows of a list, in its order, by one forward pass of its statement
 // (the rows the list holds for its grid stay as they are). Failed, with the
 // database's text, when the statement cannot run.
 ExportResult ExportListToXlsx(const ListQuery& list, const QList<ExportColumn>& columns, const QString& sheetName,
-                              const QString& fileName, const ExportProgress& progress = {}, QString* error = nullptr);
+    const QString& fileName, const ExportProgress& progress = {}, QString* error = nullptr);
 
 // The same, true only when the file was written.
-bool ExportDataSetToExcel(QSqlQuery& query, const QList<ExportColumn>& columns,
-                          const QString& ASheetName, const QString& fileName,
-                          const ExportProgress& progress = {}, QString* error = nullptr);
+bool ExportDataSetToExcel(QSqlQuery& query, const QList<ExportColumn>& columns, const QString& ASheetName,
+    const QString& fileName, const ExportProgress& progress = {}, QString* error = nullptr);
 
 // Excel's number format for a display mask ("0." -> "0"); empty stays empty.
 QString ExcelNumberFormat(const QString& mask);

@@ -14,9 +14,8 @@ EmployeeInput EmployeeInput::trimmed() const
 
 QVariantMap EmployeeInput::byControl() const
 {
-    return {{QStringLiteral("edtCode"), code},   {QStringLiteral("edtName"), name},
-            {QStringLiteral("edtPhone"), phone}, {QStringLiteral("edtAddr"), addr},
-            {QStringLiteral("mmNote"), note}};
+    return {{QStringLiteral("edtCode"), code}, {QStringLiteral("edtName"), name}, {QStringLiteral("edtPhone"), phone},
+        {QStringLiteral("edtAddr"), addr}, {QStringLiteral("mmNote"), note}};
 }
 
 namespace Employees {
@@ -43,17 +42,13 @@ CheckResult CheckInput(const EmployeeInput& raw, bool adding)
 
 static QVariantMap binds(const EmployeeInput& in)
 {
-    return {{QStringLiteral(":code"), in.code},
-            {QStringLiteral(":name"), in.name},
-            {QStringLiteral(":sex"), in.sex},
-            {QStringLiteral(":phone"), in.phone},
-            {QStringLiteral(":addr"), in.addr},
-            {QStringLiteral(":inDate"), in.inDate.isValid() ? QVariant(in.inDate.toString(QLatin1String(kShortDateFormat)))
-                                                             : QVariant(QMetaType::fromType<QString>())},
-            {QStringLiteral(":note"), in.note},
-            {QStringLiteral(":state"), in.state},
-            {QStringLiteral(":oper"), rt().CurUserName.trimmed()},
-            {QStringLiteral(":now"), CurrentTimestamp()}};
+    return {{QStringLiteral(":code"), in.code}, {QStringLiteral(":name"), in.name}, {QStringLiteral(":sex"), in.sex},
+        {QStringLiteral(":phone"), in.phone}, {QStringLiteral(":addr"), in.addr},
+        {QStringLiteral(":inDate"),
+            in.inDate.isValid() ? QVariant(in.inDate.toString(QLatin1String(kShortDateFormat)))
+                                : QVariant(QMetaType::fromType<QString>())},
+        {QStringLiteral(":note"), in.note}, {QStringLiteral(":state"), in.state},
+        {QStringLiteral(":oper"), rt().CurUserName.trimmed()}, {QStringLiteral(":now"), CurrentTimestamp()}};
 }
 
 void Insert(const EmployeeInput& raw)
@@ -62,17 +57,18 @@ void Insert(const EmployeeInput& raw)
     md::run(QStringLiteral("INSERT INTO ZlEmployee(EmpCode,EmpName,EmpSex,EmpPhone,EmpAddr,EmpInDate,EmpNote,EmpState,"
                            "OperMan,InputDate,LastModDate) VALUES(:code,:name,:sex,:phone,:addr,:inDate,:note,:state,"
                            ":oper,:now,:now)"),
-            binds(raw.trimmed()));
+        binds(raw.trimmed()));
     MasterDataEvents::instance().notify(kTable);
 }
 
 void Update(const EmployeeInput& raw)
 {
     md::require(CheckInput(raw, false));
-    QSqlQuery q = md::run(QStringLiteral("UPDATE ZlEmployee SET EmpName=:name,EmpSex=:sex,EmpPhone=:phone,EmpAddr=:addr,"
-                                         "EmpInDate=:inDate,EmpNote=:note,EmpState=:state,OperMan=:oper,LastModDate=:now "
-                                         "WHERE EmpCode=:code"),
-                          binds(raw.trimmed()));
+    QSqlQuery q
+        = md::run(QStringLiteral("UPDATE ZlEmployee SET EmpName=:name,EmpSex=:sex,EmpPhone=:phone,EmpAddr=:addr,"
+                                 "EmpInDate=:inDate,EmpNote=:note,EmpState=:state,OperMan=:oper,LastModDate=:now "
+                                 "WHERE EmpCode=:code"),
+            binds(raw.trimmed()));
     if (q.numRowsAffected() < 1)
         throw LxError(QStringLiteral("该职员记录已不存在。"));
     MasterDataEvents::instance().notify(kTable);
@@ -82,7 +78,7 @@ std::optional<EmployeeInput> Load(const QString& code)
 {
     QSqlQuery q = md::run(QStringLiteral("SELECT EmpCode,EmpName,EmpSex,EmpState,EmpPhone,EmpAddr,EmpNote,EmpInDate "
                                          "FROM ZlEmployee WHERE EmpCode=:code"),
-                          {{QStringLiteral(":code"), code.trimmed()}});
+        {{QStringLiteral(":code"), code.trimmed()}});
     if (!q.next())
         return std::nullopt;
     EmployeeInput in;
@@ -112,7 +108,7 @@ QString DeleteRefusal(const QString& code)
 void Delete(const QString& code)
 {
     md::removeChecked([&] { return DeleteRefusal(code); }, QStringLiteral("DELETE FROM ZlEmployee WHERE EmpCode=:code"),
-                      {{QStringLiteral(":code"), code.trimmed()}});
+        {{QStringLiteral(":code"), code.trimmed()}});
     MasterDataEvents::instance().notify(kTable);
 }
 

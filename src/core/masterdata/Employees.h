@@ -24,8 +24,10 @@ inline const QStringList kStates = {kEmployed, kLeft};
 
 // The typed entries of the editor with their columns and widths.
 inline constexpr TextField kTextFields[] = {
-    {"EmpCode", "edtCode", "工号", 50},      {"EmpName", "edtName", "姓名", 50},
-    {"EmpPhone", "edtPhone", "联系电话", 50}, {"EmpAddr", "edtAddr", "联系地址", 50},
+    {"EmpCode", "edtCode", "工号", 50},
+    {"EmpName", "edtName", "姓名", 50},
+    {"EmpPhone", "edtPhone", "联系电话", 50},
+    {"EmpAddr", "edtAddr", "联系地址", 50},
     {"EmpNote", "mmNote", "备注", 50, true},
 };
 
@@ -51,7 +53,11 @@ void Delete(const QString& code);
 // Employees in service for the handler pick, optionally narrowed to rows
 // whose field (by search caption) contains the key.
 inline constexpr md::SearchField kPickFields[] = {
-    {"工号", "EmpCode"}, {"姓名", "EmpName"}, {"性别", "EmpSex"}, {"电话", "EmpPhone"}, {"地址", "EmpAddr"},
+    {"工号", "EmpCode"},
+    {"姓名", "EmpName"},
+    {"性别", "EmpSex"},
+    {"电话", "EmpPhone"},
+    {"地址", "EmpAddr"},
 };
 BoundQuery PickQuery(const QString& fieldCaption = {}, const QString& key = {});
 

@@ -21,16 +21,15 @@ void Insert(const QString& name)
 {
     md::require(CheckInput(name, true));
     md::run(QStringLiteral("INSERT INTO ZlFeeClass(FeeName,OperMan,InputDate) VALUES(:name,:oper,:now)"),
-            {{QStringLiteral(":name"), name.trimmed()},
-             {QStringLiteral(":oper"), rt().CurUserName.trimmed()},
-             {QStringLiteral(":now"), CurrentTimestamp()}});
+        {{QStringLiteral(":name"), name.trimmed()}, {QStringLiteral(":oper"), rt().CurUserName.trimmed()},
+            {QStringLiteral(":now"), CurrentTimestamp()}});
     MasterDataEvents::instance().notify(kTable);
 }
 
 std::optional<QString> Load(const QString& name)
 {
     QSqlQuery q = md::run(QStringLiteral("SELECT FeeName FROM ZlFeeClass WHERE FeeName=:name"),
-                          {{QStringLiteral(":name"), name.trimmed()}});
+        {{QStringLiteral(":name"), name.trimmed()}});
     if (!q.next())
         return std::nullopt;
     return q.value(0).toString().trimmed();
@@ -38,7 +37,8 @@ std::optional<QString> Load(const QString& name)
 
 void Delete(const QString& name)
 {
-    md::removeRow(QStringLiteral("DELETE FROM ZlFeeClass WHERE FeeName=:name"), {{QStringLiteral(":name"), name.trimmed()}});
+    md::removeRow(
+        QStringLiteral("DELETE FROM ZlFeeClass WHERE FeeName=:name"), {{QStringLiteral(":name"), name.trimmed()}});
     MasterDataEvents::instance().notify(kTable);
 }
 

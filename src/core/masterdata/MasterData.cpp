@@ -48,8 +48,8 @@ bool exists(const QString& sql, const QVariantMap& binds)
 CheckResult checkTexts(std::span<const TextField> fields, const QVariantMap& values)
 {
     for (const TextField& f : fields) {
-        const QString why = TextRefusal(QString::fromUtf8(f.caption), values.value(QLatin1String(f.control)).toString(),
-                                        f.width, f.lines);
+        const QString why = TextRefusal(
+            QString::fromUtf8(f.caption), values.value(QLatin1String(f.control)).toString(), f.width, f.lines);
         if (!why.isEmpty())
             return InputFailure{why, QLatin1String(f.control), false, true};
     }

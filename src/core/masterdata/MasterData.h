@@ -20,7 +20,7 @@
 struct InputFailure {
     QString message;
     QString control;
-    bool dropDown = false;  // combo box: show its list
+    bool dropDown = false; // combo box: show its list
     bool selectAll = false; // edit box: select the text it holds
 };
 using CheckResult = std::optional<InputFailure>;

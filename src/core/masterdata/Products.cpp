@@ -16,8 +16,8 @@ CheckResult CheckInput(const QString& raw, bool adding)
     // The trees show every product under this name; a class of that name
     // could be neither listed on its own nor deleted.
     if (name.compare(kRoot, Qt::CaseInsensitive) == 0)
-        return InputFailure{QStringLiteral("“所有类别”是根类别的名称，请输入其它类别名称。"), QStringLiteral("edtCode"),
-                            false, true};
+        return InputFailure{
+            QStringLiteral("“所有类别”是根类别的名称，请输入其它类别名称。"), QStringLiteral("edtCode"), false, true};
     if (auto f = md::checkTexts(kTextFields, {{QStringLiteral("edtCode"), name}}))
         return f;
     if (adding && md::haveValue(kTable, QStringLiteral("ClsName"), name))
@@ -28,10 +28,10 @@ CheckResult CheckInput(const QString& raw, bool adding)
 void Insert(const QString& name)
 {
     md::require(CheckInput(name, true));
-    md::run(QStringLiteral("INSERT INTO ZlSpClass(ClsName,OperMan,InputDate,LastModDate) VALUES(:name,:oper,:now,:now)"),
-            {{QStringLiteral(":name"), name.trimmed()},
-             {QStringLiteral(":oper"), rt().CurUserName.trimmed()},
-             {QStringLiteral(":now"), CurrentTimestamp()}});
+    md::run(
+        QStringLiteral("INSERT INTO ZlSpClass(ClsName,OperMan,InputDate,LastModDate) VALUES(:name,:oper,:now,:now)"),
+        {{QStringLiteral(":name"), name.trimmed()}, {QStringLiteral(":oper"), rt().CurUserName.trimmed()},
+            {QStringLiteral(":now"), CurrentTimestamp()}});
     MasterDataEvents::instance().notify(kTable);
 }
 
@@ -47,7 +47,7 @@ QStringList Names()
 std::optional<QString> Load(const QString& name)
 {
     QSqlQuery q = md::run(QStringLiteral("SELECT ClsName FROM ZlSpClass WHERE ClsName=:name"),
-                          {{QStringLiteral(":name"), name.trimmed()}});
+        {{QStringLiteral(":name"), name.trimmed()}});
     if (!q.next())
         return std::nullopt;
     return q.value(0).toString().trimmed();
@@ -56,7 +56,7 @@ std::optional<QString> Load(const QString& name)
 QString DeleteRefusal(const QString& name)
 {
     if (md::exists(QStringLiteral("SELECT 1 FROM ZlSpInfo WHERE SpClass=:name LIMIT 1"),
-                   {{QStringLiteral(":name"), name.trimmed()}}))
+            {{QStringLiteral(":name"), name.trimmed()}}))
         return QStringLiteral("该商品类别已经在商品资料中引用，不能删除，请删除该类别下相关的商品资料再删除该类别。");
     return {};
 }
@@ -64,7 +64,7 @@ QString DeleteRefusal(const QString& name)
 void Delete(const QString& name)
 {
     md::removeChecked([&] { return DeleteRefusal(name); }, QStringLiteral("DELETE FROM ZlSpClass WHERE ClsName=:sName"),
-                      {{QStringLiteral(":sName"), name.trimmed()}});
+        {{QStringLiteral(":sName"), name.trimmed()}});
     MasterDataEvents::instance().notify(kTable);
 }
 
@@ -81,7 +81,7 @@ ProductInput ProductInput::trimmed() const
 QVariantMap ProductInput::byControl() const
 {
     return {{QStringLiteral("edtCode"), code}, {QStringLiteral("edtName"), name}, {QStringLiteral("edtKg"), kg},
-            {QStringLiteral("edtDw"), dw},     {QStringLiteral("edtRemark"), note}};
+        {QStringLiteral("edtDw"), dw}, {QStringLiteral("edtRemark"), note}};
 }
 
 namespace Products {
@@ -103,8 +103,8 @@ CheckResult CheckInput(ProductInput& io, bool adding)
     if (in.kg.isEmpty())
         return InputFailure{QStringLiteral("规格型号不能为空。"), QStringLiteral("edtKg")};
     if (in.cls.isEmpty())
-        return InputFailure{QStringLiteral("该商品所属类别不能为空，请检查是否添加了商品分类信息。"),
-                            QStringLiteral("cbbCls"), true};
+        return InputFailure{
+            QStringLiteral("该商品所属类别不能为空，请检查是否添加了商品分类信息。"), QStringLiteral("cbbCls"), true};
     // Trees and picks list products under their class; a product under a
     // name that is not a class could be found through neither.
     if (!md::haveValue(SpClasses::kTable, QStringLiteral("ClsName"), in.cls))
@@ -116,14 +116,17 @@ CheckResult CheckInput(ProductInput& io, bool adding)
     if (in.outPrice.isEmpty())
         io.outPrice = QStringLiteral("0");
     if (!validPrice(io.price.trimmed()))
-        return InputFailure{QStringLiteral("预设进价不是有效的金额，请重新输入。"), QStringLiteral("edtPrices"), false, true};
+        return InputFailure{
+            QStringLiteral("预设进价不是有效的金额，请重新输入。"), QStringLiteral("edtPrices"), false, true};
     if (!validPrice(io.outPrice.trimmed()))
-        return InputFailure{QStringLiteral("预设售价不是有效的金额，请重新输入。"), QStringLiteral("edtOutPrice"), false, true};
+        return InputFailure{
+            QStringLiteral("预设售价不是有效的金额，请重新输入。"), QStringLiteral("edtOutPrice"), false, true};
     if (auto f = md::checkTexts(kTextFields, in.byControl()))
         return f;
     if (adding && md::haveValue(kTable, QStringLiteral("SpCode"), in.code))
-        return InputFailure{QStringLiteral("注：商品编码(条码)具有唯一性，不能重复。系统已存在了相同的商品资料编码(条码)，重新录入。"),
-                            QStringLiteral("edtCode"), false, true};
+        return InputFailure{
+            QStringLiteral("注：商品编码(条码)具有唯一性，不能重复。系统已存在了相同的商品资料编码(条码)，重新录入。"),
+            QStringLiteral("edtCode"), false, true};
     return std::nullopt;
 }
 
@@ -134,17 +137,12 @@ bool NeedsStopQuestion(const ProductInput& in)
 
 static QVariantMap binds(const ProductInput& in)
 {
-    return {{QStringLiteral(":code"), in.code},
-            {QStringLiteral(":name"), in.name},
-            {QStringLiteral(":kg"), in.kg},
-            {QStringLiteral(":cls"), in.cls},
-            {QStringLiteral(":dw"), in.dw},
-            {QStringLiteral(":price"), Money::parse(in.price).toVariant()},
-            {QStringLiteral(":outPrice"), Money::parse(in.outPrice).toVariant()},
-            {QStringLiteral(":note"), in.note},
-            {QStringLiteral(":state"), in.state},
-            {QStringLiteral(":oper"), rt().CurUserName.trimmed()},
-            {QStringLiteral(":now"), CurrentTimestamp()}};
+    return {{QStringLiteral(":code"), in.code}, {QStringLiteral(":name"), in.name}, {QStringLiteral(":kg"), in.kg},
+        {QStringLiteral(":cls"), in.cls}, {QStringLiteral(":dw"), in.dw},
+        {QStringLiteral(":price"), Money::parse(in.price).toVariant()},
+        {QStringLiteral(":outPrice"), Money::parse(in.outPrice).toVariant()}, {QStringLiteral(":note"), in.note},
+        {QStringLiteral(":state"), in.state}, {QStringLiteral(":oper"), rt().CurUserName.trimmed()},
+        {QStringLiteral(":now"), CurrentTimestamp()}};
 }
 
 // The checked entries as stored: blank prices read as zero.
@@ -160,16 +158,17 @@ void Insert(const ProductInput& raw)
     md::run(QStringLiteral("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpNote,SpState,"
                            "InputDate,LastModDate,OperMan,SpCount) VALUES(:code,:name,:kg,:cls,:dw,:price,:outPrice,"
                            ":note,:state,:now,:now,:oper,0)"),
-            binds(checked(raw, true)));
+        binds(checked(raw, true)));
     MasterDataEvents::instance().notify(kTable);
 }
 
 void Update(const ProductInput& raw)
 {
-    QSqlQuery q = md::run(QStringLiteral("UPDATE ZlSpInfo SET SpName=:name,SpKg=:kg,SpClass=:cls,SpDw=:dw,SpPrice=:price,"
-                                         "SpOutPrice=:outPrice,SpNote=:note,SpState=:state,LastModDate=:now,OperMan=:oper "
-                                         "WHERE SpCode=:code"),
-                          binds(checked(raw, false)));
+    QSqlQuery q
+        = md::run(QStringLiteral("UPDATE ZlSpInfo SET SpName=:name,SpKg=:kg,SpClass=:cls,SpDw=:dw,SpPrice=:price,"
+                                 "SpOutPrice=:outPrice,SpNote=:note,SpState=:state,LastModDate=:now,OperMan=:oper "
+                                 "WHERE SpCode=:code"),
+            binds(checked(raw, false)));
     if (q.numRowsAffected() < 1)
         throw LxError(QStringLiteral("该商品记录已不存在。"));
     MasterDataEvents::instance().notify(kTable);
@@ -179,7 +178,7 @@ std::optional<ProductInput> Load(const QString& code)
 {
     QSqlQuery q = md::run(QStringLiteral("SELECT SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpNote,SpState "
                                          "FROM ZlSpInfo WHERE SpCode=:code"),
-                          {{QStringLiteral(":code"), code.trimmed()}});
+        {{QStringLiteral(":code"), code.trimmed()}});
     if (!q.next())
         return std::nullopt;
     ProductInput p;
@@ -198,7 +197,7 @@ std::optional<ProductInput> Load(const QString& code)
 QString DeleteRefusal(const QString& code)
 {
     QSqlQuery q = md::run(QStringLiteral("SELECT SpCount,SpState FROM ZlSpInfo WHERE SpCode=:code"),
-                          {{QStringLiteral(":code"), code.trimmed()}});
+        {{QStringLiteral(":code"), code.trimmed()}});
     if (!q.next())
         return QStringLiteral("当前没有商品记录。");
     if (!Money::fromVariant(q.value(0)).isZero())
@@ -213,7 +212,7 @@ QString DeleteRefusal(const QString& code)
 void Delete(const QString& code)
 {
     md::removeChecked([&] { return DeleteRefusal(code); }, QStringLiteral("DELETE FROM ZlSpInfo WHERE SpCode=:code"),
-                      {{QStringLiteral(":code"), code.trimmed()}});
+        {{QStringLiteral(":code"), code.trimmed()}});
     MasterDataEvents::instance().notify(kTable);
 }
 
@@ -224,7 +223,8 @@ static QString pickPriceCaption(const QString& billType)
     const BillKind* k = BillKindByPickCode(billType);
     if (!k || !k->priceColumn)
         return {};
-    return QLatin1String(k->priceColumn) == QLatin1String("SpPrice") ? QStringLiteral("预设进价") : QStringLiteral("预设售价");
+    return QLatin1String(k->priceColumn) == QLatin1String("SpPrice") ? QStringLiteral("预设进价")
+                                                                     : QStringLiteral("预设售价");
 }
 
 static QString pickSelect(const QString& billType)
@@ -239,8 +239,8 @@ static QString pickSelect(const QString& billType)
 
 QStringList PickColumns(const QString& billType)
 {
-    QStringList cols = {QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("规格型号"),
-                        QStringLiteral("单位")};
+    QStringList cols
+        = {QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("规格型号"), QStringLiteral("单位")};
     const QString caption = pickPriceCaption(billType);
     if (!caption.isEmpty())
         cols << caption;

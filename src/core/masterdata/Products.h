@@ -42,8 +42,11 @@ inline const QString kStopped = QStringLiteral("停用");
 inline const QStringList kStates = {kStopped, kInUse};
 
 inline constexpr TextField kTextFields[] = {
-    {"SpCode", "edtCode", "编码", 50}, {"SpName", "edtName", "商品名称", 50}, {"SpKg", "edtKg", "规格型号", 50},
-    {"SpDw", "edtDw", "单位", 255},    {"SpNote", "edtRemark", "备注", 255},
+    {"SpCode", "edtCode", "编码", 50},
+    {"SpName", "edtName", "商品名称", 50},
+    {"SpKg", "edtKg", "规格型号", 50},
+    {"SpDw", "edtDw", "单位", 255},
+    {"SpNote", "edtRemark", "备注", 255},
 };
 // Largest price the editor accepts; far above any shop's prices and well
 // inside what the books' fixed-point amounts hold.
@@ -70,8 +73,8 @@ void Delete(const QString& code);
 // Pick dialog: products in use with the columns a bill of the given type
 // needs ("JH"/"TH" show the purchase price, "SX"/"ST" the sale price),
 // narrowed to one class (empty or the root: all).
-inline constexpr md::SearchField kPickFields[] = {
-    {"商品编码", "SpCode"}, {"商品名称", "SpName"}, {"规格型号", "SpKg"}, {"单位", "SpDw"}};
+inline constexpr md::SearchField kPickFields[]
+    = {{"商品编码", "SpCode"}, {"商品名称", "SpName"}, {"规格型号", "SpKg"}, {"单位", "SpDw"}};
 BoundQuery PickQuery(const QString& billType, const QString& cls = {});
 BoundQuery PickSearch(const QString& billType, const QString& fieldCaption, const QString& key);
 // The column captions of the pick for a bill type (the stock column is "库存数量").

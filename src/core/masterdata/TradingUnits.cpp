@@ -9,19 +9,17 @@ CustomInput CustomInput::trimmed() const
 {
     CustomInput t = *this;
     for (QString* s : {&t.code, &t.name, &t.man, &t.phone, &t.fax, &t.addr, &t.email, &t.url, &t.bank, &t.accNo,
-                       &t.taxNo, &t.note, &t.type, &t.state})
+             &t.taxNo, &t.note, &t.type, &t.state})
         *s = s->trimmed();
     return t;
 }
 
 QVariantMap CustomInput::byControl() const
 {
-    return {{QStringLiteral("edtCode"), code},   {QStringLiteral("edtName"), name},
-            {QStringLiteral("edtMan"), man},     {QStringLiteral("edtPhone"), phone},
-            {QStringLiteral("edtFax"), fax},     {QStringLiteral("edtAddr"), addr},
-            {QStringLiteral("edtEmail"), email}, {QStringLiteral("edtUrl"), url},
-            {QStringLiteral("edtBank"), bank},   {QStringLiteral("edtAcc"), accNo},
-            {QStringLiteral("edtTax"), taxNo},   {QStringLiteral("edtRemark"), note}};
+    return {{QStringLiteral("edtCode"), code}, {QStringLiteral("edtName"), name}, {QStringLiteral("edtMan"), man},
+        {QStringLiteral("edtPhone"), phone}, {QStringLiteral("edtFax"), fax}, {QStringLiteral("edtAddr"), addr},
+        {QStringLiteral("edtEmail"), email}, {QStringLiteral("edtUrl"), url}, {QStringLiteral("edtBank"), bank},
+        {QStringLiteral("edtAcc"), accNo}, {QStringLiteral("edtTax"), taxNo}, {QStringLiteral("edtRemark"), note}};
 }
 
 namespace TradingUnits {
@@ -41,8 +39,8 @@ CheckResult CheckInput(const CustomInput& raw, bool adding)
     if (auto f = md::checkTexts(kTextFields, in.byControl()))
         return f;
     if (adding && md::haveValue(kTable, QStringLiteral("CusCode"), in.code))
-        return InputFailure{QStringLiteral("系统已存在相同的往来单位名称，重新录入。"), QStringLiteral("edtCode"), false,
-                            true};
+        return InputFailure{
+            QStringLiteral("系统已存在相同的往来单位名称，重新录入。"), QStringLiteral("edtCode"), false, true};
     return std::nullopt;
 }
 
@@ -53,25 +51,23 @@ bool NeedsStopQuestion(const CustomInput& in)
 
 static QVariantMap binds(const CustomInput& in)
 {
-    return {{QStringLiteral(":code"), in.code},   {QStringLiteral(":name"), in.name},
-            {QStringLiteral(":man"), in.man},     {QStringLiteral(":phone"), in.phone},
-            {QStringLiteral(":fax"), in.fax},     {QStringLiteral(":addr"), in.addr},
-            {QStringLiteral(":email"), in.email}, {QStringLiteral(":url"), in.url},
-            {QStringLiteral(":bank"), in.bank},   {QStringLiteral(":acc"), in.accNo},
-            {QStringLiteral(":tax"), in.taxNo},   {QStringLiteral(":note"), in.note},
-            {QStringLiteral(":type"), in.type},   {QStringLiteral(":state"), in.state},
-            {QStringLiteral(":oper"), rt().CurUserName.trimmed()},
-            {QStringLiteral(":now"), CurrentTimestamp()}};
+    return {{QStringLiteral(":code"), in.code}, {QStringLiteral(":name"), in.name}, {QStringLiteral(":man"), in.man},
+        {QStringLiteral(":phone"), in.phone}, {QStringLiteral(":fax"), in.fax}, {QStringLiteral(":addr"), in.addr},
+        {QStringLiteral(":email"), in.email}, {QStringLiteral(":url"), in.url}, {QStringLiteral(":bank"), in.bank},
+        {QStringLiteral(":acc"), in.accNo}, {QStringLiteral(":tax"), in.taxNo}, {QStringLiteral(":note"), in.note},
+        {QStringLiteral(":type"), in.type}, {QStringLiteral(":state"), in.state},
+        {QStringLiteral(":oper"), rt().CurUserName.trimmed()}, {QStringLiteral(":now"), CurrentTimestamp()}};
 }
 
 void Insert(const CustomInput& raw)
 {
     md::require(CheckInput(raw, true));
-    md::run(QStringLiteral("INSERT INTO ZlCustom(CusCode,CusName,CusMan,CusPhone,CusFax,CusAddr,CusEmail,CusUrl,CusBank,"
-                           "CusAccNo,CusTaxNo,CusNote,CusType,CusState,InputDate,LastModDate,OperMan,YsMoney,YfMoney) "
-                           "VALUES(:code,:name,:man,:phone,:fax,:addr,:email,:url,:bank,:acc,:tax,:note,:type,:state,"
-                           ":now,:now,:oper,0,0)"),
-            binds(raw.trimmed()));
+    md::run(
+        QStringLiteral("INSERT INTO ZlCustom(CusCode,CusName,CusMan,CusPhone,CusFax,CusAddr,CusEmail,CusUrl,CusBank,"
+                       "CusAccNo,CusTaxNo,CusNote,CusType,CusState,InputDate,LastModDate,OperMan,YsMoney,YfMoney) "
+                       "VALUES(:code,:name,:man,:phone,:fax,:addr,:email,:url,:bank,:acc,:tax,:note,:type,:state,"
+                       ":now,:now,:oper,0,0)"),
+        binds(raw.trimmed()));
     MasterDataEvents::instance().notify(kTable);
 }
 
@@ -90,14 +86,15 @@ void Update(const CustomInput& raw)
 
 std::optional<CustomInput> Load(const QString& code)
 {
-    QSqlQuery q = md::run(QStringLiteral("SELECT CusCode,CusName,CusMan,CusPhone,CusFax,CusAddr,CusEmail,CusUrl,CusBank,"
-                                         "CusAccNo,CusTaxNo,CusNote,CusType,CusState FROM ZlCustom WHERE CusCode=:code"),
-                          {{QStringLiteral(":code"), code.trimmed()}});
+    QSqlQuery q
+        = md::run(QStringLiteral("SELECT CusCode,CusName,CusMan,CusPhone,CusFax,CusAddr,CusEmail,CusUrl,CusBank,"
+                                 "CusAccNo,CusTaxNo,CusNote,CusType,CusState FROM ZlCustom WHERE CusCode=:code"),
+            {{QStringLiteral(":code"), code.trimmed()}});
     if (!q.next())
         return std::nullopt;
     CustomInput c;
-    QString* fields[] = {&c.code,  &c.name,  &c.man,   &c.phone, &c.fax, &c.addr, &c.email,
-                         &c.url,   &c.bank,  &c.accNo, &c.taxNo, &c.note, &c.type, &c.state};
+    QString* fields[] = {&c.code, &c.name, &c.man, &c.phone, &c.fax, &c.addr, &c.email, &c.url, &c.bank, &c.accNo,
+        &c.taxNo, &c.note, &c.type, &c.state};
     for (int i = 0; i < 14; ++i)
         *fields[i] = q.value(i).toString();
     return c.trimmed();
@@ -106,7 +103,7 @@ std::optional<CustomInput> Load(const QString& code)
 QString DeleteRefusal(const QString& code)
 {
     QSqlQuery q = md::run(QStringLiteral("SELECT YsMoney,YfMoney,CusState FROM ZlCustom WHERE CusCode=:code"),
-                          {{QStringLiteral(":code"), code.trimmed()}});
+        {{QStringLiteral(":code"), code.trimmed()}});
     if (!q.next())
         return QStringLiteral("当前没有往来单位记录。");
     if (!Money::fromVariant(q.value(0)).isZero() || !Money::fromVariant(q.value(1)).isZero())
@@ -121,7 +118,7 @@ QString DeleteRefusal(const QString& code)
 void Delete(const QString& code)
 {
     md::removeChecked([&] { return DeleteRefusal(code); }, QStringLiteral("DELETE FROM ZlCustom WHERE CusCode=:code"),
-                      {{QStringLiteral(":code"), code.trimmed()}});
+        {{QStringLiteral(":code"), code.trimmed()}});
     MasterDataEvents::instance().notify(kTable);
 }
 
@@ -141,7 +138,7 @@ static BoundQuery basePick()
 {
     return {QStringLiteral("SELECT CusCode,CusName,CusMan,CusAddr,CusPhone,CusEmail,CusUrl,CusFax FROM ZlCustom "
                            "WHERE CusState=:state"),
-            {{QStringLiteral(":state"), kInUse}}};
+        {{QStringLiteral(":state"), kInUse}}};
 }
 
 BoundQuery PickQuery(const QString& nodeText)

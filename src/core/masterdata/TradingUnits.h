@@ -24,12 +24,18 @@ inline const QString kStopped = QStringLiteral("停用");
 inline const QStringList kStates = {kInUse, kStopped};
 
 inline constexpr TextField kTextFields[] = {
-    {"CusCode", "edtCode", "编码", 50},      {"CusName", "edtName", "单位名称", 50},
-    {"CusMan", "edtMan", "联系人", 50},      {"CusPhone", "edtPhone", "电话", 50},
-    {"CusFax", "edtFax", "传真", 50},        {"CusAddr", "edtAddr", "联系地址", 50},
-    {"CusEmail", "edtEmail", "电子邮箱", 50}, {"CusUrl", "edtUrl", "企业网址", 50},
-    {"CusBank", "edtBank", "开户行", 255},   {"CusAccNo", "edtAcc", "帐号", 255},
-    {"CusTaxNo", "edtTax", "税号", 255},     {"CusNote", "edtRemark", "备注", 50},
+    {"CusCode", "edtCode", "编码", 50},
+    {"CusName", "edtName", "单位名称", 50},
+    {"CusMan", "edtMan", "联系人", 50},
+    {"CusPhone", "edtPhone", "电话", 50},
+    {"CusFax", "edtFax", "传真", 50},
+    {"CusAddr", "edtAddr", "联系地址", 50},
+    {"CusEmail", "edtEmail", "电子邮箱", 50},
+    {"CusUrl", "edtUrl", "企业网址", 50},
+    {"CusBank", "edtBank", "开户行", 255},
+    {"CusAccNo", "edtAcc", "帐号", 255},
+    {"CusTaxNo", "edtTax", "税号", 255},
+    {"CusNote", "edtRemark", "备注", 50},
 };
 
 // Checks before a save in the editor's order. The question about stopping
@@ -52,8 +58,14 @@ void Delete(const QString& code);
 // Units in use for the pick dialog. The tree node text narrows by type
 // ("客户信息", "供应商信息", "其它信息"; anything else shows all).
 inline constexpr md::SearchField kPickFields[] = {
-    {"往来单位简码", "CusCode"}, {"往来单位名称", "CusName"}, {"联系人", "CusMan"}, {"联系地址", "CusAddr"},
-    {"联系电话", "CusPhone"},   {"电子邮箱", "CusEmail"},     {"网址", "CusUrl"},   {"传真", "CusFax"},
+    {"往来单位简码", "CusCode"},
+    {"往来单位名称", "CusName"},
+    {"联系人", "CusMan"},
+    {"联系地址", "CusAddr"},
+    {"联系电话", "CusPhone"},
+    {"电子邮箱", "CusEmail"},
+    {"网址", "CusUrl"},
+    {"传真", "CusFax"},
 };
 BoundQuery PickQuery(const QString& nodeText);
 BoundQuery PickSearch(const QString& fieldCaption, const QString& key);

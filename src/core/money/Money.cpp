@@ -161,7 +161,8 @@ QString applyMask(const QString& mask, bool negative, QString text)
     const QString intMask = dot < 0 ? mask : mask.left(dot);
     if (intMask.contains(QLatin1Char(','))) {
         const QString intPart = text.section(QLatin1Char('.'), 0, 0);
-        const QString rest = text.contains(QLatin1Char('.')) ? QLatin1Char('.') + text.section(QLatin1Char('.'), 1) : QString();
+        const QString rest
+            = text.contains(QLatin1Char('.')) ? QLatin1Char('.') + text.section(QLatin1Char('.'), 1) : QString();
         text = groupThousands(intPart) + rest;
     }
     bool allZero = true;

@@ -10,8 +10,7 @@
 // number. The books never carry on with a wrapped or zeroed value.
 class MoneyRangeError : public std::range_error {
 public:
-    explicit MoneyRangeError(const QString& message)
-        : std::range_error(message.toStdString()) {}
+    explicit MoneyRangeError(const QString& message) : std::range_error(message.toStdString()) { }
     QString message() const { return QString::fromUtf8(what()); }
 };
 

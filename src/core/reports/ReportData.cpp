@@ -5,8 +5,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
-ReportDataSet::ReportDataSet(const QStringList& fields)
-    : m_fields(fields)
+ReportDataSet::ReportDataSet(const QStringList& fields) : m_fields(fields)
 {
     for (int i = 0; i < fields.size(); ++i)
         m_index.insert(fields[i].toLower(), i);

@@ -34,10 +34,9 @@ constexpr double kEps = 1e-6;
 
 bool isBuiltinName(const QString& upper)
 {
-    static const QStringList names = {QStringLiteral("PAGE"), QStringLiteral("PAGE#"),
-                                      QStringLiteral("TOTALPAGES"), QStringLiteral("TOTALPAGES#"),
-                                      QStringLiteral("LINE"), QStringLiteral("LINE#"),
-                                      QStringLiteral("DATE"), QStringLiteral("TIME")};
+    static const QStringList names
+        = {QStringLiteral("PAGE"), QStringLiteral("PAGE#"), QStringLiteral("TOTALPAGES"), QStringLiteral("TOTALPAGES#"),
+            QStringLiteral("LINE"), QStringLiteral("LINE#"), QStringLiteral("DATE"), QStringLiteral("TIME")};
     return names.contains(upper);
 }
 
@@ -57,10 +56,7 @@ bool isPageAggregate(const QString& upper)
 
 class EngineContext : public ExprContext {
 public:
-    explicit EngineContext(ReportEngine& e)
-        : m_e(e)
-    {
-    }
+    explicit EngineContext(ReportEngine& e) : m_e(e) { }
 
     QVariant field(const QString& source, const QString& name) override
     {
@@ -290,8 +286,7 @@ void ReportEngine::addVariable(const QString& name, const QString& expression)
 
 void ReportEngine::addFunction(const QString& declaration)
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*function\s+([A-Za-z_][A-Za-z0-9_]*)\s*(?:\(([^)]*)\))?)"),
+    static const QRegularExpression re(QStringLiteral(R"(^\s*function\s+([A-Za-z_][A-Za-z0-9_]*)\s*(?:\(([^)]*)\))?)"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(declaration);
     if (!m.hasMatch())

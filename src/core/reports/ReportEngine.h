@@ -20,7 +20,7 @@ inline constexpr double kReportMinNumberPt = 6;
 struct DrawItem {
     enum class Kind { Text, Line, Rect };
     Kind kind = Kind::Text;
-    QRectF rect;   // Line: from rect.topLeft() to rect.bottomRight()
+    QRectF rect; // Line: from rect.topLeft() to rect.bottomRight()
     QString text;
     ReportFont font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
@@ -113,10 +113,10 @@ private:
         int field = -1;
         QString caption;
         double x = 0, w = 0;
-        bool numeric = true;  // every value a number: aligned right
+        bool numeric = true; // every value a number: aligned right
         bool decimal = false; // holds fractions: summed
-        bool key = false;     // a bill number, date or code: never cut
-        bool masked = false;  // the data's own mask replaces the object's format
+        bool key = false; // a bill number, date or code: never cut
+        bool masked = false; // the data's own mask replaces the object's format
         QString mask;
         Money sum;
     };
@@ -147,8 +147,8 @@ private:
     QHash<QString, Source> m_sources;
     QVector<Variable> m_variables;
     QStringList m_categories;
-    QHash<QString, ExprPtr> m_varExpr;      // upper-cased name -> compiled
-    QHash<QString, int> m_functions;        // upper-cased name -> argument count
+    QHash<QString, ExprPtr> m_varExpr; // upper-cased name -> compiled
+    QHash<QString, int> m_functions; // upper-cased name -> argument count
     UserFunction m_userFunction;
 
     bool m_prepared = false;
@@ -162,7 +162,7 @@ private:
 
     // Evaluation state.
     int m_pageNo = 0;
-    int m_line = 0;       // 1-based row number inside the detail band
+    int m_line = 0; // 1-based row number inside the detail band
     int m_detailRow = -1; // row of the detail set being printed
     int m_depth = 0;
 };

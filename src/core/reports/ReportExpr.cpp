@@ -30,11 +30,7 @@ bool isIdentPart(QChar c)
 
 class Parser {
 public:
-    explicit Parser(const QString& text)
-        : m_text(text)
-    {
-        advance();
-    }
+    explicit Parser(const QString& text) : m_text(text) { advance(); }
 
     ExprPtr parseAll()
     {
@@ -57,8 +53,7 @@ private:
     // Counts one level of nesting for as long as it lives.
     class Nest {
     public:
-        explicit Nest(Parser& p)
-            : m_p(p)
+        explicit Nest(Parser& p) : m_p(p)
         {
             if (++m_p.m_nesting > kMaxExprDepth)
                 m_p.tooDeep();
@@ -70,10 +65,7 @@ private:
     private:
         Parser& m_p;
     };
-    [[noreturn]] void tooDeep() const
-    {
-        fail(QStringLiteral("嵌套超过 %1 层").arg(kMaxExprDepth));
-    }
+    [[noreturn]] void tooDeep() const { fail(QStringLiteral("嵌套超过 %1 层").arg(kMaxExprDepth)); }
 
     void advance()
     {
@@ -148,10 +140,7 @@ private:
         fail(QStringLiteral("不认识的字符“%1”").arg(c));
     }
 
-    bool isOp(const char* op) const
-    {
-        return m_tok.type == Token::Op && m_tok.text == QLatin1String(op);
-    }
+    bool isOp(const char* op) const { return m_tok.type == Token::Op && m_tok.text == QLatin1String(op); }
     bool isKeyword(const char* kw) const
     {
         return m_tok.type == Token::Ident && m_tok.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
@@ -416,9 +405,16 @@ bool IsBuiltinFunction(const QString& n, int argc, QString* error)
         int minArgs, maxArgs;
     };
     static const Fn fns[] = {
-        {"FORMATFLOAT", 2, 2}, {"FORMATDATETIME", 2, 2}, {"IIF", 3, 3}, {"TRIM", 1, 1},
-        {"COPY", 2, 3}, {"LENGTH", 1, 1}, {"UPPERCASE", 1, 1}, {"LOWERCASE", 1, 1},
-        {"ROUND", 1, 2}, {"ABS", 1, 1},
+        {"FORMATFLOAT", 2, 2},
+        {"FORMATDATETIME", 2, 2},
+        {"IIF", 3, 3},
+        {"TRIM", 1, 1},
+        {"COPY", 2, 3},
+        {"LENGTH", 1, 1},
+        {"UPPERCASE", 1, 1},
+        {"LOWERCASE", 1, 1},
+        {"ROUND", 1, 2},
+        {"ABS", 1, 1},
     };
     for (const Fn& f : fns) {
         if (n == QLatin1String(f.name)) {
@@ -538,7 +534,8 @@ QVariant Evaluate(const ExprPtr& node, ExprContext& ctx)
             // in floating point, as it does for * and /.
             const bool plus = op == QLatin1String("+");
             try {
-                return (plus ? Money::fromDouble(x) + Money::fromDouble(y) : Money::fromDouble(x) - Money::fromDouble(y))
+                return (
+                    plus ? Money::fromDouble(x) + Money::fromDouble(y) : Money::fromDouble(x) - Money::fromDouble(y))
                     .toDouble();
             } catch (const MoneyRangeError&) {
                 return plus ? x + y : x - y;

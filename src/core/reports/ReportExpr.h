@@ -19,11 +19,11 @@ using ExprPtr = std::shared_ptr<const ExprNode>;
 struct ExprNode {
     enum class Kind { Literal, Field, Name, Unary, Binary, Call };
     Kind kind;
-    QVariant value;   // Literal
-    QString source;   // Field: the source name
-    QString name;     // Field: field; Name; Call: function; Unary/Binary: operator
+    QVariant value; // Literal
+    QString source; // Field: the source name
+    QString name; // Field: field; Name; Call: function; Unary/Binary: operator
     QVector<ExprPtr> args;
-    int depth = 1;    // levels of the tree below and including this node
+    int depth = 1; // levels of the tree below and including this node
 };
 
 // How deeply an expression may nest. Evaluating, checking and freeing a tree

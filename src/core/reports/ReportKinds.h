@@ -12,8 +12,8 @@ class ReportEngine;
 // and a print kind is known by one number (0 to 31) whichever it is.
 class PrintKind {
 public:
-    constexpr PrintKind(BillKindId kind) : m_number(kind) {}
-    constexpr PrintKind(ReportKindId kind) : m_number(kind) {}
+    constexpr PrintKind(BillKindId kind) : m_number(kind) { }
+    constexpr PrintKind(ReportKindId kind) : m_number(kind) { }
     // The print kind of a number; nullopt for a number that is none.
     static std::optional<PrintKind> fromNumber(int number);
     constexpr int number() const { return m_number; }

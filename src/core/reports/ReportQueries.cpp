@@ -25,7 +25,10 @@ struct Where {
     }
     void addFixed(const QString& sql) { parts << sql; }
     // The text to put after the FROM clause.
-    QString text() const { return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND ")); }
+    QString text() const
+    {
+        return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    }
 };
 
 void addPeriod(Where& w, const QString& dateColumn, const ReportFilter& f)
@@ -79,23 +82,24 @@ QString UnitCodeOfText(const QString& text)
 
 QString PeriodText(const QDate& from, const QDate& to)
 {
-    return from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ") + to.toString(QStringLiteral("yyyy-MM-dd"));
+    return from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ")
+        + to.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 bool IsReportKeyField(const QString& field)
 {
-    static const QStringList keys = {
-        QStringLiteral("BillCode"), QStringLiteral("dDate"), QStringLiteral("UnitCode"), QStringLiteral("DBillCode"),
-        QStringLiteral("SpCode"), QStringLiteral("BusBillCode"), QStringLiteral("单据编号"), QStringLiteral("业务日期"),
-        QStringLiteral("往来单位简码"), QStringLiteral("订单号"), QStringLiteral("商品编码"), QStringLiteral("客户简码"),
-        QStringLiteral("日期"), QStringLiteral("月份"), QStringLiteral("年份")};
+    static const QStringList keys = {QStringLiteral("BillCode"), QStringLiteral("dDate"), QStringLiteral("UnitCode"),
+        QStringLiteral("DBillCode"), QStringLiteral("SpCode"), QStringLiteral("BusBillCode"),
+        QStringLiteral("单据编号"), QStringLiteral("业务日期"), QStringLiteral("往来单位简码"),
+        QStringLiteral("订单号"), QStringLiteral("商品编码"), QStringLiteral("客户简码"), QStringLiteral("日期"),
+        QStringLiteral("月份"), QStringLiteral("年份")};
     return keys.contains(field, Qt::CaseInsensitive);
 }
 
 QVariantMap PeriodBinds(const ReportFilter& f, const QString& suffix)
 {
     return {{QStringLiteral(":from") + suffix, f.from.toString(QStringLiteral("yyyy-MM-dd"))},
-            {QStringLiteral(":dayAfterTo") + suffix, f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))}};
+        {QStringLiteral(":dayAfterTo") + suffix, f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))}};
 }
 
 QStringList BillDetailFields(BillKindId kind)
@@ -104,15 +108,15 @@ QStringList BillDetailFields(BillKindId kind)
     const QString man = col(k.manColumn);
     switch (k.shape) {
     case LineShape::Trade:
-        return {"BillCode", "dDate",  "UnitCode", "TheUnit", man,       "DBillCode", "IsSH",   "SpCode",
-                "SpName",   "SpKg",   "SpDw",     "SpQty",   "SpPrice", "SpMoney",   "SpNote", "SH"};
+        return {"BillCode", "dDate", "UnitCode", "TheUnit", man, "DBillCode", "IsSH", "SpCode", "SpName", "SpKg",
+            "SpDw", "SpQty", "SpPrice", "SpMoney", "SpNote", "SH"};
     case LineShape::Warehouse:
         return {"BillCode", "dDate", man, "IsSH", "SpCode", "SpName", "SpKg", "SpDw", "SpQty", "SpNote", "SH"};
     case LineShape::Fee:
         return {"BillCode", "dDate", man, "FeeName", "FeeMoney", "FeeNote", "SH"};
     case LineShape::Settlement:
         return {"BillCode", "dDate", "UnitCode", "TheUnit", man, "IsSH", "BusBillCode", "BillType", "ThisGet",
-                "GetNote",  "SH"};
+            "GetNote", "SH"};
     }
     return {};
 }
@@ -173,19 +177,12 @@ ReportQuery MoneyBillCountQuery(BillKindId kind, const ReportFilter& f)
 QStringList StatementFields(BillKindId moneyKindType)
 {
     const bool receivable = moneyKind(moneyKindType).type == btSXSK;
-    return {QStringLiteral("单据编号"),
-            QStringLiteral("业务日期"),
-            QStringLiteral("经手人"),
-            QStringLiteral("单据类型"),
-            QStringLiteral("往来单位简码"),
-            QStringLiteral("往来单位"),
-            QStringLiteral("订单号"),
-            QStringLiteral("单据金额"),
-            receivable ? QStringLiteral("已收金额") : QStringLiteral("已付金额"),
-            receivable ? QStringLiteral("应收余额") : QStringLiteral("应付余额"),
-            QStringLiteral("结算状态"),
-            QStringLiteral("操作员"),
-            QStringLiteral("备注")};
+    return {QStringLiteral("单据编号"), QStringLiteral("业务日期"), QStringLiteral("经手人"),
+        QStringLiteral("单据类型"), QStringLiteral("往来单位简码"), QStringLiteral("往来单位"),
+        QStringLiteral("订单号"), QStringLiteral("单据金额"),
+        receivable ? QStringLiteral("已收金额") : QStringLiteral("已付金额"),
+        receivable ? QStringLiteral("应收余额") : QStringLiteral("应付余额"), QStringLiteral("结算状态"),
+        QStringLiteral("操作员"), QStringLiteral("备注")};
 }
 
 ReportQuery StatementQuery(BillKindId moneyKindType, const ReportFilter& f)
@@ -242,9 +239,9 @@ QString MovementText(BillKindId kind)
 
 QStringList StockMovementFields()
 {
-    return {QStringLiteral("单据编号"), QStringLiteral("业务日期"), QStringLiteral("单据类型"), QStringLiteral("审核状态"),
-            QStringLiteral("库存变动"), QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("规格型号"),
-            QStringLiteral("序号")};
+    return {QStringLiteral("单据编号"), QStringLiteral("业务日期"), QStringLiteral("单据类型"),
+        QStringLiteral("审核状态"), QStringLiteral("库存变动"), QStringLiteral("商品编码"), QStringLiteral("商品名称"),
+        QStringLiteral("规格型号"), QStringLiteral("序号")};
 }
 
 ReportQuery StockMovementQuery(const ReportFilter& f)

@@ -21,7 +21,7 @@ struct ReportFilter {
     QDate from;
     QDate to;
     QString unitCode; // the trading unit's code (the text before ")" in the unit combo, else the whole text)
-    QString man;      // the handler's name
+    QString man; // the handler's name
     QString spCode;
     QString spName;
     QString spKg;

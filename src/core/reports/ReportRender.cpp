@@ -33,10 +33,7 @@ QString fontKey(const ReportFont& f, double scale)
 
 class FontCache {
 public:
-    FontCache(QPaintDevice* device, double pxPerMm)
-        : m_scale(device ? pxPerMm * 25.4 / device->logicalDpiY() : 1.0)
-    {
-    }
+    FontCache(QPaintDevice* device, double pxPerMm) : m_scale(device ? pxPerMm * 25.4 / device->logicalDpiY() : 1.0) { }
     const QFont& font(const ReportFont& f)
     {
         const QString key = fontKey(f, m_scale);
@@ -277,13 +274,13 @@ QPageLayout ReportPageLayout(const QSizeF& mm)
     // A continuous form is wider than long and feeds that way: the paper keeps
     // the report's width and height as they are, without turning.
     return QPageLayout(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
-                       none, QPageLayout::Millimeter);
+        none, QPageLayout::Millimeter);
 }
 
 QStringList ReportFontFallbacks()
 {
     return {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),
-            QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")};
+        QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")};
 }
 
 void PaintReportPage(QPainter& p, const ReportPage& page, double px, QPointF origin)

@@ -30,11 +30,11 @@ const BandName kBands[] = {
 QString alignText(Qt::Alignment a)
 {
     QString h = (a & Qt::AlignHCenter) ? QStringLiteral("center")
-              : (a & Qt::AlignRight)   ? QStringLiteral("right")
+        : (a & Qt::AlignRight)         ? QStringLiteral("right")
                                        : QStringLiteral("left");
     QString v = (a & Qt::AlignTop) ? QStringLiteral("top")
-              : (a & Qt::AlignBottom) ? QStringLiteral("bottom")
-                                      : QStringLiteral("middle");
+        : (a & Qt::AlignBottom)    ? QStringLiteral("bottom")
+                                   : QStringLiteral("middle");
     return v == QLatin1String("middle") ? h : h + QLatin1Char(' ') + v;
 }
 
@@ -43,11 +43,11 @@ Qt::Alignment parseAlign(const QString& s)
     Qt::Alignment a;
     const QStringList parts = s.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     a |= parts.contains(QLatin1String("center")) ? Qt::AlignHCenter
-       : parts.contains(QLatin1String("right"))  ? Qt::AlignRight
-                                                  : Qt::AlignLeft;
-    a |= parts.contains(QLatin1String("top"))      ? Qt::AlignTop
-       : parts.contains(QLatin1String("bottom"))   ? Qt::AlignBottom
-                                                    : Qt::AlignVCenter;
+        : parts.contains(QLatin1String("right")) ? Qt::AlignRight
+                                                 : Qt::AlignLeft;
+    a |= parts.contains(QLatin1String("top"))     ? Qt::AlignTop
+        : parts.contains(QLatin1String("bottom")) ? Qt::AlignBottom
+                                                  : Qt::AlignVCenter;
     return a;
 }
 
@@ -58,10 +58,7 @@ QString num(double v)
 
 class Reader {
 public:
-    Reader(const QByteArray& xml, const QString& source)
-        : m_xml(xml), m_source(source)
-    {
-    }
+    Reader(const QByteArray& xml, const QString& source) : m_xml(xml), m_source(source) { }
 
     ReportTemplate read()
     {
@@ -98,8 +95,8 @@ public:
 private:
     [[noreturn]] void fail(const QString& what)
     {
-        throw LxError(QStringLiteral("报表模板“%1”有误（第 %2 行）：%3")
-                          .arg(m_source).arg(m_xml.lineNumber()).arg(what));
+        throw LxError(
+            QStringLiteral("报表模板“%1”有误（第 %2 行）：%3").arg(m_source).arg(m_xml.lineNumber()).arg(what));
     }
 
     double number(const char* name, double def, double min = -1e9, double max = 1e9)

@@ -22,15 +22,15 @@ struct ReportObject {
     enum class Kind { Text, Line, Rect, Columns };
     Kind kind = Kind::Text;
     double x = 0, y = 0, w = 20, h = 5; // a line runs from (x,y) to (x+w,y+h)
-    QString text;                       // Text: literal text with [expressions]
+    QString text; // Text: literal text with [expressions]
     ReportFont font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap = false;
-    QString frame;          // sides drawn around a text: any of "LTRB"
+    QString frame; // sides drawn around a text: any of "LTRB"
     double frameWidth = 0.2;
     double lineWidth = 0.2; // Line and Rect
-    QString format;         // display mask for numbers, e.g. "#,##0.00"
-    QColor fill;            // background; invalid = none
+    QString format; // display mask for numbers, e.g. "#,##0.00"
+    QColor fill; // background; invalid = none
     QColor color = Qt::black;
     // Columns: one cell per field of the detail data, spread over the width.
     // part: "caption", "value" or "sum"; exclude: fields left out.
@@ -41,12 +41,20 @@ struct ReportObject {
 struct ReportBand {
     // DetailPageFooter closes every page the detail rows continue from (page
     // subtotals, "续下页"); DetailFooter follows the last row only.
-    enum class Type { ReportTitle, PageHeader, MasterData, DetailHeader, DetailData, DetailPageFooter, DetailFooter,
-                      PageFooter };
+    enum class Type {
+        ReportTitle,
+        PageHeader,
+        MasterData,
+        DetailHeader,
+        DetailData,
+        DetailPageFooter,
+        DetailFooter,
+        PageFooter
+    };
     Type type = Type::DetailData;
     double height = 6;
-    QString dataset;   // the source the band is bound to ("主表", "从表")
-    QString fillTo;    // DetailData: expression giving the least number of rows
+    QString dataset; // the source the band is bound to ("主表", "从表")
+    QString fillTo; // DetailData: expression giving the least number of rows
     QVector<ReportObject> objects;
 };
 

@@ -13,7 +13,8 @@ QString dateText(const QDate& d)
 // Exact sum of a REAL column in ten-thousandths, negated for returns.
 QString exactSum(const QString& column, bool negate)
 {
-    return (negate ? QStringLiteral("0-") : QString()) + QStringLiteral("SUM(CAST(ROUND(%1*10000) AS INTEGER))/10000.0").arg(column);
+    return (negate ? QStringLiteral("0-") : QString())
+        + QStringLiteral("SUM(CAST(ROUND(%1*10000) AS INTEGER))/10000.0").arg(column);
 }
 
 } // namespace
@@ -30,7 +31,8 @@ SummaryColumns SalesSummaryColumns(SummaryKind kind)
     case SummaryKind::Customer:
         break;
     }
-    return {{QStringLiteral("客户简码"), QStringLiteral("客户名称")}, QStringLiteral("销售量"), QStringLiteral("销售额")};
+    return {
+        {QStringLiteral("客户简码"), QStringLiteral("客户名称")}, QStringLiteral("销售量"), QStringLiteral("销售额")};
 }
 
 ReportQuery SalesSummaryQuery(SummaryKind kind, bool returns, const ReportFilter& f)
@@ -93,8 +95,8 @@ ReportQuery SalesSummaryQuery(SummaryKind kind, bool returns, const ReportFilter
     }
 
     q.sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-          + QLatin1String(bill.table) + QStringLiteral(" a JOIN ") + QLatin1String(bill.lineTable)
-          + QStringLiteral(" b ON b.BillCode = a.BillCode");
+        + QLatin1String(bill.table) + QStringLiteral(" a JOIN ") + QLatin1String(bill.lineTable)
+        + QStringLiteral(" b ON b.BillCode = a.BillCode");
     if (!where.isEmpty())
         q.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     q.sql += QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", "));
@@ -115,7 +117,7 @@ DatePeriod YearOf(const QDate& day)
 QStringList MonthPresetItems()
 {
     return {QStringLiteral("本月"), QStringLiteral("上月"), QStringLiteral("下月"), QStringLiteral("近2月"),
-            QStringLiteral("近6月"), QStringLiteral("今年"), QStringLiteral("上半年"), QStringLiteral("下半年")};
+        QStringLiteral("近6月"), QStringLiteral("今年"), QStringLiteral("上半年"), QStringLiteral("下半年")};
 }
 
 std::optional<DatePeriod> MonthPreset(const QString& item, const QDate& today, const QDate& currentTo)

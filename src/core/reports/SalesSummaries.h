@@ -11,9 +11,9 @@ enum class SummaryKind { Day, Month, Year, Customer };
 
 // Result columns: the key column(s) first, then quantity and amount.
 struct SummaryColumns {
-    QStringList keys;  // 日期 / 月份 / 年份 / 客户简码, 客户名称
-    QString quantity;  // 总销售数量 or 销售量
-    QString amount;    // 总销售金额 or 销售额
+    QStringList keys; // 日期 / 月份 / 年份 / 客户简码, 客户名称
+    QString quantity; // 总销售数量 or 销售量
+    QString amount; // 总销售金额 or 销售额
 };
 SummaryColumns SalesSummaryColumns(SummaryKind kind);
 

@@ -72,7 +72,8 @@ ReportQuery Search(const QString& fieldCaption, const QString& text, bool exact)
         return All();
     if (exact)
         return where(column + QStringLiteral(" = :key"), {{QStringLiteral(":key"), key}});
-    return where(column + QStringLiteral(" LIKE :key ESCAPE '\\'"), {{QStringLiteral(":key"), md::containsPattern(key)}});
+    return where(
+        column + QStringLiteral(" LIKE :key ESCAPE '\\'"), {{QStringLiteral(":key"), md::containsPattern(key)}});
 }
 
 } // namespace stockview

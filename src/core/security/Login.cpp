@@ -15,8 +15,8 @@ void run(QSqlQuery& q)
         throw LxError(q.lastError().text());
 }
 
-bool findOperator(const QSqlDatabase& db, const char* column, const QString& value, QString* storedCode,
-                  QString* storedName)
+bool findOperator(
+    const QSqlDatabase& db, const char* column, const QString& value, QString* storedCode, QString* storedName)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo WHERE %1=:v ORDER BY %2 LIMIT 1")

@@ -6,9 +6,9 @@
 struct LoginOutcome {
     enum Result { Ok, EmptyCode, EmptyName, UnknownCode, Stopped, WrongPassword };
     Result result = EmptyCode;
-    QString message;      // empty on Ok
-    QString userCode;     // on Ok: the trimmed code as typed
-    QString userName;     // on Ok: the trimmed name as shown
+    QString message; // empty on Ok
+    QString userCode; // on Ok: the trimmed code as typed
+    QString userName; // on Ok: the trimmed name as shown
     QString passwordHash; // on Ok: the stored hash (never the password)
 };
 
@@ -17,8 +17,7 @@ struct LoginOutcome {
 // (NormalizedPassword). A stopped operator is refused before the password is
 // looked at.
 // Throws LxError on a database error.
-LoginOutcome LoginCheck(const QSqlDatabase& db, const QString& code, const QString& name,
-                        const QString& password);
+LoginOutcome LoginCheck(const QSqlDatabase& db, const QString& code, const QString& name, const QString& password);
 
 // Operator look-ups of the login dialog; false when there is no such row.
 // Both return the stored code and name, trimmed.

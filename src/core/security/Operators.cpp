@@ -19,7 +19,7 @@ const QString kNoSuchOperator = QStringLiteral("没有此用户信息。");
 bool operatorExists(const QSqlDatabase& db, const QString& code)
 {
     return sql::exists(db, QStringLiteral("SELECT 1 FROM ZlUserInfo WHERE UserCode=:sCode"),
-                       {{QStringLiteral(":sCode"), code.trimmed()}});
+        {{QStringLiteral(":sCode"), code.trimmed()}});
 }
 
 EntryCheck refuse(EntryCheck::Field focus, const QString& message)
@@ -38,7 +38,8 @@ bool IsBuiltInOperator(const QString& code)
 
 QList<OperatorSummary> ListOperators(const QSqlDatabase& db)
 {
-    QSqlQuery q = sql::run(db, QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo ORDER BY ") + DialectOf(db).insertionOrder());
+    QSqlQuery q = sql::run(
+        db, QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo ORDER BY ") + DialectOf(db).insertionOrder());
     QList<OperatorSummary> out;
     while (q.next())
         out.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
@@ -48,9 +49,9 @@ QList<OperatorSummary> ListOperators(const QSqlDatabase& db)
 bool LoadOperator(const QSqlDatabase& db, const QString& code, OperatorRecord* out)
 {
     QSqlQuery q = sql::run(db,
-                           QStringLiteral("SELECT UserCode, UserName, UserNote, UseState FROM ZlUserInfo "
-                                          "WHERE UserCode=:sCode"),
-                           {{QStringLiteral(":sCode"), code.trimmed()}});
+        QStringLiteral("SELECT UserCode, UserName, UserNote, UseState FROM ZlUserInfo "
+                       "WHERE UserCode=:sCode"),
+        {{QStringLiteral(":sCode"), code.trimmed()}});
     if (!q.next())
         return false;
     if (out) {
@@ -106,30 +107,27 @@ void AddOperator(Tdm& data, const OperatorEntry& e)
     Transaction t(data);
     const QSqlDatabase db = t.db();
     sql::run(db,
-             QStringLiteral("INSERT INTO ZlUserInfo(UserCode, UserName, UserPassWord, UserNote, UseState, UserWenTi, "
-                            "UserDaan) VALUES(:sUserCode, :sUserName, :sPassWord, :sUserNote, :iUseState, "
-                            ":sUserWenTi, :sUserDaan)"),
-             {{QStringLiteral(":sUserCode"), e.code.trimmed()},
-              {QStringLiteral(":sUserName"), e.name.trimmed()},
-              {QStringLiteral(":sPassWord"), passwordHash},
-              {QStringLiteral(":sUserNote"), e.note.trimmed()},
-              {QStringLiteral(":iUseState"), e.state.trimmed() == kStopped ? 0 : 1},
-              {QStringLiteral(":sUserWenTi"), e.question.trimmed()},
-              {QStringLiteral(":sUserDaan"), answerHash}});
+        QStringLiteral("INSERT INTO ZlUserInfo(UserCode, UserName, UserPassWord, UserNote, UseState, UserWenTi, "
+                       "UserDaan) VALUES(:sUserCode, :sUserName, :sPassWord, :sUserNote, :iUseState, "
+                       ":sUserWenTi, :sUserDaan)"),
+        {{QStringLiteral(":sUserCode"), e.code.trimmed()}, {QStringLiteral(":sUserName"), e.name.trimmed()},
+            {QStringLiteral(":sPassWord"), passwordHash}, {QStringLiteral(":sUserNote"), e.note.trimmed()},
+            {QStringLiteral(":iUseState"), e.state.trimmed() == kStopped ? 0 : 1},
+            {QStringLiteral(":sUserWenTi"), e.question.trimmed()}, {QStringLiteral(":sUserDaan"), answerHash}});
     sql::run(db,
-             QStringLiteral("INSERT INTO ZlUserModule(UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, "
-                            "CanPop) SELECT :sUserCode, MainKey, UpKey, TRIM(ModuleEnName), TRIM(ModuleChName), "
-                            "IfForm, 0 FROM ZlFunModule ORDER BY ") + DialectOf(db).insertionOrder(),
-             {{QStringLiteral(":sUserCode"), e.code.trimmed()}});
+        QStringLiteral("INSERT INTO ZlUserModule(UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, "
+                       "CanPop) SELECT :sUserCode, MainKey, UpKey, TRIM(ModuleEnName), TRIM(ModuleChName), "
+                       "IfForm, 0 FROM ZlFunModule ORDER BY ")
+            + DialectOf(db).insertionOrder(),
+        {{QStringLiteral(":sUserCode"), e.code.trimmed()}});
     t.commit();
 }
 
 void UpdateOperator(const QSqlDatabase& db, const OperatorEntry& e)
 {
-    sql::Binds binds{{QStringLiteral(":sUserName"), e.name.trimmed()},
-                     {QStringLiteral(":sUserNote"), e.note.trimmed()},
-                     {QStringLiteral(":iUseState"), e.state.trimmed() == kStopped ? 0 : 1},
-                     {QStringLiteral(":sCode"), e.code.trimmed()}};
+    sql::Binds binds{{QStringLiteral(":sUserName"), e.name.trimmed()}, {QStringLiteral(":sUserNote"), e.note.trimmed()},
+        {QStringLiteral(":iUseState"), e.state.trimmed() == kStopped ? 0 : 1},
+        {QStringLiteral(":sCode"), e.code.trimmed()}};
     QString text = QStringLiteral("UPDATE ZlUserInfo SET UserName=:sUserName, UserNote=:sUserNote, "
                                   "UseState=:iUseState WHERE UserCode=:sCode");
     // Empty boxes keep the password: the dialog never shows the stored one.
@@ -155,13 +153,14 @@ void DeleteOperator(Tdm& data, const QString& code)
 QList<RightNode> OperatorRights(const QSqlDatabase& db, const QString& code)
 {
     QSqlQuery q = sql::run(db,
-                           QStringLiteral("SELECT MainKey, UpKey, ModuleChName, IfForm, CanPop FROM ZlUserModule "
-                                          "WHERE UserCode=:sCode ORDER BY ") + DialectOf(db).insertionOrder(),
-                           {{QStringLiteral(":sCode"), code.trimmed()}});
+        QStringLiteral("SELECT MainKey, UpKey, ModuleChName, IfForm, CanPop FROM ZlUserModule "
+                       "WHERE UserCode=:sCode ORDER BY ")
+            + DialectOf(db).insertionOrder(),
+        {{QStringLiteral(":sCode"), code.trimmed()}});
     QList<RightNode> out;
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().trimmed(), q.value(3).toInt(),
-                    q.value(4).toInt()});
+            q.value(4).toInt()});
     return out;
 }
 
@@ -172,8 +171,9 @@ void SaveOperatorRights(Tdm& data, const QString& code, const QList<QPair<int, b
     Transaction t(data);
     if (!operatorExists(t.db(), code))
         throw LxError(kNoSuchOperator);
-    sql::Statement update(t.db(), QStringLiteral("UPDATE ZlUserModule SET CanPop=:iCanPop "
-                                                 "WHERE MainKey=:iMainKey AND UserCode=:sUserCode"));
+    sql::Statement update(t.db(),
+        QStringLiteral("UPDATE ZlUserModule SET CanPop=:iCanPop "
+                       "WHERE MainKey=:iMainKey AND UserCode=:sUserCode"));
     for (const auto& [key, granted] : rights) {
         update.bind(QStringLiteral(":iCanPop"), granted ? 1 : 0)
             .bind(QStringLiteral(":iMainKey"), key)
@@ -184,7 +184,7 @@ void SaveOperatorRights(Tdm& data, const QString& code, const QList<QPair<int, b
 }
 
 PasswordChange ChangeOwnPassword(const QSqlDatabase& db, const QString& code, const QString& oldPassword,
-                                 const QString& newPassword, const QString& newPassword2)
+    const QString& newPassword, const QString& newPassword2)
 {
     PasswordChange out;
     if (code.trimmed().isEmpty()) {
@@ -193,7 +193,7 @@ PasswordChange ChangeOwnPassword(const QSqlDatabase& db, const QString& code, co
         return out;
     }
     const QVariant stored = sql::scalar(db, QStringLiteral("SELECT UserPassWord FROM ZlUserInfo WHERE UserCode=:sCode"),
-                                        {{QStringLiteral(":sCode"), code.trimmed()}});
+        {{QStringLiteral(":sCode"), code.trimmed()}});
     if (!stored.isValid())
         throw LxError(kNoSuchOperator);
     if (!VerifyPassword(oldPassword.trimmed(), stored.toString())) {
@@ -208,8 +208,7 @@ PasswordChange ChangeOwnPassword(const QSqlDatabase& db, const QString& code, co
     }
     out.newHash = HashPassword(newPassword);
     sql::updateOne(db, QStringLiteral("UPDATE ZlUserInfo SET UserPassWord=:sHash WHERE UserCode=:sCode"),
-                   {{QStringLiteral(":sHash"), out.newHash}, {QStringLiteral(":sCode"), code.trimmed()}},
-                   kNoSuchOperator);
+        {{QStringLiteral(":sHash"), out.newHash}, {QStringLiteral(":sCode"), code.trimmed()}}, kNoSuchOperator);
     out.result = PasswordChange::Ok;
     return out;
 }

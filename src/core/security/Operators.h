@@ -75,12 +75,12 @@ void SaveOperatorRights(Tdm& data, const QString& code, const QList<QPair<int, b
 struct PasswordChange {
     enum Result { Ok, EmptyCode, WrongOld, Mismatch };
     Result result = EmptyCode;
-    QString message;     // the warning for anything but Ok
-    QString newHash;     // on Ok: the hash now stored
+    QString message; // the warning for anything but Ok
+    QString newHash; // on Ok: the hash now stored
 };
 // The logged-in operator changes the own password. The old password is
 // checked against the hash stored now (read again, not the one remembered
 // at login). An operator that no longer exists throws LxError, as does a
 // database error.
 PasswordChange ChangeOwnPassword(const QSqlDatabase& db, const QString& code, const QString& oldPassword,
-                                 const QString& newPassword, const QString& newPassword2);
+    const QString& newPassword, const QString& newPassword2);

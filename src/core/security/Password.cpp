@@ -27,8 +27,8 @@ QString HashPassword(const QString& password)
     ensureSodium();
     const QByteArray utf8 = NormalizedPassword(password).toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()), kOps,
-                              kMem, crypto_pwhash_ALG_ARGON2ID13)
+    if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()), kOps, kMem,
+            crypto_pwhash_ALG_ARGON2ID13)
         != 0)
         throw LxError(QStringLiteral("计算密码摘要时内存不足。"));
     return QString::fromLatin1(out);

@@ -26,7 +26,8 @@ QList<ModuleRight> MenuRights(const QSqlDatabase& db, const QString& userCode)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule "
-                             "WHERE UserCode=:sCode AND IfForm=1 ORDER BY ") + DialectOf(db).insertionOrder());
+                             "WHERE UserCode=:sCode AND IfForm=1 ORDER BY ")
+        + DialectOf(db).insertionOrder());
     q.bindValue(QStringLiteral(":sCode"), userCode);
     return readRights(q);
 }
@@ -37,7 +38,8 @@ QList<ModuleRight> ModuleRights(const QSqlDatabase& db, const QString& userCode,
     q.prepare(QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule "
                              "WHERE UserCode=:sCode AND UpKey IN "
                              "(SELECT MainKey FROM ZlUserModule WHERE UserCode=:sCode2 AND ModuleEnName=:sParent) "
-                             "ORDER BY ") + DialectOf(db).insertionOrder());
+                             "ORDER BY ")
+        + DialectOf(db).insertionOrder());
     q.bindValue(QStringLiteral(":sCode"), userCode);
     q.bindValue(QStringLiteral(":sCode2"), userCode);
     q.bindValue(QStringLiteral(":sParent"), parentName);
@@ -69,11 +71,12 @@ const QList<CatalogueRow>& catalogue()
         QFile f(QStringLiteral(":/sql/seed.sql"));
         if (!f.open(QIODevice::ReadOnly))
             return out;
-        static const QRegularExpression row(QStringLiteral(
-            "INSERT INTO ZlFunModule\\([^)]*\\)\\s*VALUES\\((\\d+),(\\d+),'([^']*)','[^']*',(\\d)\\)"));
+        static const QRegularExpression row(
+            QStringLiteral("INSERT INTO ZlFunModule\\([^)]*\\)\\s*VALUES\\((\\d+),(\\d+),'([^']*)','[^']*',(\\d)\\)"));
         for (auto it = row.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
-            out.append({m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3), m.captured(4) == QLatin1String("1")});
+            out.append(
+                {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3), m.captured(4) == QLatin1String("1")});
         }
         return out;
     }();

@@ -27,16 +27,18 @@ struct Option {
 const Option kOptions[] = {
     {{QStringLiteral("h"), kHelp}, "显示本帮助并退出。", nullptr},
     {{QStringLiteral("v"), kVersion}, "显示版本并退出。", nullptr},
-    {{kHome}, "账套、设置、报表模板和备份所在的目录（默认：程序目录有可写的 data 目录时用程序目录，"
-              "否则用 $XDG_DATA_HOME/lanxu，即 ~/.local/share/lanxu）。",
-     "DIR"},
+    {{kHome},
+        "账套、设置、报表模板和备份所在的目录（默认：程序目录有可写的 data 目录时用程序目录，"
+        "否则用 $XDG_DATA_HOME/lanxu，即 ~/.local/share/lanxu）。",
+        "DIR"},
     {{QStringLiteral("set")}, "打印任务和核对账目使用的账套名（默认：默认账套）。", "NAME"},
     {{kReport}, "不开窗口，把一张单据按其报表模板输出为 PDF。KIND: ", "KIND"},
     {{QStringLiteral("bill")}, "要输出的单据编号（与 --report 同用）。", "CODE"},
     {{QStringLiteral("pdf")}, "输出的 PDF 文件（与 --report 同用）。", "FILE"},
-    {{QStringLiteral("check")}, "不开窗口，核对账套的库存、往来余额、已结金额和单据合计是否与单据一致："
-                                "一致时输出 OK 并退出（0），否则列出每一处不一致（1）；无法打开账套时为 2。",
-     nullptr},
+    {{QStringLiteral("check")},
+        "不开窗口，核对账套的库存、往来余额、已结金额和单据合计是否与单据一致："
+        "一致时输出 OK 并退出（0），否则列出每一处不一致（1）；无法打开账套时为 2。",
+        nullptr},
 };
 } // namespace
 

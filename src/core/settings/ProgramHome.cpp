@@ -96,7 +96,7 @@ ProgramHome ChooseProgramHome(const QString& homeOption, const QString& programD
 ProgramHome ChooseProgramHome(const QStringList& arguments)
 {
     return ChooseProgramHome(HomeOption(arguments), QCoreApplication::applicationDirPath(),
-                             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
 namespace {
@@ -114,8 +114,9 @@ void makeHomePrivate(const ProgramHome& home)
         MakeFolderPrivate(dir.filePath(QLatin1String(sub)), true);
     const QFileInfo settings(dir.filePath(QStringLiteral("SysSet.ini")));
     if (settings.isFile() && !settings.isSymLink())
-        QFile::setPermissions(settings.absoluteFilePath(), settings.permissions()
-                                  & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser));
+        QFile::setPermissions(settings.absoluteFilePath(),
+            settings.permissions()
+                & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser));
 }
 
 bool fillHome(const ProgramHome& home, QString* error);

@@ -13,14 +13,13 @@
 // exists, else the program folder itself when that has data. `--home DIR`
 // wins over both and is used as it is.
 struct ProgramHome {
-    QString path;       // with a trailing '/'
-    QString seedFrom;   // folder the home is filled from; empty: nothing to fill
+    QString path; // with a trailing '/'
+    QString seedFrom; // folder the home is filled from; empty: nothing to fill
 };
 
 // `homeOption`: the folder after --home, empty without it. `perUserBase`:
 // the user's data folder ($XDG_DATA_HOME, by default ~/.local/share).
-ProgramHome ChooseProgramHome(const QString& homeOption, const QString& programDir,
-                              const QString& perUserBase);
+ProgramHome ChooseProgramHome(const QString& homeOption, const QString& programDir, const QString& perUserBase);
 
 // The same for this run: --home from `arguments` (the program's command
 // line), the executable's folder and the user's data folder.

@@ -55,8 +55,7 @@ QString WithTrailingSeparator(const QString& dir)
 
 QString RunTime::accountSetPath() const
 {
-    return WithTrailingSeparator(AppPath) + QStringLiteral("data/") + CurAccountSet.trimmed()
-        + QStringLiteral(".MDB");
+    return WithTrailingSeparator(AppPath) + QStringLiteral("data/") + CurAccountSet.trimmed() + QStringLiteral(".MDB");
 }
 
 int ReadAccountSetMode(const QString& appPath)
@@ -99,8 +98,8 @@ void InitVar(const QSqlDatabase& db)
         ini.setValue(QStringLiteral("SysSet/UpdataCnt"), 0);
         ini.setValue(QStringLiteral("SysSet/SelectPrice"), 1);
         ini.setValue(QStringLiteral("SysSet/MultiDB"), kMultiDBSingle);
-        for (const char* key : {"OutIfTip", "IfZeroStock", "NoOutStock", "StartWarning", "IfLogin",
-                                "AutoBackup", "HelpTip"})
+        for (const char* key :
+            {"OutIfTip", "IfZeroStock", "NoOutStock", "StartWarning", "IfLogin", "AutoBackup", "HelpTip"})
             ini.setValue(QStringLiteral("SysSet/") + QLatin1String(key), 0);
         ini.setValue(QStringLiteral("SysSet/LastLoginUser"), QStringLiteral("admin"));
         ini.sync(); // a read-only folder leaves the file unwritten; the defaults below still apply

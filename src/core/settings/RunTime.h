@@ -8,12 +8,12 @@ inline constexpr int kMultiDBMulti = 888;
 
 // Values every window reads, filled once at start-up and at login.
 struct RunTime {
-    QString AppPath;       // program (or --home) folder, with a trailing separator
-    QString HelpFilePath;  // AppPath + "Help.html"
+    QString AppPath; // program (or --home) folder, with a trailing separator
+    QString HelpFilePath; // AppPath + "Help.html"
     QString CurAccountSet;
     QString CurUserCode;
     QString CurUserName;
-    QString CurUserPwd;    // never the password itself: see login
+    QString CurUserPwd; // never the password itself: see login
 
     QString CompanyName, CompanyAddr, CompanyPhone, CompanyFax, CompanyMan, CompanyEmail;
 
@@ -52,5 +52,4 @@ void InitVar(const QSqlDatabase& db);
 
 // Writes one value of SysSet.ini; false with a message when the file cannot
 // be written (a read-only program folder, for instance).
-bool WriteSysSetValue(const QString& group, const QString& key, const QVariant& value,
-                      QString* error = nullptr);
+bool WriteSysSetValue(const QString& group, const QString& key, const QVariant& value, QString* error = nullptr);

@@ -21,10 +21,14 @@ struct CompanyColumn {
     const char* caption; // as the settings dialog labels it
 };
 const CompanyColumn kColumns[] = {
-    {"CompanyName", &CompanyInfo::CompanyName, "企业名称"},   {"CompanyAddr", &CompanyInfo::CompanyAddr, "联系地址"},
-    {"CompanyMan", &CompanyInfo::CompanyMan, "联系人"},       {"CompanyPhone", &CompanyInfo::CompanyPhone, "联系电话"},
-    {"CompanyFax", &CompanyInfo::CompanyFax, "传真"},         {"CompanyEMail", &CompanyInfo::CompanyEMail, "电子邮箱"},
-    {"CompanyYB", &CompanyInfo::CompanyYB, "邮政编码"},       {"CompanyURL", &CompanyInfo::CompanyURL, "企业网址"},
+    {"CompanyName", &CompanyInfo::CompanyName, "企业名称"},
+    {"CompanyAddr", &CompanyInfo::CompanyAddr, "联系地址"},
+    {"CompanyMan", &CompanyInfo::CompanyMan, "联系人"},
+    {"CompanyPhone", &CompanyInfo::CompanyPhone, "联系电话"},
+    {"CompanyFax", &CompanyInfo::CompanyFax, "传真"},
+    {"CompanyEMail", &CompanyInfo::CompanyEMail, "电子邮箱"},
+    {"CompanyYB", &CompanyInfo::CompanyYB, "邮政编码"},
+    {"CompanyURL", &CompanyInfo::CompanyURL, "企业网址"},
     {"CompanyNote", &CompanyInfo::CompanyNote, "企业描述"},
 };
 } // namespace
@@ -34,8 +38,8 @@ QString CompanyRefusal(const CompanyInfo& company)
     // The texts head every printed report; a control character there
     // prints as nothing or breaks the line. Their length is the owner's.
     for (const CompanyColumn& c : kColumns)
-        if (QString why = TextRefusal(QString::fromUtf8(c.caption), (company.*c.member).trimmed(),
-                                      std::numeric_limits<int>::max());
+        if (QString why
+            = TextRefusal(QString::fromUtf8(c.caption), (company.*c.member).trimmed(), std::numeric_limits<int>::max());
             !why.isEmpty())
             return why;
     return {};
@@ -75,9 +79,9 @@ void SaveCompany(const QSqlDatabase& db, const CompanyInfo& company)
         sql::update(db, QStringLiteral("UPDATE ZlCompany SET ") + sets.join(QLatin1Char(',')), binds);
     else
         sql::run(db,
-                 QStringLiteral("INSERT INTO ZlCompany(%1) VALUES(%2)")
-                     .arg(names.join(QLatin1Char(',')), params.join(QLatin1Char(','))),
-                 binds);
+            QStringLiteral("INSERT INTO ZlCompany(%1) VALUES(%2)")
+                .arg(names.join(QLatin1Char(',')), params.join(QLatin1Char(','))),
+            binds);
 }
 
 QString ClampMask(const QString& mask)

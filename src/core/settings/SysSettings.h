@@ -10,8 +10,8 @@
 
 // The owner's company, one row of ZlCompany.
 struct CompanyInfo {
-    QString CompanyName, CompanyAddr, CompanyMan, CompanyPhone, CompanyFax, CompanyEMail, CompanyYB,
-        CompanyURL, CompanyNote;
+    QString CompanyName, CompanyAddr, CompanyMan, CompanyPhone, CompanyFax, CompanyEMail, CompanyYB, CompanyURL,
+        CompanyNote;
 };
 
 // The first row, each value trimmed; all empty when there is none. Throws LxError.

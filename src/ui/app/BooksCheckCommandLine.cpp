@@ -82,9 +82,14 @@ int RunBooksCheckCommandLine(int argc, char** argv)
     if (!result.ok()) {
         for (const QString& line : result.disagreements)
             out(line);
-        err(QStringLiteral("账套“%1”（数据结构版本 %2）的账目有 %3 处不一致。").arg(rt().CurAccountSet).arg(version).arg(result.disagreements.size()));
+        err(QStringLiteral("账套“%1”（数据结构版本 %2）的账目有 %3 处不一致。")
+                .arg(rt().CurAccountSet)
+                .arg(version)
+                .arg(result.disagreements.size()));
         return 1;
     }
-    out(QStringLiteral("OK 账套“%1”（数据结构版本 %2）的库存、往来余额、已结金额和单据合计都与单据一致。").arg(rt().CurAccountSet).arg(version));
+    out(QStringLiteral("OK 账套“%1”（数据结构版本 %2）的库存、往来余额、已结金额和单据合计都与单据一致。")
+            .arg(rt().CurAccountSet)
+            .arg(version));
     return 0;
 }

@@ -40,17 +40,26 @@ const QList<MenuCommand>& MenuCommands()
 {
     static const QList<MenuCommand> table = [] {
         QList<MenuCommand> t = {
-            {"mmSysSet", [] {
-                 TfrmSysSet dlg(TfrmMain::MainForm());
-                 if (dlg.companyRead())
-                     Prompt::current().exec(&dlg);
-             }},
+            {"mmSysSet",
+                [] {
+                    TfrmSysSet dlg(TfrmMain::MainForm());
+                    if (dlg.companyRead())
+                        Prompt::current().exec(&dlg);
+                }},
             {"mmOperMan", OpenModule<TfrmUserManager>},
-            {"mmModPas", [] { TfrmModPWD dlg(TfrmMain::MainForm()); Prompt::current().exec(&dlg); }},
+            {"mmModPas",
+                [] {
+                    TfrmModPWD dlg(TfrmMain::MainForm());
+                    Prompt::current().exec(&dlg);
+                }},
             {"mmBackup", mmBackupClick},
             {"mmRest", mmRestClick},
             {"mmReBuildData", mmReBuildDataClick},
-            {"mmClean", [] { TfrmInitSys dlg(TfrmMain::MainForm()); Prompt::current().exec(&dlg); }},
+            {"mmClean",
+                [] {
+                    TfrmInitSys dlg(TfrmMain::MainForm());
+                    Prompt::current().exec(&dlg);
+                }},
             {"mmEmp", OpenModule<TfrmZlEmployee>},
             {"mmCustom", OpenModule<TfrmZlCustom>},
             {"mmSpClass", OpenModule<TfrmZlSpClass>},
@@ -68,16 +77,18 @@ const QList<MenuCommand>& MenuCommands()
         for (const BillKind& k : BillKinds()) {
             const BillKind* kind = &k;
             t << MenuCommand{k.moduleKey, [kind] {
-                OpenModuleAs(QLatin1String(kind->moduleKey), [kind] { return new TfrmBillList(kind->type); });
-            }};
+                                 OpenModuleAs(
+                                     QLatin1String(kind->moduleKey), [kind] { return new TfrmBillList(kind->type); });
+                             }};
             for (const bool billByBill : {false, true}) {
                 const BillReportWindow& r = billByBill ? k.count : k.detail;
                 if (!r.moduleKey)
                     continue;
                 t << MenuCommand{r.moduleKey, [kind, billByBill, key = r.moduleKey] {
-                    OpenModuleAs(QLatin1String(key),
-                                 [kind, billByBill] { return new TfrmBillDetailReport(kind->type, billByBill); });
-                }};
+                                     OpenModuleAs(QLatin1String(key), [kind, billByBill] {
+                                         return new TfrmBillDetailReport(kind->type, billByBill);
+                                     });
+                                 }};
             }
         }
         return t;

@@ -7,8 +7,7 @@
 
 // Opens module window class T in the main window: one instance, one tab.
 // The static QPointer is the window's one global reference.
-template <class T>
-void OpenModule()
+template <class T> void OpenModule()
 {
     static QPointer<T> ref;
     if (TfrmMain* main = TfrmMain::MainForm())

@@ -8,8 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmAbout::TfrmAbout(QWidget* parent)
-    : QDialog(parent)
+TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("关于"));
@@ -26,8 +25,8 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     lbl1->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* about = new QLabel(QStringLiteral("适合小商店、小商户使用的进货、销售、库存与往来账款管理软件。\n"
                                             "问题与建议请发送电子邮件至 ")
-                                 + QLatin1String(LANXU_SUPPORT_MAIL),
-                             this);
+            + QLatin1String(LANXU_SUPPORT_MAIL),
+        this);
     about->setWordWrap(true);
     about->setStyleSheet(QStringLiteral("color:#555555;"));
     about->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -41,7 +41,8 @@ TfrmHelp::TfrmHelp()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser);
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
+    const QRect screen
+        = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
     resize(screen.isValid() ? QSize(qMin(900, screen.width() * 3 / 4), screen.height() * 4 / 5) : QSize(900, 700));
 }
 

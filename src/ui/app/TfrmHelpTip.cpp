@@ -14,8 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-TfrmHelpTip::TfrmHelpTip(QWidget* parent)
-    : QDialog(parent)
+TfrmHelpTip::TfrmHelpTip(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmHelpTip"));
     setWindowTitle(QStringLiteral("快速入门"));
@@ -28,17 +27,18 @@ TfrmHelpTip::TfrmHelpTip(QWidget* parent)
     text->setObjectName(QStringLiteral("lbTip"));
     text->setWordWrap(true);
     text->setTextFormat(Qt::RichText);
-    text->setText(QStringLiteral(
-        "<p style='font-size:16px; font-weight:bold; color:#144ABA;'>您知道吗...</p>"
-        "<p>岚序进销存精简版帮您记好每一笔进货、销售和库存，以及与客户、供应商之间的往来账款。</p>"
-        "<p>第一次使用时，建议按这个顺序：先在【系统管理】中填写公司信息，"
-        "再到【基础资料】里建好往来单位和商品，然后就可以开采购入库单、销售出库单了。"
-        "单据保存后经过“审核”，库存和应收应付才会变化。</p>"
-        "<p>快速入门里有一步一步的说明，只需几分钟就能读完。</p>"));
+    text->setText(
+        QStringLiteral("<p style='font-size:16px; font-weight:bold; color:#144ABA;'>您知道吗...</p>"
+                       "<p>岚序进销存精简版帮您记好每一笔进货、销售和库存，以及与客户、供应商之间的往来账款。</p>"
+                       "<p>第一次使用时，建议按这个顺序：先在【系统管理】中填写公司信息，"
+                       "再到【基础资料】里建好往来单位和商品，然后就可以开采购入库单、销售出库单了。"
+                       "单据保存后经过“审核”，库存和应收应付才会变化。</p>"
+                       "<p>快速入门里有一步一步的说明，只需几分钟就能读完。</p>"));
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("pnlTip"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#pnlTip { background:#FFFFFF; border:1px solid #C9D9EF; border-radius:6px; }"));
+    panel->setStyleSheet(
+        QStringLiteral("#pnlTip { background:#FFFFFF; border:1px solid #C9D9EF; border-radius:6px; }"));
     auto* panelLayout = new QHBoxLayout(panel);
     panelLayout->setContentsMargins(16, 14, 16, 14);
     panelLayout->setSpacing(14);

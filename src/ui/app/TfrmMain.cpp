@@ -142,8 +142,7 @@ void runCommand(const std::function<void()>& open)
 // Sub-windows of module windows: no title bar, always filling the area.
 class ModuleSubWindow : public QMdiSubWindow {
 public:
-    explicit ModuleSubWindow(QWidget* parent = nullptr)
-        : QMdiSubWindow(parent, Qt::FramelessWindowHint)
+    explicit ModuleSubWindow(QWidget* parent = nullptr) : QMdiSubWindow(parent, Qt::FramelessWindowHint)
     {
         setAttribute(Qt::WA_DeleteOnClose);
     }
@@ -152,8 +151,7 @@ public:
 };
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* parent)
-    : QMainWindow(parent)
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     g_mainForm = this;
     setObjectName(QStringLiteral("frmMain"));
@@ -235,16 +233,16 @@ void TfrmMain::buildMenu()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
-    bar->setStyleSheet(QStringLiteral(
-        "QMenuBar { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #FDFEFF, stop:1 #E4ECF7);"
-        " border-bottom: 1px solid #B7C9E4; padding: 1px 2px; }"
-        "QMenuBar::item { padding: 4px 8px; background: transparent; }"
-        "QMenuBar::item:selected { background: #D3E2F6; border-radius: 3px; }"
-        "QMenu { background: #FFFFFF; border: 1px solid #9DB7DB; padding: 4px 0; }"
-        "QMenu::item { padding: 5px 28px 5px 24px; }"
-        "QMenu::item:selected { background: #DCE8F8; color: #144ABA; }"
-        "QMenu::item:disabled { color: #A0A8B4; }"
-        "QMenu::separator { height: 1px; background: #D5E1F2; margin: 4px 10px; }"));
+    bar->setStyleSheet(
+        QStringLiteral("QMenuBar { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #FDFEFF, stop:1 #E4ECF7);"
+                       " border-bottom: 1px solid #B7C9E4; padding: 1px 2px; }"
+                       "QMenuBar::item { padding: 4px 8px; background: transparent; }"
+                       "QMenuBar::item:selected { background: #D3E2F6; border-radius: 3px; }"
+                       "QMenu { background: #FFFFFF; border: 1px solid #9DB7DB; padding: 4px 0; }"
+                       "QMenu::item { padding: 5px 28px 5px 24px; }"
+                       "QMenu::item:selected { background: #DCE8F8; color: #144ABA; }"
+                       "QMenu::item:disabled { color: #A0A8B4; }"
+                       "QMenu::separator { height: 1px; background: #D5E1F2; margin: 4px 10px; }"));
     QMenu* group = nullptr;
     for (const MenuRow& row : kMenu) {
         if (!row.name) {

@@ -32,8 +32,7 @@ public:
     // Opens module window class T once: creates it when `ref` is null (an
     // exception from the constructor leaves `ref` null), gives it a page tab
     // with its trimmed windowTitle, then activates its tab and shows it.
-    template <class T>
-    T* ShowMPIForm(QPointer<T>& ref)
+    template <class T> T* ShowMPIForm(QPointer<T>& ref)
     {
         if (!ref || !m_modules.contains(ref.data())) {
             T* window = new T();

@@ -37,8 +37,7 @@ struct Area {
 };
 } // namespace
 
-TNavLabel::TNavLabel(const QString& text, QWidget* parent)
-    : QLabel(text, parent)
+TNavLabel::TNavLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -74,41 +73,39 @@ void TNavLabel::keyPressEvent(QKeyEvent* event)
     QLabel::keyPressEvent(event);
 }
 
-TfrmUI::TfrmUI(QWidget* parent)
-    : QWidget(parent)
+TfrmUI::TfrmUI(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmUI"));
     setWindowTitle(QStringLiteral("软件首页"));
 
     const Area areas[] = {
         {"lbBase", "基础资料", "tsBase", QColor(0x2F, 0x8F, 0x5B),
-         "先建好职员、往来单位、商品分类与商品资料，单据录入时就可以直接选用。",
-         {{"btn3", "公司职员信息管理", "mmEmp", "员", "经手人、业务员等公司职员"},
-          {"btn4", "往来单位管理", "mmCustom", "客", "客户、供应商及其应收应付余额"},
-          {"btn5", "商品分类管理", "mmSpClass", "类", "商品的分类与类别"},
-          {"btn6", "商品资料管理", "mmSpInfo", "商", "商品编码、规格、单位与价格"},
-          {"btn7", "费用项目管理", "mmFeeClass", "费", "日常收入与支出的项目"}}},
+            "先建好职员、往来单位、商品分类与商品资料，单据录入时就可以直接选用。",
+            {{"btn3", "公司职员信息管理", "mmEmp", "员", "经手人、业务员等公司职员"},
+                {"btn4", "往来单位管理", "mmCustom", "客", "客户、供应商及其应收应付余额"},
+                {"btn5", "商品分类管理", "mmSpClass", "类", "商品的分类与类别"},
+                {"btn6", "商品资料管理", "mmSpInfo", "商", "商品编码、规格、单位与价格"},
+                {"btn7", "费用项目管理", "mmFeeClass", "费", "日常收入与支出的项目"}}},
         {"lbBus", "进销管理", "tsBus", QColor(0x2B, 0x6C, 0xC4),
-         "采购进货、退货给供应商，销售出库、客户退货；单据审核后库存与往来账款随即变化。",
-         {{"btn8", "采购入库管理", "mmCKJH", "购", "向供应商采购进货"},
-          {"btn9", "采购退货管理", "mmCKTH", "退", "退货给供应商"},
-          {"btn10", "销售出库管理", "mmSXCH", "销", "卖给客户的出库单"},
-          {"btn11", "销售退货管理", "mmSXTH", "返", "客户退回的商品"}}},
+            "采购进货、退货给供应商，销售出库、客户退货；单据审核后库存与往来账款随即变化。",
+            {{"btn8", "采购入库管理", "mmCKJH", "购", "向供应商采购进货"},
+                {"btn9", "采购退货管理", "mmCKTH", "退", "退货给供应商"},
+                {"btn10", "销售出库管理", "mmSXCH", "销", "卖给客户的出库单"},
+                {"btn11", "销售退货管理", "mmSXTH", "返", "客户退回的商品"}}},
         {"lbMoney", "财务管理", "tsMoney", QColor(0xC2, 0x7C, 0x0E),
-         "记录日常收入与支出，向客户收款、向供应商付款并冲销对应的业务单据。",
-         {{"btn12", "收入单据管理", "mmSRDJ", "收", "日常收入"},
-          {"btn13", "支出单据管理", "mmZCDJ", "支", "日常支出"},
-          {"btn14", "销售收款管理", "mmSXSK", "款", "向客户收款"},
-          {"btn15", "采购付款管理", "mmCKFK", "付", "向供应商付款"}}},
+            "记录日常收入与支出，向客户收款、向供应商付款并冲销对应的业务单据。",
+            {{"btn12", "收入单据管理", "mmSRDJ", "收", "日常收入"},
+                {"btn13", "支出单据管理", "mmZCDJ", "支", "日常支出"},
+                {"btn14", "销售收款管理", "mmSXSK", "款", "向客户收款"},
+                {"btn15", "采购付款管理", "mmCKFK", "付", "向供应商付款"}}},
         {"lbStock", "仓库管理", "tsStock", QColor(0x7A, 0x4F, 0xB5),
-         "采购和销售以外的入库、出库，以及定期盘点调整账面库存。",
-         {{"btn16", "其它入库单管理", "mmRKDJ", "入", "赠品、调拨等其它入库"},
-          {"btn17", "其它出库单管理", "mmCKDJ", "出", "损耗、领用等其它出库"},
-          {"btn18", "库存盘点单管理", "mmKCPD", "盘", "按实盘数量调整库存"}}},
-        {"lbSys", "系统管理", "tsSys", QColor(0x55, 0x65, 0x7A),
-         "设置显示格式与业务规则，管理操作员及其权限。",
-         {{"btn19", "系统参数设置", "mmSysSet", "设", "公司信息、显示格式与业务规则"},
-          {"btn20", "系统操作员管理", "mmOperMan", "权", "操作员与功能权限"}}},
+            "采购和销售以外的入库、出库，以及定期盘点调整账面库存。",
+            {{"btn16", "其它入库单管理", "mmRKDJ", "入", "赠品、调拨等其它入库"},
+                {"btn17", "其它出库单管理", "mmCKDJ", "出", "损耗、领用等其它出库"},
+                {"btn18", "库存盘点单管理", "mmKCPD", "盘", "按实盘数量调整库存"}}},
+        {"lbSys", "系统管理", "tsSys", QColor(0x55, 0x65, 0x7A), "设置显示格式与业务规则，管理操作员及其权限。",
+            {{"btn19", "系统参数设置", "mmSysSet", "设", "公司信息、显示格式与业务规则"},
+                {"btn20", "系统操作员管理", "mmOperMan", "权", "操作员与功能权限"}}},
     };
 
     // Navigation panel.
@@ -219,9 +216,10 @@ TfrmUI::TfrmUI(QWidget* parent)
     rule->setStyleSheet(QStringLiteral("color:#C9D9EF;"));
     contentLayout->addWidget(rule);
     contentLayout->addWidget(PageUi, 1);
-    const QString who = rt().CompanyName.trimmed().isEmpty() ? QString() : rt().CompanyName.trimmed() + QStringLiteral("　");
-    auto* footer = new QLabel(who + QStringLiteral("操作员：") + rt().CurUserName
-                                  + QStringLiteral("　　按 F1 打开快速入门"), content);
+    const QString who
+        = rt().CompanyName.trimmed().isEmpty() ? QString() : rt().CompanyName.trimmed() + QStringLiteral("　");
+    auto* footer = new QLabel(
+        who + QStringLiteral("操作员：") + rt().CurUserName + QStringLiteral("　　按 F1 打开快速入门"), content);
     footer->setObjectName(QStringLiteral("lbFooter"));
     footer->setStyleSheet(QStringLiteral("color:#7A8CA5;"));
     contentLayout->addWidget(footer);

@@ -45,9 +45,7 @@ const QString kCodeEmpty = QStringLiteral("单据编号不能为空。");
 
 } // namespace
 
-TfrmBillList::TfrmBillList(BillKindId kind, QWidget* parent)
-    : TfrmBaseDataLeftManager(parent)
-    , m_kind(BillKindOf(kind))
+TfrmBillList::TfrmBillList(BillKindId kind, QWidget* parent) : TfrmBaseDataLeftManager(parent), m_kind(BillKindOf(kind))
 {
     const BillListWindow& cols = m_kind.list;
     setObjectName(u(cols.window));
@@ -115,9 +113,8 @@ void TfrmBillList::fitColumns()
 {
     // Widths for what the columns hold (a bill number, a date, a time
     // stamp), so that an empty month shows them as wide as a full one.
-    static const QList<QPair<const char*, int>> widths = {
-        {"BillCode", 17}, {"dDate", 11}, {"UnitCode", 10}, {"TheUnit", 16}, {"DBillCode", 10}, {"BillMoney", 10},
-        {"GetedMoney", 10}, {"InputDate", 19}, {"LastDate", 19}};
+    static const QList<QPair<const char*, int>> widths = {{"BillCode", 17}, {"dDate", 11}, {"UnitCode", 10},
+        {"TheUnit", 16}, {"DBillCode", 10}, {"BillMoney", 10}, {"GetedMoney", 10}, {"InputDate", 19}, {"LastDate", 19}};
     LxDataSet* ds = DBGrid->dataSet();
     QHeaderView* h = DBGrid->view()->horizontalHeader();
     for (int c : DBGrid->visibleColumns()) {

@@ -57,55 +57,55 @@ private:
 class TfrmCKJH : public TfrmBillList {
     Q_OBJECT
 public:
-    explicit TfrmCKJH(QWidget* parent = nullptr) : TfrmBillList(btCKJH, parent) {}
+    explicit TfrmCKJH(QWidget* parent = nullptr) : TfrmBillList(btCKJH, parent) { }
 };
 class TfrmCKTH : public TfrmBillList {
     Q_OBJECT
 public:
-    explicit TfrmCKTH(QWidget* parent = nullptr) : TfrmBillList(btCKTH, parent) {}
+    explicit TfrmCKTH(QWidget* parent = nullptr) : TfrmBillList(btCKTH, parent) { }
 };
 class TfrmSXCH : public TfrmBillList {
     Q_OBJECT
 public:
-    explicit TfrmSXCH(QWidget* parent = nullptr) : TfrmBillList(btSXCH, parent) {}
+    explicit TfrmSXCH(QWidget* parent = nullptr) : TfrmBillList(btSXCH, parent) { }
 };
 class TfrmSXTH : public TfrmBillList {
     Q_OBJECT
 public:
-    explicit TfrmSXTH(QWidget* parent = nullptr) : TfrmBillList(btSXTH, parent) {}
+    explicit TfrmSXTH(QWidget* parent = nullptr) : TfrmBillList(btSXTH, parent) { }
 };
 class TfrmSPRK : public TfrmBillList {
     Q_OBJECT
 public:
-    explicit TfrmSPRK(QWidget* parent = nullptr) : TfrmBillList(btSPRK, parent) {}
+    explicit TfrmSPRK(QWidget* parent = nullptr) : TfrmBillList(btSPRK, parent) { }
 };
 class TfrmSPCK : public TfrmBillList {
     Q_OBJECT
 public:
-    explicit TfrmSPCK(QWidget* parent = nullptr) : TfrmBillList(btSPCK, parent) {}
+    explicit TfrmSPCK(QWidget* parent = nullptr) : TfrmBillList(btSPCK, parent) { }
 };
 class TfrmKCPD : public TfrmBillList {
     Q_OBJECT
 public:
-    explicit TfrmKCPD(QWidget* parent = nullptr) : TfrmBillList(btKCPD, parent) {}
+    explicit TfrmKCPD(QWidget* parent = nullptr) : TfrmBillList(btKCPD, parent) { }
 };
 class TfrmSXSK : public TfrmBillList {
     Q_OBJECT
 public:
-    explicit TfrmSXSK(QWidget* parent = nullptr) : TfrmBillList(btSXSK, parent) {}
+    explicit TfrmSXSK(QWidget* parent = nullptr) : TfrmBillList(btSXSK, parent) { }
 };
 class TfrmJHFK : public TfrmBillList {
     Q_OBJECT
 public:
-    explicit TfrmJHFK(QWidget* parent = nullptr) : TfrmBillList(btCKFK, parent) {}
+    explicit TfrmJHFK(QWidget* parent = nullptr) : TfrmBillList(btCKFK, parent) { }
 };
 class TfrmSRDJ : public TfrmBillList {
     Q_OBJECT
 public:
-    explicit TfrmSRDJ(QWidget* parent = nullptr) : TfrmBillList(btSRDJ, parent) {}
+    explicit TfrmSRDJ(QWidget* parent = nullptr) : TfrmBillList(btSRDJ, parent) { }
 };
 class TfrmZCDJ : public TfrmBillList {
     Q_OBJECT
 public:
-    explicit TfrmZCDJ(QWidget* parent = nullptr) : TfrmBillList(btZCDJ, parent) {}
+    explicit TfrmZCDJ(QWidget* parent = nullptr) : TfrmBillList(btZCDJ, parent) { }
 };

@@ -29,8 +29,7 @@ bool isEnter(QEvent* event)
 
 } // namespace
 
-TfrmSettlementBillInput::TfrmSettlementBillInput(BillKindId kind, QWidget* parent)
-    : TfrmBaseBillInput(kind, parent)
+TfrmSettlementBillInput::TfrmSettlementBillInput(BillKindId kind, QWidget* parent) : TfrmBaseBillInput(kind, parent)
 {
     const BillEntryWindow& entry = this->kind().entry;
     edtCustomName = new QLineEdit(this);
@@ -234,8 +233,7 @@ void TfrmSettlementBillInput::btnSelectSPClick()
 
 // ---------------------------------------------------------------------------
 
-TfrmFeeBillInput::TfrmFeeBillInput(BillKindId kind, QWidget* parent)
-    : TfrmBaseBillInput(kind, parent)
+TfrmFeeBillInput::TfrmFeeBillInput(BillKindId kind, QWidget* parent) : TfrmBaseBillInput(kind, parent)
 {
     const BillEntryWindow& entry = this->kind().entry;
     edtNote = new QLineEdit(this);

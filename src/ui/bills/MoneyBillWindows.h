@@ -52,13 +52,13 @@ private:
 class TfrmSXSKBill : public TfrmSettlementBillInput {
     Q_OBJECT
 public:
-    explicit TfrmSXSKBill(QWidget* parent = nullptr) : TfrmSettlementBillInput(btSXSK, parent) {}
+    explicit TfrmSXSKBill(QWidget* parent = nullptr) : TfrmSettlementBillInput(btSXSK, parent) { }
 };
 
 class TfrmJHFKBill : public TfrmSettlementBillInput {
     Q_OBJECT
 public:
-    explicit TfrmJHFKBill(QWidget* parent = nullptr) : TfrmSettlementBillInput(btCKFK, parent) {}
+    explicit TfrmJHFKBill(QWidget* parent = nullptr) : TfrmSettlementBillInput(btCKFK, parent) { }
 };
 
 // The entry window of a daily income or expense bill: handler, description
@@ -94,11 +94,11 @@ protected:
 class TfrmSRDJBill : public TfrmFeeBillInput {
     Q_OBJECT
 public:
-    explicit TfrmSRDJBill(QWidget* parent = nullptr) : TfrmFeeBillInput(btSRDJ, parent) {}
+    explicit TfrmSRDJBill(QWidget* parent = nullptr) : TfrmFeeBillInput(btSRDJ, parent) { }
 };
 
 class TfrmZCDJBill : public TfrmFeeBillInput {
     Q_OBJECT
 public:
-    explicit TfrmZCDJBill(QWidget* parent = nullptr) : TfrmFeeBillInput(btZCDJ, parent) {}
+    explicit TfrmZCDJBill(QWidget* parent = nullptr) : TfrmFeeBillInput(btZCDJ, parent) { }
 };

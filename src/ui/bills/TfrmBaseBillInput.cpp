@@ -67,8 +67,8 @@ bool isEnterKey(QEvent* event)
 
 constexpr int kRowHeight = 23;
 // Typing over a cell, F2 and a click on the chosen cell start an edit.
-constexpr QAbstractItemView::EditTriggers kEditTriggers =
-    QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
+constexpr QAbstractItemView::EditTriggers kEditTriggers
+    = QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
 
 } // namespace
 
@@ -79,11 +79,7 @@ constexpr QAbstractItemView::EditTriggers kEditTriggers =
 // or leaves it as it was, however the editor is left.
 class BillGridDelegate : public QStyledItemDelegate {
 public:
-    explicit BillGridDelegate(TfrmBaseBillInput* window)
-        : QStyledItemDelegate(window)
-        , m_window(window)
-    {
-    }
+    explicit BillGridDelegate(TfrmBaseBillInput* window) : QStyledItemDelegate(window), m_window(window) { }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
@@ -95,7 +91,8 @@ public:
             // digits off unseen.
             static const QRegularExpression digits(QStringLiteral("\\d*\\.?\\d*"));
             static const QRegularExpression signedDigits(QStringLiteral("-?\\d*\\.?\\d*"));
-            e->setValidator(new QRegularExpressionValidator(m_window->m_signed.contains(index.column()) ? signedDigits : digits, e));
+            e->setValidator(new QRegularExpressionValidator(
+                m_window->m_signed.contains(index.column()) ? signedDigits : digits, e));
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         } else {
             e->setMaxLength(kBillNoteWidth);
@@ -164,9 +161,7 @@ const BillEnterWalk* EnterWalkFor(const QString& windowName)
     return nullptr;
 }
 
-TfrmBaseBillInput::TfrmBaseBillInput(BillKindId kind, QWidget* parent)
-    : TfrmBaseInput(parent)
-    , m_kind(BillKindOf(kind))
+TfrmBaseBillInput::TfrmBaseBillInput(BillKindId kind, QWidget* parent) : TfrmBaseInput(parent), m_kind(BillKindOf(kind))
 {
     setObjectName(kindText(m_kind.entry.window));
     if (m_kind.texts.auditStoreFailed)
@@ -325,7 +320,8 @@ void TfrmBaseBillInput::setEditableColumns(const QSet<int>& editable, const QSet
     for (int r = 0; r < kLines; ++r)
         for (int c = 1; c < strGrid->columnCount(); ++c) {
             QTableWidgetItem* item = strGrid->item(r, c);
-            item->setFlags(editable.contains(c) ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
+            item->setFlags(
+                editable.contains(c) ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
         }
 }
 
@@ -453,7 +449,8 @@ void TfrmBaseBillInput::CodeEntered(int line, const QString& text)
 void TfrmBaseBillInput::CodeLeft(int line, const QString& text)
 {
     const QString code = text.trimmed();
-    if (m_locked || m_codeColumn < 0 || code.isEmpty() || code.compare(cell(line, m_codeColumn), Qt::CaseInsensitive) == 0)
+    if (m_locked || m_codeColumn < 0 || code.isEmpty()
+        || code.compare(cell(line, m_codeColumn), Qt::CaseInsensitive) == 0)
         return;
     // Looked up once the editor is gone: the lookup may open the pick.
     m_pendingCode = {line, code};
@@ -540,7 +537,8 @@ void TfrmBaseBillInput::btnSelectSPClick()
     // typed text is not looked up a second time when the editor goes.
     QString search;
     if (QWidget* open = strGrid->indexWidget(strGrid->currentIndex()); open && column == m_codeColumn) {
-        if (auto* e = qobject_cast<QLineEdit*>(open); e && e->text().trimmed().compare(cell(line, column), Qt::CaseInsensitive) != 0)
+        if (auto* e = qobject_cast<QLineEdit*>(open);
+            e && e->text().trimmed().compare(cell(line, column), Qt::CaseInsensitive) != 0)
             search = e->text();
         emit strGrid->itemDelegate()->closeEditor(open, QAbstractItemDelegate::RevertModelCache);
     }
@@ -772,7 +770,8 @@ void TfrmBaseBillInput::auditWithMessages()
         m_failure = e.message();
     }
     if (!posted) {
-        ShowError(QStringLiteral("单据（审核）失败！") + (m_failure.isEmpty() ? QString() : QLatin1Char('\n') + m_failure));
+        ShowError(
+            QStringLiteral("单据（审核）失败！") + (m_failure.isEmpty() ? QString() : QLatin1Char('\n') + m_failure));
         return;
     }
     markClean();
@@ -808,9 +807,7 @@ void TfrmBaseBillInput::EmpPicked()
     focusAfterDialog(controlAfter(edtEmp));
 }
 
-void TfrmBaseBillInput::FillSpToGrid(const QString&, const QString&)
-{
-}
+void TfrmBaseBillInput::FillSpToGrid(const QString&, const QString&) { }
 
 void TfrmBaseBillInput::EditRecord(const QString& ABillCode)
 {
@@ -1011,7 +1008,8 @@ bool TfrmBaseBillInput::resetForNewBill()
 {
     QString code;
     try {
-        code = dm()->GetBillCode(QString::fromLatin1(m_kind.table), QStringLiteral("BillCode"), QString::fromLatin1(m_kind.prefix))
+        code = dm()->GetBillCode(QString::fromLatin1(m_kind.table), QStringLiteral("BillCode"),
+                       QString::fromLatin1(m_kind.prefix))
                    .trimmed();
     } catch (const LxError& e) {
         // The generator's own words say why (the day's numbers used up, a
@@ -1054,8 +1052,9 @@ void TfrmBaseBillInput::layOutGrid(const QList<int>& widths, const QList<int>& n
         strGrid->setColumnWidth(c, widths.value(c, 80));
         width += strGrid->columnWidth(c);
     }
-    strGrid->setFixedSize(width, strGrid->horizontalHeader()->sizeHint().height() + kLines * strGrid->verticalHeader()->defaultSectionSize()
-                                     + 2 * strGrid->frameWidth());
+    strGrid->setFixedSize(width,
+        strGrid->horizontalHeader()->sizeHint().height() + kLines * strGrid->verticalHeader()->defaultSectionSize()
+            + 2 * strGrid->frameWidth());
     strGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int r = 0; r < kLines; ++r)
         for (int c : numberColumns)

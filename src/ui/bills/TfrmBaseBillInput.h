@@ -146,7 +146,7 @@ protected:
     // when given; true when a product was put into the line.
     bool pickProduct(const QString& search);
     // Recomputes what follows from the lines (amounts, total).
-    virtual void LinesChanged() {}
+    virtual void LinesChanged() { }
     // The derived window's own fields follow setEntriesLocked.
     virtual void lockOwnFields(bool locked) { Q_UNUSED(locked) }
     // After the handler pick filled edtEmp.
@@ -175,13 +175,17 @@ protected:
     QWidget* withPickButton(QLineEdit* edit, QPushButton* button);
     // Mode-independent part of Edit/ViewRecord: read the stored bill into
     // the controls; false (after telling the operator) when there is none.
-    virtual bool LoadRecord(const QString& ABillCode) { Q_UNUSED(ABillCode) return false; }
+    virtual bool LoadRecord(const QString& ABillCode)
+    {
+        Q_UNUSED(ABillCode)
+        return false;
+    }
 
     // Which grid column holds each field of a line (-1: none); a line is a
     // grid row whose `item` cell is filled.
     struct LineColumns {
-        int item = -1, itemName = -1, model = -1, unit = -1, billType = -1, quantity = -1, price = -1,
-            amount = -1, note = -1;
+        int item = -1, itemName = -1, model = -1, unit = -1, billType = -1, quantity = -1, price = -1, amount = -1,
+            note = -1;
     };
     // The bill of the window's kind: number, date and handler from the header
     // fields every bill has, and its lines read from the grid.
@@ -199,7 +203,7 @@ protected:
     // aborts.
     void checkShown();
     // The unit pick a failed unit check opens (windows with a trading unit).
-    virtual void UnitPickRequested() {}
+    virtual void UnitPickRequested() { }
     // AuditBill: refuses an unsaved new bill, stores an edit first
     // (`storeFailedText` when that fails), then posts the stored bill.
     bool auditStored(const QString& storeFailedText);

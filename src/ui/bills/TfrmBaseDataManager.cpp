@@ -37,11 +37,7 @@ namespace {
 // Home/End, typing the start of its text) applies as a click on it does.
 class PeriodList : public QListWidget {
 public:
-    PeriodList(QWidget* parent, std::function<void()> chosen)
-        : QListWidget(parent)
-        , m_chosen(std::move(chosen))
-    {
-    }
+    PeriodList(QWidget* parent, std::function<void()> chosen) : QListWidget(parent), m_chosen(std::move(chosen)) { }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -132,8 +128,7 @@ TSearchObj MonthRange(TSearchObj shown, const QString& item)
 
 // ---------------------------------------------------------------------------
 
-TfrmBaseDataManager::TfrmBaseDataManager(QWidget* parent)
-    : TfrmBaseBaseInfoManager(parent)
+TfrmBaseDataManager::TfrmBaseDataManager(QWidget* parent) : TfrmBaseBaseInfoManager(parent)
 {
     DBGridMain = DBGrid;
     DBGrid->setObjectName(QStringLiteral("DBGridMain"));
@@ -161,8 +156,10 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget* parent)
         b->setFixedWidth(btnAdd->minimumWidth());
         return b;
     };
-    btnSh = make(QStringLiteral("btnSh"), QStringLiteral("审核"), QStringLiteral("过帐(审核)当前记录"), QStringLiteral("confirm"));
-    btnNoSh = make(QStringLiteral("btnNoSh"), QStringLiteral("去审"), QStringLiteral("出帐(去审)当前记录"), QStringLiteral("cancel"));
+    btnSh = make(QStringLiteral("btnSh"), QStringLiteral("审核"), QStringLiteral("过帐(审核)当前记录"),
+        QStringLiteral("confirm"));
+    btnNoSh = make(QStringLiteral("btnNoSh"), QStringLiteral("去审"), QStringLiteral("出帐(去审)当前记录"),
+        QStringLiteral("cancel"));
     connect(btnSh, &QToolButton::clicked, this, &TfrmBaseDataManager::runPost);
     connect(btnNoSh, &QToolButton::clicked, this, &TfrmBaseDataManager::runUnpost);
 
@@ -238,9 +235,12 @@ void TfrmBaseDataManager::buildMenu()
         return a;
     };
     using M = TfrmBaseDataManager;
-    N1 = item("N1", QStringLiteral("新增单据"), QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("add"), btnAdd, &M::AddRecord);
-    N2 = item("N2", QStringLiteral("修改单据"), QKeySequence(Qt::CTRL | Qt::Key_M), QStringLiteral("edit"), btnMod, &M::EditRecord);
-    N3 = item("N3", QStringLiteral("删除单据"), QKeySequence(Qt::CTRL | Qt::Key_D), QStringLiteral("delete"), btnDel, &M::DelRecord);
+    N1 = item("N1", QStringLiteral("新增单据"), QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("add"), btnAdd,
+        &M::AddRecord);
+    N2 = item("N2", QStringLiteral("修改单据"), QKeySequence(Qt::CTRL | Qt::Key_M), QStringLiteral("edit"), btnMod,
+        &M::EditRecord);
+    N3 = item("N3", QStringLiteral("删除单据"), QKeySequence(Qt::CTRL | Qt::Key_D), QStringLiteral("delete"), btnDel,
+        &M::DelRecord);
     N4 = item("N4", QStringLiteral("查看单据"), {}, QStringLiteral("view"), btnView, &M::ViewRecord);
     N5 = item("N5", QStringLiteral("刷新单据"), {}, QStringLiteral("refresh"), btnRefresh, &M::runRefresh);
     N6 = separator("N6");
@@ -252,8 +252,10 @@ void TfrmBaseDataManager::buildMenu()
     N12 = item("N12", QStringLiteral("定位到下笔单据"), {}, QStringLiteral("next"), btnNext, &M::runNext);
     N13 = item("N13", QStringLiteral("定位到尾笔单据"), {}, QStringLiteral("last"), btnLast, &M::runLast);
     N14 = separator("N14");
-    N15 = item("N15", QStringLiteral("审核当前单据"), QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("confirm"), btnSh, &M::ConfirRecord);
-    N16 = item("N16", QStringLiteral("去审当前单据"), QKeySequence(Qt::CTRL | Qt::Key_O), QStringLiteral("cancel"), btnNoSh, &M::CancelRecord);
+    N15 = item("N15", QStringLiteral("审核当前单据"), QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("confirm"),
+        btnSh, &M::ConfirRecord);
+    N16 = item("N16", QStringLiteral("去审当前单据"), QKeySequence(Qt::CTRL | Qt::Key_O), QStringLiteral("cancel"),
+        btnNoSh, &M::CancelRecord);
     N17 = separator("N17");
     N18 = item("N18", QStringLiteral("关闭当前窗口"), {}, QStringLiteral("exit"), btnClose, &M::closeWindow);
     DBGrid->setPopupMenu(PopupMenu);
@@ -310,8 +312,7 @@ void TfrmBaseDataManager::FormShow()
 
 // ---------------------------------------------------------------------------
 
-TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget* parent)
-    : TfrmBaseDataManager(parent)
+TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget* parent) : TfrmBaseDataManager(parent)
 {
     pgLeft = new QTabWidget(BaseLeft);
     pgLeft->setObjectName(QStringLiteral("pgLeft"));
@@ -329,8 +330,8 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(QWidget* parent)
     lsbYear = new PeriodList(Panel2, [this] { lsbYearClick(); });
     lsbYear->setObjectName(QStringLiteral("lsbYear"));
     lsbYear->setAccessibleName(QStringLiteral("年份"));
-    lsbYear->addItems({QStringLiteral("上一年"), QStringLiteral("下一年"), QStringLiteral("前年"), QStringLiteral("去年"),
-                       QStringLiteral("今年")});
+    lsbYear->addItems({QStringLiteral("上一年"), QStringLiteral("下一年"), QStringLiteral("前年"),
+        QStringLiteral("去年"), QStringLiteral("今年")});
     lsbMonth = new PeriodList(Panel2, [this] { lsbMonthClick(); });
     lsbMonth->setObjectName(QStringLiteral("lsbMonth"));
     lsbMonth->setAccessibleName(QStringLiteral("月份"));
@@ -423,15 +424,15 @@ void TfrmBaseDataLeftManager::Search()
 {
     try {
         SearchRecord(FSearchObj.FBeginDate, FSearchObj.FEndDate, FSearchObj.FFieldName, FSearchObj.FFieldValue,
-                     FSearchObj.FLike, FSearchObj.FBs);
+            FSearchObj.FLike, FSearchObj.FBs);
     } catch (const std::exception& e) {
         const auto* lx = dynamic_cast<const LxError*>(&e);
         ShowError(lx ? lx->message() : QString::fromUtf8(e.what()));
     }
 }
 
-void TfrmBaseDataLeftManager::SearchRecord(const QString& ABeginDate, const QString& AEndDate, const QString& AFieldName,
-                                           const QString& AFieldValue, bool ALike, TBillState ABs)
+void TfrmBaseDataLeftManager::SearchRecord(const QString& ABeginDate, const QString& AEndDate,
+    const QString& AFieldName, const QString& AFieldValue, bool ALike, TBillState ABs)
 {
     const QDate from = dayOf(ABeginDate);
     const QDate to = dayOf(AEndDate);

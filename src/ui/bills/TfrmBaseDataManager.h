@@ -55,8 +55,8 @@ public:
     }
     const QString& billSums() const { return m_billSums; }
 
-    virtual void ConfirRecord() {}
-    virtual void CancelRecord() {}
+    virtual void ConfirRecord() { }
+    virtual void CancelRecord() { }
     void runPost();
     void runUnpost();
 
@@ -72,7 +72,7 @@ protected:
     // trade kind).
     bool namedBy(BillKindId settling, const QString& code);
     // What the list shows when it is first shown (it loaded at creation).
-    virtual void InitialLoad() {}
+    virtual void InitialLoad() { }
 
 private:
     void buildMenu();
@@ -104,13 +104,13 @@ public:
 
     TSearchObj FSearchObj;
 
-    virtual void FillComboBoxField() {}
+    virtual void FillComboBoxField() { }
     // Rebuilds the list's conditions from the state and reloads: the date
     // range (its last day whole, whatever time the stored date holds), the
     // field (one of the list's own search fields; the text bound, never
     // spliced), the posted filter.
     virtual void SearchRecord(const QString& ABeginDate, const QString& AEndDate, const QString& AFieldName,
-                              const QString& AFieldValue, bool ALike, TBillState ABs);
+        const QString& AFieldValue, bool ALike, TBillState ABs);
     // A new default state (the current month, all bills), then the search.
     void RefreshRecord(const SqlConditions& AWhere = {}) override;
     // Runs SearchRecord with the whole state.

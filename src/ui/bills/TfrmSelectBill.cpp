@@ -12,8 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmSelectBill::TfrmSelectBill(QWidget* parent)
-    : TfrmBase(parent)
+TfrmSelectBill::TfrmSelectBill(QWidget* parent) : TfrmBase(parent)
 {
     setObjectName(QStringLiteral("frmSelectBill"));
     setWindowTitle(QStringLiteral("单据选择"));
@@ -25,11 +24,10 @@ TfrmSelectBill::TfrmSelectBill(QWidget* parent)
     outer->setSpacing(6);
     DBGrid = new DBGridEh(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    const QList<QPair<const char*, ColumnFormat>> cols = {
-        {"单据编号", ColumnFormat::General}, {"业务日期", ColumnFormat::Date}, {"往来单位简码", ColumnFormat::General},
-        {"往来单位", ColumnFormat::General}, {"经手人", ColumnFormat::General}, {"订单号", ColumnFormat::General},
-        {"单据金额", ColumnFormat::Money},   {"已结金额", ColumnFormat::Money}, {"未结金额", ColumnFormat::Money},
-        {"备注", ColumnFormat::General}};
+    const QList<QPair<const char*, ColumnFormat>> cols = {{"单据编号", ColumnFormat::General},
+        {"业务日期", ColumnFormat::Date}, {"往来单位简码", ColumnFormat::General}, {"往来单位", ColumnFormat::General},
+        {"经手人", ColumnFormat::General}, {"订单号", ColumnFormat::General}, {"单据金额", ColumnFormat::Money},
+        {"已结金额", ColumnFormat::Money}, {"未结金额", ColumnFormat::Money}, {"备注", ColumnFormat::General}};
     for (const auto& [title, format] : cols)
         DBGrid->addColumn(QString::fromUtf8(title), QString::fromUtf8(title), format);
     outer->addWidget(DBGrid, 1);

@@ -35,8 +35,7 @@ const QList<int> kColumnWidths = {44, 132, 190, 110, 56, 84, 84, 96, 150};
 
 } // namespace
 
-TfrmTradeBillInput::TfrmTradeBillInput(BillKindId kind, QWidget* parent)
-    : TfrmBaseBillInput(kind, parent)
+TfrmTradeBillInput::TfrmTradeBillInput(BillKindId kind, QWidget* parent) : TfrmBaseBillInput(kind, parent)
 {
     edtCustomName = new QLineEdit(this);
     edtCustomName->setObjectName(QStringLiteral("edtCustomName"));
@@ -64,7 +63,6 @@ TfrmTradeBillInput::TfrmTradeBillInput(BillKindId kind, QWidget* parent)
     fieldLayout()->setColumnStretch(1, 2);
     fieldLayout()->setColumnStretch(3, 2);
     fieldLayout()->setColumnStretch(5, 3);
-
 
     layOutGrid(kColumnWidths, {colQty, colPrice, colAmount});
     setEditableColumns({colCode, colQty, colPrice, colNote}, {colQty, colPrice}, colCode);
@@ -122,8 +120,14 @@ void TfrmTradeBillInput::setUnit(const QString& code, const QString& name)
 
 Bill TfrmTradeBillInput::shownBill() const
 {
-    Bill b = billFromGrid({.item = colCode, .itemName = colName, .model = colModel, .unit = colUnit, .quantity = colQty,
-                                  .price = colPrice, .amount = colAmount, .note = colNote});
+    Bill b = billFromGrid({.item = colCode,
+        .itemName = colName,
+        .model = colModel,
+        .unit = colUnit,
+        .quantity = colQty,
+        .price = colPrice,
+        .amount = colAmount,
+        .note = colNote});
     BillHeader& h = b.header;
     h.unitCode = m_unitCode;
     h.unitName = m_unitName;
@@ -189,8 +193,14 @@ bool TfrmTradeBillInput::LoadRecord(const QString& ABillCode)
     edtDBillCode->setText(h.orderNo);
     setUnit(h.unitCode, h.unitName);
     edtRemark->setText(h.note);
-    showBill(*bill, {.item = colCode, .itemName = colName, .model = colModel, .unit = colUnit, .quantity = colQty,
-                     .price = colPrice, .note = colNote});
+    showBill(*bill,
+        {.item = colCode,
+            .itemName = colName,
+            .model = colModel,
+            .unit = colUnit,
+            .quantity = colQty,
+            .price = colPrice,
+            .note = colNote});
     LinesChanged();
     strGrid->setCurrentCell(0, colCode);
     return true;

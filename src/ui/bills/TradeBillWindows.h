@@ -56,23 +56,23 @@ private:
 class TfrmCKJHBill : public TfrmTradeBillInput {
     Q_OBJECT
 public:
-    explicit TfrmCKJHBill(QWidget* parent = nullptr) : TfrmTradeBillInput(btCKJH, parent) {}
+    explicit TfrmCKJHBill(QWidget* parent = nullptr) : TfrmTradeBillInput(btCKJH, parent) { }
 };
 
 class TfrmCKTHBill : public TfrmTradeBillInput {
     Q_OBJECT
 public:
-    explicit TfrmCKTHBill(QWidget* parent = nullptr) : TfrmTradeBillInput(btCKTH, parent) {}
+    explicit TfrmCKTHBill(QWidget* parent = nullptr) : TfrmTradeBillInput(btCKTH, parent) { }
 };
 
 class TfrmSXCHBill : public TfrmTradeBillInput {
     Q_OBJECT
 public:
-    explicit TfrmSXCHBill(QWidget* parent = nullptr) : TfrmTradeBillInput(btSXCH, parent) {}
+    explicit TfrmSXCHBill(QWidget* parent = nullptr) : TfrmTradeBillInput(btSXCH, parent) { }
 };
 
 class TfrmSXTHBill : public TfrmTradeBillInput {
     Q_OBJECT
 public:
-    explicit TfrmSXTHBill(QWidget* parent = nullptr) : TfrmTradeBillInput(btSXTH, parent) {}
+    explicit TfrmSXTHBill(QWidget* parent = nullptr) : TfrmTradeBillInput(btSXTH, parent) { }
 };

@@ -27,8 +27,7 @@ const QList<int> kColumnWidths = {44, 140, 210, 130, 60, 96, 200};
 
 } // namespace
 
-TfrmWarehouseBillInput::TfrmWarehouseBillInput(BillKindId kind, QWidget* parent)
-    : TfrmBaseBillInput(kind, parent)
+TfrmWarehouseBillInput::TfrmWarehouseBillInput(BillKindId kind, QWidget* parent) : TfrmBaseBillInput(kind, parent)
 {
     const BillEntryWindow& entry = this->kind().entry;
     edtNote = new QLineEdit(this);
@@ -83,8 +82,12 @@ bool TfrmWarehouseBillInput::eventFilter(QObject* watched, QEvent* event)
 
 Bill TfrmWarehouseBillInput::shownBill() const
 {
-    Bill b = billFromGrid({.item = colCode, .itemName = colName, .model = colModel, .unit = colUnit, .quantity = colQty,
-                                  .note = colNote});
+    Bill b = billFromGrid({.item = colCode,
+        .itemName = colName,
+        .model = colModel,
+        .unit = colUnit,
+        .quantity = colQty,
+        .note = colNote});
     BillHeader& h = b.header;
     h.note = edtNote->text().trimmed();
     h.remark = edtRemark->text().trimmed();
@@ -111,8 +114,13 @@ bool TfrmWarehouseBillInput::LoadRecord(const QString& ABillCode)
     const BillHeader& h = bill->header;
     edtNote->setText(h.note);
     edtRemark->setText(h.remark);
-    showBill(*bill, {.item = colCode, .itemName = colName, .model = colModel, .unit = colUnit, .quantity = colQty,
-                     .note = colNote});
+    showBill(*bill,
+        {.item = colCode,
+            .itemName = colName,
+            .model = colModel,
+            .unit = colUnit,
+            .quantity = colQty,
+            .note = colNote});
     strGrid->setCurrentCell(0, colCode);
     return true;
 }

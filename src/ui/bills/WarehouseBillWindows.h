@@ -40,17 +40,17 @@ private:
 class TfrmSPRKBill : public TfrmWarehouseBillInput {
     Q_OBJECT
 public:
-    explicit TfrmSPRKBill(QWidget* parent = nullptr) : TfrmWarehouseBillInput(btSPRK, parent) {}
+    explicit TfrmSPRKBill(QWidget* parent = nullptr) : TfrmWarehouseBillInput(btSPRK, parent) { }
 };
 
 class TfrmSPCKBill : public TfrmWarehouseBillInput {
     Q_OBJECT
 public:
-    explicit TfrmSPCKBill(QWidget* parent = nullptr) : TfrmWarehouseBillInput(btSPCK, parent) {}
+    explicit TfrmSPCKBill(QWidget* parent = nullptr) : TfrmWarehouseBillInput(btSPCK, parent) { }
 };
 
 class TfrmKCPDBill : public TfrmWarehouseBillInput {
     Q_OBJECT
 public:
-    explicit TfrmKCPDBill(QWidget* parent = nullptr) : TfrmWarehouseBillInput(btKCPD, parent) {}
+    explicit TfrmKCPDBill(QWidget* parent = nullptr) : TfrmWarehouseBillInput(btKCPD, parent) { }
 };

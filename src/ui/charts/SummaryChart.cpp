@@ -50,8 +50,7 @@ bool labelsUpright(const QStringList& labels)
 
 } // namespace
 
-SummaryChart::SummaryChart(QWidget* parent)
-    : QWidget(parent)
+SummaryChart::SummaryChart(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pnlChart"));
     auto* layout = new QVBoxLayout(this);
@@ -60,7 +59,8 @@ SummaryChart::SummaryChart(QWidget* parent)
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 2, 4, 0);
-    btnChartPrint = chartButton(this, QStringLiteral("btnChartPrint"), QStringLiteral("打印图表"), QStringLiteral("print"));
+    btnChartPrint
+        = chartButton(this, QStringLiteral("btnChartPrint"), QStringLiteral("打印图表"), QStringLiteral("print"));
     btnChartPng = chartButton(this, QStringLiteral("btnChartPng"), QStringLiteral("导出图片"), QStringLiteral("excel"));
     bar->addWidget(btnChartPrint);
     bar->addWidget(btnChartPng);
@@ -155,8 +155,8 @@ void SummaryChart::setBars(const QString& title, const QString& valueTitle, QLis
         std::stable_sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.label < b.label; });
     } else {
         // Returns are negative: the largest amounts either way rank first.
-        std::stable_sort(bars.begin(), bars.end(),
-                         [](const Bar& a, const Bar& b) { return std::abs(a.value) > std::abs(b.value); });
+        std::stable_sort(
+            bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return std::abs(a.value) > std::abs(b.value); });
     }
     // A ranking shows its head: the rest summed into one bar would dwarf it.
     QString shown = title;
@@ -245,8 +245,8 @@ bool SummaryChart::exportPng()
         return false;
     }
     const QString base = m_title.isEmpty() ? QStringLiteral("图表") : m_title;
-    QString path = Prompt::current().saveFileName(QStringLiteral("导出图片"), rt().AppPath + base + QStringLiteral(".png"),
-                                                  QStringLiteral("PNG图片|*.png"));
+    QString path = Prompt::current().saveFileName(
+        QStringLiteral("导出图片"), rt().AppPath + base + QStringLiteral(".png"), QStringLiteral("PNG图片|*.png"));
     if (path.trimmed().isEmpty())
         return false;
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))

@@ -35,8 +35,7 @@ const QColor kLine(0xD9, 0xDE, 0xE6);
 // sections and scroll with them.
 class LxGridFooter : public QWidget {
 public:
-    explicit LxGridFooter(DBGridEh* grid)
-        : QWidget(grid), m_grid(grid)
+    explicit LxGridFooter(DBGridEh* grid) : QWidget(grid), m_grid(grid)
     {
         setObjectName(QStringLiteral("GridFooter"));
         setFixedHeight(fontMetrics().height() + 10);
@@ -67,8 +66,7 @@ protected:
             f.setBold(true);
             p.setFont(f);
             p.setPen(isValue ? QColor(0x1F, 0x3A, 0x93) : QColor(0x33, 0x33, 0x33));
-            p.drawText(cell.adjusted(6, 0, -6, 0),
-                       Qt::AlignVCenter | (isValue ? Qt::AlignRight : Qt::AlignLeft), text);
+            p.drawText(cell.adjusted(6, 0, -6, 0), Qt::AlignVCenter | (isValue ? Qt::AlignRight : Qt::AlignLeft), text);
         }
     }
 
@@ -90,8 +88,7 @@ public:
 };
 } // namespace
 
-DBGridEh::DBGridEh(QWidget* parent)
-    : QFrame(parent)
+DBGridEh::DBGridEh(QWidget* parent) : QFrame(parent)
 {
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Plain);
@@ -211,7 +208,7 @@ DBGridEh::DBGridEh(QWidget* parent)
             m_menu->exec(m_view->viewport()->mapToGlobal(pos));
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& cur) { emit currentRowChanged(cur.isValid() ? cur.row() : -1); });
+        [this](const QModelIndex& cur) { emit currentRowChanged(cur.isValid() ? cur.row() : -1); });
     connect(m_ds, &QAbstractItemModel::modelAboutToBeReset, this, &DBGridEh::onAboutToReset);
     connect(m_ds, &QAbstractItemModel::modelReset, this, &DBGridEh::onReset);
     connect(m_ds, &LxDataSet::readFailed, this, &DBGridEh::onReadFailed);
@@ -221,8 +218,8 @@ void DBGridEh::onReadFailed(const QString& error)
 {
     // The footer sums come from a query of their own and still count every
     // row: the list says plainly that it shows fewer.
-    m_incomplete->setText(QStringLiteral("列表不完整：读取数据时出错，只列出了 %1 条记录。请刷新后再试。")
-                              .arg(m_ds->rowCount()));
+    m_incomplete->setText(
+        QStringLiteral("列表不完整：读取数据时出错，只列出了 %1 条记录。请刷新后再试。").arg(m_ds->rowCount()));
     m_incomplete->show();
     // The read may have been asked for while the view lays out or paints;
     // the message waits until that is done.
@@ -772,7 +769,8 @@ void GetDBGridCol(const QString& AFileName, DBGridEh* AGrid)
     }
     QSettings ini(file, QSettings::IniFormat);
     ini.beginGroup(kLayoutGroup);
-    const QStringList fields = ini.value(QStringLiteral("Columns")).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList fields
+        = ini.value(QStringLiteral("Columns")).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const QStringList widths = ini.value(QStringLiteral("Widths")).toString().split(QLatin1Char(';'));
     int pos = 0;
     for (int i = 0; i < fields.size(); ++i) {

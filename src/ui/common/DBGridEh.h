@@ -152,8 +152,8 @@ private:
     bool m_sorting = false;
     bool m_footerFresh = false; // the footer values belong to the rows shown
     QHash<QString, TFooterValueType> m_footerTypes; // lower-cased field
-    QHash<QString, QString> m_footerTexts;          // lower-cased field -> static text
-    QHash<QString, QString> m_footerValues;         // lower-cased field -> computed text
+    QHash<QString, QString> m_footerTexts; // lower-cased field -> static text
+    QHash<QString, QString> m_footerValues; // lower-cased field -> computed text
     QString m_leadFooterText;
     friend class LxGridFooter;
 };

@@ -2,8 +2,7 @@
 
 #include <QKeyEvent>
 
-TFixedComboBox::TFixedComboBox(QWidget* parent)
-    : QComboBox(parent)
+TFixedComboBox::TFixedComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);
 }

@@ -12,8 +12,7 @@ namespace {
 constexpr int kIdleCloseMs = 1500;
 } // namespace
 
-LxDataSet::LxDataSet(QObject* parent)
-    : QAbstractTableModel(parent)
+LxDataSet::LxDataSet(QObject* parent) : QAbstractTableModel(parent)
 {
     m_idle = new QTimer(this);
     m_idle->setSingleShot(true);

@@ -99,8 +99,8 @@ QString QtPrompt::openFileName(const QString& caption, const QString& dir, const
 
 QString QtPrompt::saveFileName(const QString& caption, const QString& dir, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(dialogParent(), caption, dir, qtFilter(filter), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(
+        dialogParent(), caption, dir, qtFilter(filter), nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 int QtPrompt::exec(QDialog* dialog)

@@ -5,8 +5,7 @@
 #include <QLabel>
 #include <QScreen>
 
-TfrmProcess::TfrmProcess(const QString& text, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)
+TfrmProcess::TfrmProcess(const QString& text, QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmProcess"));
     setWindowModality(Qt::ApplicationModal);
@@ -31,8 +30,9 @@ void TfrmProcess::showBusy()
 {
     adjustSize();
     const QWidget* over = QApplication::activeWindow();
-    const QRect area = over ? over->frameGeometry()
-                            : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect());
+    const QRect area = over
+        ? over->frameGeometry()
+        : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect());
     if (area.isValid())
         move(area.center() - rect().center());
     show();

@@ -191,8 +191,8 @@ QFrame* MakeToolBar(QWidget* parent)
     return bar;
 }
 
-QToolButton* MakeToolButton(QFrame* bar, const QString& name, const QString& caption, const QString& hint,
-                            const QString& icon)
+QToolButton* MakeToolButton(
+    QFrame* bar, const QString& name, const QString& caption, const QString& hint, const QString& icon)
 {
     auto* b = new QToolButton(bar);
     b->setObjectName(name);

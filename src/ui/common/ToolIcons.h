@@ -16,5 +16,5 @@ class QWidget;
 // in the program's one style.
 QFrame* MakeToolBar(QWidget* parent);
 // A button of that strip: picture above the caption, no focus, 44 high.
-QToolButton* MakeToolButton(QFrame* bar, const QString& name, const QString& caption, const QString& hint,
-                            const QString& icon);
+QToolButton* MakeToolButton(
+    QFrame* bar, const QString& name, const QString& caption, const QString& hint, const QString& icon);

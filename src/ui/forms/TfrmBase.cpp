@@ -27,8 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmBase::TfrmBase(QWidget* parent)
-    : QDialog(parent)
+TfrmBase::TfrmBase(QWidget* parent) : QDialog(parent)
 {
     qApp->installEventFilter(this);
 }
@@ -123,8 +122,7 @@ void TfrmBase::LockControls()
 
 // ---------------------------------------------------------------------------
 
-TfrmBaseManager::TfrmBaseManager(QWidget* parent)
-    : TfrmBase(parent)
+TfrmBaseManager::TfrmBaseManager(QWidget* parent) : TfrmBase(parent)
 {
     setWindowFlags(Qt::Widget);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -169,8 +167,8 @@ void TfrmBaseManager::ToExcel(DBGridEh* AAdoDataSet, const QString& ASheetName)
         ShowWarning(QStringLiteral("没有数据可导出。"));
         return;
     }
-    const QString chosen = Prompt::current().saveFileName(ExportDialogTitle(), QString(),
-                                                          QStringLiteral("Excel文件类型|*.xlsx"));
+    const QString chosen
+        = Prompt::current().saveFileName(ExportDialogTitle(), QString(), QStringLiteral("Excel文件类型|*.xlsx"));
     if (chosen.trimmed().isEmpty())
         return;
     // The file written and the file opened are the same: the name with
@@ -215,9 +213,10 @@ void TfrmBaseManager::ToExcel(DBGridEh* AAdoDataSet, const QString& ASheetName)
     ExportResult result = ExportResult::Failed;
     {
         LxProgress progress(this, QStringLiteral("导出EXCEL文件"), QStringLiteral("正在导出数据，请稍候..."),
-                            ds->aggregates({ds->fieldName(0)}, LxDataSet::Aggregate::RowCount).value(0).toLongLong());
-        result = ExportListToXlsx(ds->query(), columns, ASheetName, fileName,
-                                  [&progress](qint64 rows) { return progress.step(rows); }, &error);
+            ds->aggregates({ds->fieldName(0)}, LxDataSet::Aggregate::RowCount).value(0).toLongLong());
+        result = ExportListToXlsx(
+            ds->query(), columns, ASheetName, fileName, [&progress](qint64 rows) { return progress.step(rows); },
+            &error);
     }
     if (result == ExportResult::Cancelled)
         return;

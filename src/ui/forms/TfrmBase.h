@@ -63,7 +63,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // Extra work of a list base when its window closes (saving the grid
     // layout); errors there never keep the window open.
-    virtual void FormClose() {}
+    virtual void FormClose() { }
 
     // The body lists and reports share, added to `outer` with all the room
     // left: a splitter (a left pane goes in front of the panel) holding the

@@ -32,8 +32,7 @@ QString errorText(const std::exception& e)
 }
 } // namespace
 
-TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget* parent)
-    : TfrmBaseManager(parent)
+TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget* parent) : TfrmBaseManager(parent)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -52,18 +51,30 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget* parent)
         bar->addWidget(line);
         bar->addSpacing(3);
     };
-    btnAdd = makeButton(QStringLiteral("btnAdd"), QStringLiteral("    新增    "), QStringLiteral("打开新增记录窗体"), QStringLiteral("add"));
-    btnMod = makeButton(QStringLiteral("btnMod"), QStringLiteral("修改"), QStringLiteral("打开修改当前记录的窗体"), QStringLiteral("edit"));
-    btnDel = makeButton(QStringLiteral("btnDel"), QStringLiteral("删除"), QStringLiteral("删除记录选中的记录"), QStringLiteral("delete"));
-    btnView = makeButton(QStringLiteral("btnView"), QStringLiteral("查看"), QStringLiteral("打开查看当前记录的窗体"), QStringLiteral("view"));
-    btnRefresh = makeButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), QStringLiteral("刷新当前数据列表"), QStringLiteral("refresh"));
-    btnExcel = makeButton(QStringLiteral("btnExcel"), QStringLiteral("导出"), QStringLiteral("把当前数据列表中的所有记录导出到EXCEL文件"), QStringLiteral("excel"));
-    btnPrint = makeButton(QStringLiteral("btnPrint"), QStringLiteral("打印"), QStringLiteral("打印当前数据列表中的所有记录"), QStringLiteral("print"));
-    btnFirst = makeButton(QStringLiteral("btnFirst"), QStringLiteral("首笔"), QStringLiteral("定位到第一条记录"), QStringLiteral("first"));
-    btnUp = makeButton(QStringLiteral("btnUp"), QStringLiteral("上笔"), QStringLiteral("当前记录的上一条记录"), QStringLiteral("prior"));
-    btnNext = makeButton(QStringLiteral("btnNext"), QStringLiteral("下笔"), QStringLiteral("当前记录的下一条记录"), QStringLiteral("next"));
-    btnLast = makeButton(QStringLiteral("btnLast"), QStringLiteral("尾笔"), QStringLiteral("定位到最后一条记录"), QStringLiteral("last"));
-    btnClose = makeButton(QStringLiteral("btnClose"), QStringLiteral("退出"), QStringLiteral("退出当前窗体"), QStringLiteral("exit"));
+    btnAdd = makeButton(QStringLiteral("btnAdd"), QStringLiteral("    新增    "), QStringLiteral("打开新增记录窗体"),
+        QStringLiteral("add"));
+    btnMod = makeButton(QStringLiteral("btnMod"), QStringLiteral("修改"), QStringLiteral("打开修改当前记录的窗体"),
+        QStringLiteral("edit"));
+    btnDel = makeButton(QStringLiteral("btnDel"), QStringLiteral("删除"), QStringLiteral("删除记录选中的记录"),
+        QStringLiteral("delete"));
+    btnView = makeButton(QStringLiteral("btnView"), QStringLiteral("查看"), QStringLiteral("打开查看当前记录的窗体"),
+        QStringLiteral("view"));
+    btnRefresh = makeButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), QStringLiteral("刷新当前数据列表"),
+        QStringLiteral("refresh"));
+    btnExcel = makeButton(QStringLiteral("btnExcel"), QStringLiteral("导出"),
+        QStringLiteral("把当前数据列表中的所有记录导出到EXCEL文件"), QStringLiteral("excel"));
+    btnPrint = makeButton(QStringLiteral("btnPrint"), QStringLiteral("打印"),
+        QStringLiteral("打印当前数据列表中的所有记录"), QStringLiteral("print"));
+    btnFirst = makeButton(QStringLiteral("btnFirst"), QStringLiteral("首笔"), QStringLiteral("定位到第一条记录"),
+        QStringLiteral("first"));
+    btnUp = makeButton(QStringLiteral("btnUp"), QStringLiteral("上笔"), QStringLiteral("当前记录的上一条记录"),
+        QStringLiteral("prior"));
+    btnNext = makeButton(QStringLiteral("btnNext"), QStringLiteral("下笔"), QStringLiteral("当前记录的下一条记录"),
+        QStringLiteral("next"));
+    btnLast = makeButton(QStringLiteral("btnLast"), QStringLiteral("尾笔"), QStringLiteral("定位到最后一条记录"),
+        QStringLiteral("last"));
+    btnClose = makeButton(
+        QStringLiteral("btnClose"), QStringLiteral("退出"), QStringLiteral("退出当前窗体"), QStringLiteral("exit"));
     // One width for all buttons, as a tool bar of equal buttons reads best.
     int w = 55;
     for (QToolButton* b : findChildren<QToolButton*>())
@@ -112,28 +123,40 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget* parent)
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    N1 = item(QStringLiteral("N1"), QStringLiteral("新增记录"), QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("add"), &TfrmBaseBaseInfoManager::runAdd);
-    N2 = item(QStringLiteral("N2"), QStringLiteral("修改记录"), QKeySequence(Qt::CTRL | Qt::Key_M), QStringLiteral("edit"), &TfrmBaseBaseInfoManager::runEdit);
-    N3 = item(QStringLiteral("N3"), QStringLiteral("删除记当"), QKeySequence(Qt::CTRL | Qt::Key_D), QStringLiteral("delete"), &TfrmBaseBaseInfoManager::runDelete);
-    N4 = item(QStringLiteral("N4"), QStringLiteral("查看记录"), {}, QStringLiteral("view"), &TfrmBaseBaseInfoManager::runView);
-    N5 = item(QStringLiteral("N5"), QStringLiteral("刷新记录"), {}, QStringLiteral("refresh"), &TfrmBaseBaseInfoManager::runRefresh);
+    N1 = item(QStringLiteral("N1"), QStringLiteral("新增记录"), QKeySequence(Qt::CTRL | Qt::Key_A),
+        QStringLiteral("add"), &TfrmBaseBaseInfoManager::runAdd);
+    N2 = item(QStringLiteral("N2"), QStringLiteral("修改记录"), QKeySequence(Qt::CTRL | Qt::Key_M),
+        QStringLiteral("edit"), &TfrmBaseBaseInfoManager::runEdit);
+    N3 = item(QStringLiteral("N3"), QStringLiteral("删除记当"), QKeySequence(Qt::CTRL | Qt::Key_D),
+        QStringLiteral("delete"), &TfrmBaseBaseInfoManager::runDelete);
+    N4 = item(QStringLiteral("N4"), QStringLiteral("查看记录"), {}, QStringLiteral("view"),
+        &TfrmBaseBaseInfoManager::runView);
+    N5 = item(QStringLiteral("N5"), QStringLiteral("刷新记录"), {}, QStringLiteral("refresh"),
+        &TfrmBaseBaseInfoManager::runRefresh);
     PopupMenu->addSeparator()->setObjectName(QStringLiteral("N13"));
-    N6 = item(QStringLiteral("N6"), QStringLiteral("导出EXCEL文件"), QKeySequence(Qt::CTRL | Qt::Key_E), QStringLiteral("excel"), &TfrmBaseBaseInfoManager::runExcel);
-    N7 = item(QStringLiteral("N7"), QStringLiteral("打印报表"), {}, QStringLiteral("print"), &TfrmBaseBaseInfoManager::runPrint);
+    N6 = item(QStringLiteral("N6"), QStringLiteral("导出EXCEL文件"), QKeySequence(Qt::CTRL | Qt::Key_E),
+        QStringLiteral("excel"), &TfrmBaseBaseInfoManager::runExcel);
+    N7 = item(QStringLiteral("N7"), QStringLiteral("打印报表"), {}, QStringLiteral("print"),
+        &TfrmBaseBaseInfoManager::runPrint);
     N7->setVisible(false);
     PopupMenu->addSeparator()->setObjectName(QStringLiteral("N14"));
-    N8 = item(QStringLiteral("N8"), QStringLiteral("定位到首笔记录"), {}, QStringLiteral("first"), &TfrmBaseBaseInfoManager::runFirst);
-    N9 = item(QStringLiteral("N9"), QStringLiteral("定位到上笔记录"), {}, QStringLiteral("prior"), &TfrmBaseBaseInfoManager::runPrior);
-    N10 = item(QStringLiteral("N10"), QStringLiteral("定位到下笔记录"), {}, QStringLiteral("next"), &TfrmBaseBaseInfoManager::runNext);
-    N11 = item(QStringLiteral("N11"), QStringLiteral("定位到尾笔记录"), {}, QStringLiteral("last"), &TfrmBaseBaseInfoManager::runLast);
+    N8 = item(QStringLiteral("N8"), QStringLiteral("定位到首笔记录"), {}, QStringLiteral("first"),
+        &TfrmBaseBaseInfoManager::runFirst);
+    N9 = item(QStringLiteral("N9"), QStringLiteral("定位到上笔记录"), {}, QStringLiteral("prior"),
+        &TfrmBaseBaseInfoManager::runPrior);
+    N10 = item(QStringLiteral("N10"), QStringLiteral("定位到下笔记录"), {}, QStringLiteral("next"),
+        &TfrmBaseBaseInfoManager::runNext);
+    N11 = item(QStringLiteral("N11"), QStringLiteral("定位到尾笔记录"), {}, QStringLiteral("last"),
+        &TfrmBaseBaseInfoManager::runLast);
     PopupMenu->addSeparator()->setObjectName(QStringLiteral("N15"));
-    N12 = item(QStringLiteral("N12"), QStringLiteral("关闭当前窗口"), {}, QStringLiteral("exit"), &TfrmBaseBaseInfoManager::closeWindow);
+    N12 = item(QStringLiteral("N12"), QStringLiteral("关闭当前窗口"), {}, QStringLiteral("exit"),
+        &TfrmBaseBaseInfoManager::closeWindow);
     DBGrid->setPopupMenu(PopupMenu);
     // The menu shows as usable only what the buttons allow.
     connect(PopupMenu, &QMenu::aboutToShow, this, [this] {
-        const QList<QPair<QAction*, QToolButton*>> pairs = {{N1, btnAdd},   {N2, btnMod},   {N3, btnDel},   {N4, btnView},
-                                                            {N5, btnRefresh}, {N6, btnExcel}, {N7, btnPrint}, {N8, btnFirst},
-                                                            {N9, btnUp},    {N10, btnNext}, {N11, btnLast}, {N12, btnClose}};
+        const QList<QPair<QAction*, QToolButton*>> pairs
+            = {{N1, btnAdd}, {N2, btnMod}, {N3, btnDel}, {N4, btnView}, {N5, btnRefresh}, {N6, btnExcel},
+                {N7, btnPrint}, {N8, btnFirst}, {N9, btnUp}, {N10, btnNext}, {N11, btnLast}, {N12, btnClose}};
         for (const auto& [a, b] : pairs)
             a->setEnabled(usable(b));
     });
@@ -166,8 +189,8 @@ TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager()
     DBGrid->dataSet()->Close();
 }
 
-QToolButton* TfrmBaseBaseInfoManager::makeButton(const QString& name, const QString& caption, const QString& hint,
-                                                 const QString& icon)
+QToolButton* TfrmBaseBaseInfoManager::makeButton(
+    const QString& name, const QString& caption, const QString& hint, const QString& icon)
 {
     return MakeToolButton(ttBar, name, caption, hint, icon);
 }
@@ -315,8 +338,7 @@ void TfrmBaseBaseInfoManager::booksChanged()
         ShowError(DBGrid->dataSet()->lastErrorText());
 }
 
-TfrmBaseBaseInfoManager::ActionScope::ActionScope(TfrmBaseBaseInfoManager* list)
-    : m_list(list)
+TfrmBaseBaseInfoManager::ActionScope::ActionScope(TfrmBaseBaseInfoManager* list) : m_list(list)
 {
     ++list->m_acting;
 }
@@ -371,8 +393,7 @@ QString TfrmBaseBaseInfoManager::CurrentText(const QString& field) const
 }
 
 bool TfrmBaseBaseInfoManager::DeleteWithRules(const QString& question,
-                                              const std::function<QString(const QString&)>& refusal,
-                                              const std::function<void(const QString&)>& remove)
+    const std::function<QString(const QString&)>& refusal, const std::function<void(const QString&)>& remove)
 {
     if (!CheckHaveRecord())
         return false;
@@ -465,8 +486,7 @@ void TFieldCombo::keyPressEvent(QKeyEvent* event)
     TFixedComboBox::keyPressEvent(event);
 }
 
-TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget* parent)
-    : TfrmBaseBaseInfoManager(parent)
+TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(QWidget* parent) : TfrmBaseBaseInfoManager(parent)
 {
     pgLeft = new QTabWidget(BaseLeft);
     pgLeft->setObjectName(QStringLiteral("pgLeft"));

@@ -104,18 +104,18 @@ public:
     QFrame* Panel1 = nullptr;
     DBGridEh* DBGrid = nullptr;
     QMenu* PopupMenu = nullptr;
-    QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr, *N6 = nullptr,
-            *N7 = nullptr, *N8 = nullptr, *N9 = nullptr, *N10 = nullptr, *N11 = nullptr, *N12 = nullptr;
+    QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr, *N6 = nullptr, *N7 = nullptr,
+            *N8 = nullptr, *N9 = nullptr, *N10 = nullptr, *N11 = nullptr, *N12 = nullptr;
 
     // The record operations a concrete list overrides.
-    virtual void AddRecord() {}
-    virtual void EditRecord() {}
-    virtual void DelRecord() {}
-    virtual void ViewRecord() {}
+    virtual void AddRecord() { }
+    virtual void EditRecord() { }
+    virtual void DelRecord() { }
+    virtual void ViewRecord() { }
     virtual void RefreshRecord(const SqlConditions& AWhere = {});
     // The conditions of the last RefreshRecord.
     const SqlConditions& filter() const { return m_filter; }
-    virtual void PrintRecord() {}
+    virtual void PrintRecord() { }
 
     // What the tool buttons run, each only when its button is enabled and
     // visible (the rights switch buttons off by name).
@@ -142,7 +142,7 @@ public:
     // "删除失败。错误信息：…". The list reloads keeping its place. True when
     // the record was deleted.
     bool DeleteWithRules(const QString& question, const std::function<QString(const QString&)>& refusal,
-                         const std::function<void(const QString&)>& remove);
+        const std::function<void(const QString&)>& remove);
     // Reloads keeping the order and the search condition, then goes to the
     // row with `locateKey` (the current row's key when empty), or with
     // locate false to the same row position.
@@ -159,8 +159,7 @@ public:
     // Runs an editor of class E in the given mode on the current row;
     // "打开窗体失败。" when it cannot be made or shown. The list follows
     // every saved record.
-    template <class E>
-    void OpenEditor(TOpType mode)
+    template <class E> void OpenEditor(TOpType mode)
     {
         QString key;
         if (mode != otAdd) {
@@ -232,7 +231,7 @@ private:
     QStringList m_kept; // saved records shown although the filter leaves them out
     bool m_shown = false;
     quint64 m_readAt = 0; // the books' generation when the list last read
-    int m_acting = 0;     // actions running (nested: an action may start another)
+    int m_acting = 0; // actions running (nested: an action may start another)
 };
 
 // The search-field combo: refilled each time its list drops down, no typing.
@@ -268,7 +267,7 @@ public:
     QCheckBox* cbxLike = nullptr;
     QPushButton* btnSearch = nullptr;
 
-    virtual void FillFieldCombo() {}
+    virtual void FillFieldCombo() { }
     // Builds the condition (values bound) and reloads; an empty key shows
     // the whole table, a date field matches the whole day of the date typed.
     virtual void FindRecord(const QString& AFieldName, const QString& AFieldValue, bool AExact);

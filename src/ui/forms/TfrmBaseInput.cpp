@@ -14,8 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmBaseInput::TfrmBaseInput(QWidget* parent)
-    : TfrmBase(parent)
+TfrmBaseInput::TfrmBaseInput(QWidget* parent) : TfrmBase(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
@@ -122,7 +121,8 @@ void TfrmBaseInput::orderTabs()
         prev = w;
     }
     // Save comes straight after the last field, so Enter, Enter reaches it.
-    for (QWidget* b : {static_cast<QWidget*>(btnSave), static_cast<QWidget*>(btnAdd), static_cast<QWidget*>(btnClose)}) {
+    for (QWidget* b :
+        {static_cast<QWidget*>(btnSave), static_cast<QWidget*>(btnAdd), static_cast<QWidget*>(btnClose)}) {
         if (prev)
             setTabOrder(prev, b);
         prev = b;
@@ -138,8 +138,7 @@ void TfrmBaseInput::btnCloseClick()
 
 // ---------------------------------------------------------------------------
 
-TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(QWidget* parent)
-    : TfrmBaseInput(parent)
+TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(QWidget* parent) : TfrmBaseInput(parent)
 {
     connect(btnAdd, &QPushButton::clicked, this, &TfrmBaseBaseInfoInput::btnAddClick);
     connect(btnSave, &QPushButton::clicked, this, &TfrmBaseBaseInfoInput::btnSaveClick);

@@ -13,8 +13,11 @@ class QPushButton;
 enum TOpType { otAdd, otEdit, otView };
 
 // Thrown by Abort() to end an action silently (its warning was already shown).
-struct EAbort {};
-[[noreturn]] inline void Abort() { throw EAbort{}; }
+struct EAbort { };
+[[noreturn]] inline void Abort()
+{
+    throw EAbort{};
+}
 
 // Base of every modal input window: a fixed-size dialog with a field area,
 // a line and the buttons btnAdd "新增(&A)", btnSave "保存(&S)", btnClose
@@ -101,7 +104,7 @@ public:
     virtual bool UpdateRecord() = 0;
     // Checks the entries in order; the first failure warns, focuses the
     // control and aborts (Warn does all three).
-    virtual void CheckInput() {}
+    virtual void CheckInput() { }
     virtual void AddRecord();
     virtual void EditRecord(const QString& ACode);
     virtual void ViewRecord(const QString& ACode);

@@ -37,8 +37,7 @@ QString errorText(const std::exception& e)
 }
 } // namespace
 
-TfrmSelectDB::TfrmSelectDB(QWidget* parent)
-    : TfrmBase(parent)
+TfrmSelectDB::TfrmSelectDB(QWidget* parent) : TfrmBase(parent)
 {
     setObjectName(QStringLiteral("frmSelectDB"));
     setWindowTitle(QStringLiteral("账套文件管理"));
@@ -48,7 +47,8 @@ TfrmSelectDB::TfrmSelectDB(QWidget* parent)
     DBGrid1 = new QTableWidget(0, 3, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     Label1->setBuddy(DBGrid1);
-    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("账套名称"), QStringLiteral("建日时间"), QStringLiteral("账套说明")});
+    DBGrid1->setHorizontalHeaderLabels(
+        {QStringLiteral("账套名称"), QStringLiteral("建日时间"), QStringLiteral("账套说明")});
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -58,7 +58,8 @@ TfrmSelectDB::TfrmSelectDB(QWidget* parent)
     DBGrid1->setColumnWidth(1, 110);
     DBGrid1->setWordWrap(false);
     DBGrid1->setColumnWidth(2, 260);
-    DBGrid1->setStyleSheet(QStringLiteral("QTableWidget { selection-background-color: #F4F5FC; selection-color: black; }"));
+    DBGrid1->setStyleSheet(
+        QStringLiteral("QTableWidget { selection-background-color: #F4F5FC; selection-color: black; }"));
 
     btnIn = button(this, "btnIn", QStringLiteral("进入当前账套"));
     btnIn->setDefault(true);
@@ -152,7 +153,8 @@ void TfrmSelectDB::btnInClick()
     }
     rt().CurAccountSet = name;
     if (name == kDefaultSet)
-        ShowWarning(QStringLiteral("当前账套为系统默认的演示账套，仅供学习演示使用，如要新开账请点击“建立新的账套”按钮。"));
+        ShowWarning(
+            QStringLiteral("当前账套为系统默认的演示账套，仅供学习演示使用，如要新开账请点击“建立新的账套”按钮。"));
     m_canLogin = true;
     accept();
 }
@@ -185,8 +187,7 @@ void TfrmSelectDB::btnDelClick()
         return;
     QString password;
     if (!Prompt::current().inputPassword(QStringLiteral("账套密码"),
-                                         QStringLiteral("输入账套密码:(默认为 %1)").arg(DefaultAccountSetPassword()),
-                                         password))
+            QStringLiteral("输入账套密码:(默认为 %1)").arg(DefaultAccountSetPassword()), password))
         password.clear();
     try {
         if (!m_registry->checkPassword(name, password)) {
@@ -196,7 +197,7 @@ void TfrmSelectDB::btnDelClick()
         const QString moved = m_registry->remove(name);
         LoadList();
         ShowInfo(QStringLiteral("该账套已删除。") + QStringLiteral("\n账套文件已移到备份目录：")
-                 + QDir::toNativeSeparators(moved));
+            + QDir::toNativeSeparators(moved));
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("删除账套发生错误:") + errorText(e));
     }
@@ -244,8 +245,7 @@ void TfrmSelectDB::btnModClick()
     ShowInfo(QStringLiteral("该账套的新密码修改成功，请记住新密码。"));
 }
 
-TfrmAddDB::TfrmAddDB(AccountSetRegistry& registry, QWidget* parent)
-    : TfrmBase(parent), m_registry(registry)
+TfrmAddDB::TfrmAddDB(AccountSetRegistry& registry, QWidget* parent) : TfrmBase(parent), m_registry(registry)
 {
     setObjectName(QStringLiteral("frmAddDB"));
     setWindowTitle(QStringLiteral("新建账套"));

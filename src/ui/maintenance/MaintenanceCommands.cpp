@@ -28,7 +28,7 @@ void mmBackupClick()
     const QString source = rt().accountSetPath();
     if (!QFileInfo(source).isFile() || !dm()) {
         ShowError(QStringLiteral("源数据文件已经不存在，备份数据失败，请您与开发商联系。")
-                  + QLatin1String(LANXU_SUPPORT_URL));
+            + QLatin1String(LANXU_SUPPORT_URL));
         return;
     }
     QDir().mkpath(backupFolder());
@@ -88,7 +88,8 @@ void mmRestClick()
     }
     // The operator is told where the books of a moment ago went, should the
     // restored copy turn out to be the wrong one.
-    ShowInfo(QStringLiteral("数据恢复成功，请重新启动本软件。\n恢复前的账套已备份为：%1").arg(QDir::toNativeSeparators(r.safetyCopy)));
+    ShowInfo(QStringLiteral("数据恢复成功，请重新启动本软件。\n恢复前的账套已备份为：%1")
+                 .arg(QDir::toNativeSeparators(r.safetyCopy)));
     // Operator, rights and company values in memory belong to the books
     // that were replaced; running on with them would mix the two.
     if (TfrmMain* main = TfrmMain::MainForm())
@@ -97,8 +98,9 @@ void mmRestClick()
 
 void mmReBuildDataClick()
 {
-    if (!AskQuestion(QStringLiteral("警告！在执行账套数据维护前，为了保证您的数据安全，推荐先备份一次数据后再执行此操作，点击【否】按钮执行数据备份，")
-                     + QStringLiteral("\r\n") + QStringLiteral("点击【是】按钮放弃备份数据立即执行账套数据维护。"))) {
+    if (!AskQuestion(QStringLiteral("警告！在执行账套数据维护前，为了保证您的数据安全，推荐先备份一次数据后再执行此操作"
+                                    "，点击【否】按钮执行数据备份，")
+            + QStringLiteral("\r\n") + QStringLiteral("点击【是】按钮放弃备份数据立即执行账套数据维护。"))) {
         mmBackupClick();
         return;
     }
@@ -114,6 +116,6 @@ void mmReBuildDataClick()
     if (ok)
         ShowInfo(QStringLiteral("系统维护成功，请重新启动本软件。"));
     else
-        ShowError(error.isEmpty() ? QStringLiteral("系统维护失败。")
-                                  : QStringLiteral("系统维护失败。错误信息：") + error);
+        ShowError(
+            error.isEmpty() ? QStringLiteral("系统维护失败。") : QStringLiteral("系统维护失败。错误信息：") + error);
 }

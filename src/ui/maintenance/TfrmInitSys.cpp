@@ -23,16 +23,27 @@
 namespace {
 // Row texts in the order of ClearableTables().
 const char* const kDescriptions[] = {
-    "清空职员信息表",   "清空往来单位表", "清空商品类别表", "清空商品资料表", "清空费用项目类别表",
-    "清空采购入库表",   "清空采购退货表", "清空销售出库表", "清空销售退货表", "清空其它入库表",
-    "清空其它出库表",   "清空库存盘点表", "清空收入单据表", "清空支出单据表", "清空销售收款表",
+    "清空职员信息表",
+    "清空往来单位表",
+    "清空商品类别表",
+    "清空商品资料表",
+    "清空费用项目类别表",
+    "清空采购入库表",
+    "清空采购退货表",
+    "清空销售出库表",
+    "清空销售退货表",
+    "清空其它入库表",
+    "清空其它出库表",
+    "清空库存盘点表",
+    "清空收入单据表",
+    "清空支出单据表",
+    "清空销售收款表",
     "清空采购付款表",
 };
 enum Column { ColTable, ColDescription, ColStatus };
 } // namespace
 
-TfrmInitSys::TfrmInitSys(QWidget* parent)
-    : QDialog(parent)
+TfrmInitSys::TfrmInitSys(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmInitSys"));
     setWindowTitle(QStringLiteral("系统初始化\\清除所有系统数据"));
@@ -42,7 +53,8 @@ TfrmInitSys::TfrmInitSys(QWidget* parent)
     lstView->setObjectName(QStringLiteral("lstView"));
     lstView->setAccessibleName(QStringLiteral("要清除的数据表"));
     lstView->setColumnCount(3);
-    lstView->setHorizontalHeaderLabels({QStringLiteral("数据表名"), QStringLiteral("表名描述"), QStringLiteral("状态")});
+    lstView->setHorizontalHeaderLabels(
+        {QStringLiteral("数据表名"), QStringLiteral("表名描述"), QStringLiteral("状态")});
     lstView->verticalHeader()->setVisible(false);
     lstView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -71,9 +83,9 @@ TfrmInitSys::TfrmInitSys(QWidget* parent)
     // Every row visible at once: the list is short and fixed.
     lstView->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
     lstView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lstView->setMinimumSize(460, lstView->verticalHeader()->defaultSectionSize() * lstView->rowCount()
-                                     + lstView->horizontalHeader()->sizeHint().height()
-                                     + 2 * lstView->frameWidth() + 2);
+    lstView->setMinimumSize(460,
+        lstView->verticalHeader()->defaultSectionSize() * lstView->rowCount()
+            + lstView->horizontalHeader()->sizeHint().height() + 2 * lstView->frameWidth() + 2);
 
     RadioButton1 = new QRadioButton(QStringLiteral("全选"), this);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
@@ -111,7 +123,8 @@ void TfrmInitSys::tickAll(bool ticked)
 
 void TfrmInitSys::btnYesClick()
 {
-    if (!AskQuestion(QStringLiteral("是否真的要执行系统初始化\\清除所有系统数据操作，系统初始化后，数据将不能再恢复，继续吗？")))
+    if (!AskQuestion(
+            QStringLiteral("是否真的要执行系统初始化\\清除所有系统数据操作，系统初始化后，数据将不能再恢复，继续吗？")))
         return;
     bool any = false;
     for (int row = 0; row < lstView->rowCount(); ++row)

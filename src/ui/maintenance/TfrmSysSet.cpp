@@ -28,9 +28,12 @@ struct Switch {
     const char* key;
 };
 const Switch kSwitches[] = {
-    {&TfrmSysSet::btnOutTip, "OutIfTip"},       {&TfrmSysSet::btnZero, "IfZeroStock"},
-    {&TfrmSysSet::btnIfOut, "NoOutStock"},      {&TfrmSysSet::btnWarning, "StartWarning"},
-    {&TfrmSysSet::btnUpUser, "IfLogin"},        {&TfrmSysSet::btnAutoBackup, "AutoBackup"},
+    {&TfrmSysSet::btnOutTip, "OutIfTip"},
+    {&TfrmSysSet::btnZero, "IfZeroStock"},
+    {&TfrmSysSet::btnIfOut, "NoOutStock"},
+    {&TfrmSysSet::btnWarning, "StartWarning"},
+    {&TfrmSysSet::btnUpUser, "IfLogin"},
+    {&TfrmSysSet::btnAutoBackup, "AutoBackup"},
 };
 
 struct Decimals {
@@ -45,8 +48,7 @@ const Decimals kDecimals[] = {
 };
 } // namespace
 
-TfrmSysSet::TfrmSysSet(QWidget* parent)
-    : QDialog(parent)
+TfrmSysSet::TfrmSysSet(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSysSet"));
     setWindowTitle(QStringLiteral("系统设置"));
@@ -69,10 +71,14 @@ TfrmSysSet::TfrmSysSet(QWidget* parent)
         const char* name;
         const char* label;
     } edits[] = {
-        {&TfrmSysSet::edtName, "edtName", "企业名称"},   {&TfrmSysSet::edtAddr, "edtAddr", "联系地址"},
-        {&TfrmSysSet::edtMan, "edtMan", "联系人"},       {&TfrmSysSet::edtPhone, "edtPhone", "联系电话"},
-        {&TfrmSysSet::edtFax, "edtFax", "传真"},         {&TfrmSysSet::edtEmail, "edtEmail", "电子邮箱"},
-        {&TfrmSysSet::edtYB, "edtYB", "邮政编码"},       {&TfrmSysSet::edtURL, "edtURL", "企业网址"},
+        {&TfrmSysSet::edtName, "edtName", "企业名称"},
+        {&TfrmSysSet::edtAddr, "edtAddr", "联系地址"},
+        {&TfrmSysSet::edtMan, "edtMan", "联系人"},
+        {&TfrmSysSet::edtPhone, "edtPhone", "联系电话"},
+        {&TfrmSysSet::edtFax, "edtFax", "传真"},
+        {&TfrmSysSet::edtEmail, "edtEmail", "电子邮箱"},
+        {&TfrmSysSet::edtYB, "edtYB", "邮政编码"},
+        {&TfrmSysSet::edtURL, "edtURL", "企业网址"},
         {&TfrmSysSet::edtNote, "edtNote", "企业描述"},
     };
     for (const auto& e : edits) {
@@ -172,7 +178,7 @@ void TfrmSysSet::MainPageChange()
             return;
         }
         const QString values[] = {c.CompanyName, c.CompanyAddr, c.CompanyMan, c.CompanyPhone, c.CompanyFax,
-                                  c.CompanyEMail, c.CompanyYB, c.CompanyURL, c.CompanyNote};
+            c.CompanyEMail, c.CompanyYB, c.CompanyURL, c.CompanyNote};
         QLineEdit* edits[] = {edtName, edtAddr, edtMan, edtPhone, edtFax, edtEmail, edtYB, edtURL, edtNote};
         for (int i = 0; i < 9; ++i)
             edits[i]->setText(values[i]);
@@ -183,8 +189,8 @@ void TfrmSysSet::MainPageChange()
         }
     } else if (page == kSwitchPage) {
         for (const Switch& s : kSwitches)
-            (this->*s.box)->setChecked(
-                ReadSysSetValue(QStringLiteral("SysSet/") + QLatin1String(s.key), 0).toInt() != 0);
+            (this->*s.box)
+                ->setChecked(ReadSysSetValue(QStringLiteral("SysSet/") + QLatin1String(s.key), 0).toInt() != 0);
     }
 }
 

@@ -12,8 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-TfrmEditEmployee::TfrmEditEmployee(QWidget* parent)
-    : TfrmBaseBaseInfoInput(parent)
+TfrmEditEmployee::TfrmEditEmployee(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
 {
     setObjectName(QStringLiteral("frmEditEmployee"));
     setFieldLabel(edtCode, QStringLiteral("工号"));
@@ -110,8 +109,7 @@ bool TfrmEditEmployee::UpdateRecord()
 
 // ---------------------------------------------------------------------------
 
-TfrmZlEmployee::TfrmZlEmployee(QWidget* parent)
-    : TfrmBaseBaseInfoLeftManager(parent)
+TfrmZlEmployee::TfrmZlEmployee(QWidget* parent) : TfrmBaseBaseInfoLeftManager(parent)
 {
     setObjectName(QStringLiteral("frmZlEmployee"));
     setWindowTitle(QStringLiteral("公司职员信息管理"));

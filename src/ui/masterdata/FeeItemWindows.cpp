@@ -10,8 +10,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-TfrmEditFeeClass::TfrmEditFeeClass(QWidget* parent)
-    : TfrmBaseBaseInfoInput(parent)
+TfrmEditFeeClass::TfrmEditFeeClass(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
 {
     setObjectName(QStringLiteral("frmEditFeeClass"));
     setFieldLabel(edtCode, QStringLiteral("费用名称"));
@@ -42,8 +41,7 @@ bool TfrmEditFeeClass::LoadRecord(const QString& code)
 
 // ---------------------------------------------------------------------------
 
-TfrmZlFeeClass::TfrmZlFeeClass(QWidget* parent)
-    : TfrmBaseBaseInfoNotLeftManager(parent)
+TfrmZlFeeClass::TfrmZlFeeClass(QWidget* parent) : TfrmBaseBaseInfoNotLeftManager(parent)
 {
     setObjectName(QStringLiteral("frmZlFeeClass"));
     setWindowTitle(QStringLiteral("费用项目(名称)管理"));

@@ -53,4 +53,3 @@ void RefuseInput(TfrmBaseBaseInfoInput* editor, const InputFailure& failure)
     QWidget* control = editor->findChild<QWidget*>(failure.control);
     editor->Warn(failure.message, control);
 }
-

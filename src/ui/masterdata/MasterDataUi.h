@@ -30,4 +30,3 @@ QTreeWidgetItem* FillClassTree(QTreeWidget* tree, const QStringList& names);
 
 // Shows the check's warning on the editor and ends the save silently.
 [[noreturn]] void RefuseInput(TfrmBaseBaseInfoInput* editor, const InputFailure& failure);
-

@@ -48,16 +48,15 @@ bool isEnter(QEvent* event)
 }
 } // namespace
 
-TfrmSelectSearch::TfrmSelectSearch(QWidget* parent)
-    : TfrmBase(parent)
+TfrmSelectSearch::TfrmSelectSearch(QWidget* parent) : TfrmBase(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 }
 
 void TfrmSelectSearch::setUp(const QString& caption, const QString& hint, const QString& fieldLabel,
-                             const QStringList& fields, const QString& addName, const QString& addCaption,
-                             const QString& returnName, const QString& returnCaption, QWidget* leftOfGrid)
+    const QStringList& fields, const QString& addName, const QString& addCaption, const QString& returnName,
+    const QString& returnCaption, QWidget* leftOfGrid)
 {
     setWindowTitle(caption);
     setToolTip(hint);
@@ -174,23 +173,20 @@ void TfrmSelectSearch::btnFindClick()
 
 // ---- employees -----------------------------------------------------------
 
-TfrmSelectEmp::TfrmSelectEmp(QWidget* parent)
-    : TfrmSelectSearch(parent)
+TfrmSelectEmp::TfrmSelectEmp(QWidget* parent) : TfrmSelectSearch(parent)
 {
     setObjectName(QStringLiteral("frmSelectEmp"));
     QStringList fields;
     for (const auto& f : Employees::kPickFields)
         fields << QString::fromUtf8(f.caption);
     setUp(QStringLiteral("员工选择"), QStringLiteral("双击可选中经手人信息"), QStringLiteral("查询字段： "), fields,
-          QStringLiteral("btnAddUnit"), QStringLiteral("增加员工"), QStringLiteral("btnClose"),
-          QStringLiteral("返回(&C)"));
-    const QList<QPair<const char*, const char*>> cols = {{"EmpCode", "工号"},     {"EmpName", "姓名"},
-                                                         {"EmpSex", "性别"},      {"EmpPhone", "联系电话"},
-                                                         {"EmpAddr", "联系地址"}, {"EmpInDate", "入职日期"},
-                                                         {"EmpNote", "描述"}};
+        QStringLiteral("btnAddUnit"), QStringLiteral("增加员工"), QStringLiteral("btnClose"),
+        QStringLiteral("返回(&C)"));
+    const QList<QPair<const char*, const char*>> cols = {{"EmpCode", "工号"}, {"EmpName", "姓名"}, {"EmpSex", "性别"},
+        {"EmpPhone", "联系电话"}, {"EmpAddr", "联系地址"}, {"EmpInDate", "入职日期"}, {"EmpNote", "描述"}};
     for (const auto& [field, title] : cols)
         gdGrid->addColumn(QLatin1String(field), QString::fromUtf8(title),
-                          QLatin1String(field) == QLatin1String("EmpInDate") ? ColumnFormat::Date : ColumnFormat::General);
+            QLatin1String(field) == QLatin1String("EmpInDate") ? ColumnFormat::Date : ColumnFormat::General);
     resize(760, 440);
 }
 
@@ -245,8 +241,7 @@ void TfrmSelectEmp::done(int r)
 
 // ---- trading units -------------------------------------------------------
 
-TfrmSelectCustom::TfrmSelectCustom(QWidget* parent)
-    : TfrmSelectSearch(parent)
+TfrmSelectCustom::TfrmSelectCustom(QWidget* parent) : TfrmSelectSearch(parent)
 {
     setObjectName(QStringLiteral("frmSelectCustom"));
     tvClass = new QTreeWidget(this);
@@ -262,11 +257,11 @@ TfrmSelectCustom::TfrmSelectCustom(QWidget* parent)
     for (const auto& f : TradingUnits::kPickFields)
         fields << QString::fromUtf8(f.caption);
     setUp(QStringLiteral("往来单位选择"), QStringLiteral("双击可选中往来单位信息"), QStringLiteral("查询字段： "),
-          fields, QStringLiteral("btnAddUnit"), QStringLiteral("增加往来单位信息(&A)"), QStringLiteral("btnClose"),
-          QStringLiteral("返回(&C)"), tvClass);
-    const QList<QPair<const char*, const char*>> cols = {
-        {"CusCode", "往来单位简码"}, {"CusName", "往来单位名称"}, {"CusMan", "联系人"},   {"CusAddr", "联系地址"},
-        {"CusPhone", "联系电话"},    {"CusEmail", "电子邮箱"},    {"CusUrl", "企业网址"}, {"CusFax", "传真号码"}};
+        fields, QStringLiteral("btnAddUnit"), QStringLiteral("增加往来单位信息(&A)"), QStringLiteral("btnClose"),
+        QStringLiteral("返回(&C)"), tvClass);
+    const QList<QPair<const char*, const char*>> cols
+        = {{"CusCode", "往来单位简码"}, {"CusName", "往来单位名称"}, {"CusMan", "联系人"}, {"CusAddr", "联系地址"},
+            {"CusPhone", "联系电话"}, {"CusEmail", "电子邮箱"}, {"CusUrl", "企业网址"}, {"CusFax", "传真号码"}};
     for (const auto& [field, title] : cols)
         gdGrid->addColumn(QLatin1String(field), QString::fromUtf8(title));
     connect(tvClass, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
@@ -348,8 +343,7 @@ void TfrmSelectCustom::done(int r)
 
 // ---- products ------------------------------------------------------------
 
-TfrmSelectSp::TfrmSelectSp(QWidget* parent)
-    : TfrmSelectSearch(parent)
+TfrmSelectSp::TfrmSelectSp(QWidget* parent) : TfrmSelectSearch(parent)
 {
     setObjectName(QStringLiteral("frmSelectSp"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
@@ -361,8 +355,8 @@ TfrmSelectSp::TfrmSelectSp(QWidget* parent)
     for (const auto& f : Products::kPickFields)
         fields << QString::fromUtf8(f.caption);
     setUp(QStringLiteral("商品选择"), QStringLiteral("双击可选中商品信息"), QStringLiteral("查询字段"), fields,
-          QStringLiteral("btnAddSp"), QStringLiteral("增加商品资料(&A)"), QStringLiteral("btnOut"),
-          QStringLiteral("返回(&E)"), trvClass);
+        QStringLiteral("btnAddSp"), QStringLiteral("增加商品资料(&A)"), QStringLiteral("btnOut"),
+        QStringLiteral("返回(&E)"), trvClass);
     connect(trvClass, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { trvClassChange(node); });
     resize(920, 540);
 }
@@ -425,8 +419,7 @@ void TfrmSelectSp::Pick()
         ShowWarning(QStringLiteral("没有商品信息。"));
         return;
     }
-    const QString refusal =
-        Products::PickRefusal(FBillType, gdGrid->value(QStringLiteral("库存数量")).toDouble());
+    const QString refusal = Products::PickRefusal(FBillType, gdGrid->value(QStringLiteral("库存数量")).toDouble());
     if (!refusal.isEmpty()) {
         ShowWarning(refusal);
         return;
@@ -452,8 +445,7 @@ void TfrmSelectSp::btnAddClick()
 
 // ---- fee items -----------------------------------------------------------
 
-TfrmSelectFee::TfrmSelectFee(QWidget* parent)
-    : TfrmBase(parent)
+TfrmSelectFee::TfrmSelectFee(QWidget* parent) : TfrmBase(parent)
 {
     setObjectName(QStringLiteral("frmSelectFee"));
     setWindowTitle(QStringLiteral("费用项目选择"));

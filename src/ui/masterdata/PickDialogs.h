@@ -35,7 +35,7 @@ public:
     QLineEdit* edtKey = nullptr;
     QPushButton* btnFind = nullptr;
     QPushButton* btnSelect = nullptr;
-    QPushButton* btnAdd = nullptr;    // named per dialog: btnAddUnit or btnAddSp
+    QPushButton* btnAdd = nullptr; // named per dialog: btnAddUnit or btnAddSp
     QPushButton* btnReturn = nullptr; // btnClose or btnOut
     DBGridEh* gdGrid = nullptr;
     QLabel* lblHint = nullptr;
@@ -52,10 +52,10 @@ protected:
     // Lays out the search bar with these field captions, and the body
     // (the grid, or a tree beside it).
     void setUp(const QString& caption, const QString& hint, const QString& fieldLabel, const QStringList& fields,
-               const QString& addName, const QString& addCaption, const QString& returnName,
-               const QString& returnCaption, QWidget* leftOfGrid = nullptr);
+        const QString& addName, const QString& addCaption, const QString& returnName, const QString& returnCaption,
+        QWidget* leftOfGrid = nullptr);
     virtual BoundQuery searchQuery(const QString& fieldCaption, const QString& key) const = 0;
-    virtual void afterLoad() {}
+    virtual void afterLoad() { }
     // Opens the grid on `q`; false after showing `failText` + the error.
     bool load(const BoundQuery& q, const QString& failText);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -107,7 +107,6 @@ protected:
 // Runs the trading-unit picker; the chosen unit's code, or empty when the
 // operator chose none.
 QString PickCustomCode(QWidget* parent);
-
 
 class TfrmSelectSp : public TfrmSelectSearch {
     Q_OBJECT

@@ -22,8 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TfrmEditSpClass::TfrmEditSpClass(QWidget* parent)
-    : TfrmBaseBaseInfoInput(parent)
+TfrmEditSpClass::TfrmEditSpClass(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
 {
     setObjectName(QStringLiteral("frmEditSpClass"));
     // The caption stands above the box.
@@ -72,8 +71,7 @@ void AddProductClass(QWidget* parent)
 
 // ---------------------------------------------------------------------------
 
-TfrmZlSpClass::TfrmZlSpClass(QWidget* parent)
-    : TfrmBaseBaseInfoNotLeftManager(parent)
+TfrmZlSpClass::TfrmZlSpClass(QWidget* parent) : TfrmBaseBaseInfoNotLeftManager(parent)
 {
     setObjectName(QStringLiteral("frmZlSpClass"));
     setWindowTitle(QStringLiteral("商品分类管理"));
@@ -117,8 +115,7 @@ QValidator* priceValidator(QObject* parent)
 }
 } // namespace
 
-TfrmEditSp::TfrmEditSp(QWidget* parent)
-    : TfrmBaseBaseInfoInput(parent)
+TfrmEditSp::TfrmEditSp(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
 {
     setObjectName(QStringLiteral("frmEditSp"));
     setFieldLabel(edtCode, QStringLiteral("编码"));
@@ -198,10 +195,8 @@ bool TfrmEditSp::LoadRecord(const QString& code)
     const auto p = Products::Load(code);
     if (!p)
         return false;
-    const std::pair<QLineEdit*, QString> texts[] = {{edtCode, p->code},     {edtName, p->name},
-                                                    {edtKg, p->kg},         {edtDw, p->dw},
-                                                    {edtPrices, p->price},  {edtOutPrice, p->outPrice},
-                                                    {edtRemark, p->note}};
+    const std::pair<QLineEdit*, QString> texts[] = {{edtCode, p->code}, {edtName, p->name}, {edtKg, p->kg},
+        {edtDw, p->dw}, {edtPrices, p->price}, {edtOutPrice, p->outPrice}, {edtRemark, p->note}};
     for (const auto& [box, text] : texts)
         box->setText(text);
     cbbClsDropDown();
@@ -259,8 +254,7 @@ bool TfrmEditSp::UpdateRecord()
 
 // ---------------------------------------------------------------------------
 
-TfrmZlSp::TfrmZlSp(QWidget* parent)
-    : TfrmBaseBaseInfoLeftManager(parent)
+TfrmZlSp::TfrmZlSp(QWidget* parent) : TfrmBaseBaseInfoLeftManager(parent)
 {
     setObjectName(QStringLiteral("frmZlSp"));
     setWindowTitle(QStringLiteral("商品资料管理"));
@@ -307,15 +301,15 @@ TfrmZlSp::TfrmZlSp(QWidget* parent)
     connect(N16, &QAction::triggered, this, &TfrmZlSp::N16Click);
     connect(N17, &QAction::triggered, this, &TfrmZlSp::N17Click);
     connect(tvSpClass, &QTreeWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { pmClass->popup(tvSpClass->viewport()->mapToGlobal(at)); });
+        [this](const QPoint& at) { pmClass->popup(tvSpClass->viewport()->mapToGlobal(at)); });
     // Adding and deleting classes here goes with the operator's right to add
     // and delete in this window, like the other ways in.
     connect(pmClass, &QMenu::aboutToShow, this, [this] {
         N16->setEnabled(btnAdd->isEnabled() && btnAdd->isVisibleTo(this));
         N17->setEnabled(btnDel->isEnabled() && btnDel->isVisibleTo(this));
     });
-    connect(tvSpClass, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* node) { tvSpClassChange(node); });
+    connect(
+        tvSpClass, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { tvSpClassChange(node); });
 
     // Classes added or deleted in other windows show in the tree at once.
     connect(&MasterDataEvents::instance(), &MasterDataEvents::changed, this, [this](const QString& table) {

@@ -14,8 +14,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TfrmEditCustom::TfrmEditCustom(QWidget* parent)
-    : TfrmBaseBaseInfoInput(parent)
+TfrmEditCustom::TfrmEditCustom(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
 {
     setObjectName(QStringLiteral("frmEditCustom"));
     setFieldLabel(edtCode, QStringLiteral("编码"));
@@ -77,7 +76,9 @@ CustomInput TfrmEditCustom::input() const
     c.accNo = edtAcc->text();
     c.taxNo = edtTax->text();
     c.note = edtRemark->text();
-    c.type = btnGy->isChecked() ? TradingUnits::kSupplier : btnQt->isChecked() ? TradingUnits::kOther : TradingUnits::kCustomer;
+    c.type = btnGy->isChecked() ? TradingUnits::kSupplier
+        : btnQt->isChecked()    ? TradingUnits::kOther
+                                : TradingUnits::kCustomer;
     c.state = cbbState->currentText();
     return c.trimmed();
 }
@@ -87,10 +88,9 @@ bool TfrmEditCustom::LoadRecord(const QString& code)
     const auto c = TradingUnits::Load(code);
     if (!c)
         return false;
-    const std::pair<QLineEdit*, QString> texts[] = {
-        {edtCode, c->code}, {edtName, c->name}, {edtMan, c->man},     {edtPhone, c->phone}, {edtFax, c->fax},
-        {edtAddr, c->addr}, {edtEmail, c->email}, {edtUrl, c->url}, {edtBank, c->bank},   {edtAcc, c->accNo},
-        {edtTax, c->taxNo}, {edtRemark, c->note}};
+    const std::pair<QLineEdit*, QString> texts[] = {{edtCode, c->code}, {edtName, c->name}, {edtMan, c->man},
+        {edtPhone, c->phone}, {edtFax, c->fax}, {edtAddr, c->addr}, {edtEmail, c->email}, {edtUrl, c->url},
+        {edtBank, c->bank}, {edtAcc, c->accNo}, {edtTax, c->taxNo}, {edtRemark, c->note}};
     for (const auto& [box, text] : texts)
         box->setText(text);
     // A value the editor does not offer leaves the initial choice.
@@ -132,8 +132,7 @@ bool TfrmEditCustom::UpdateRecord()
 
 // ---------------------------------------------------------------------------
 
-TfrmZlCustom::TfrmZlCustom(QWidget* parent)
-    : TfrmBaseBaseInfoLeftManager(parent)
+TfrmZlCustom::TfrmZlCustom(QWidget* parent) : TfrmBaseBaseInfoLeftManager(parent)
 {
     setObjectName(QStringLiteral("frmZlCustom"));
     setWindowTitle(QStringLiteral("往来单位信息管理"));
@@ -141,11 +140,10 @@ TfrmZlCustom::TfrmZlCustom(QWidget* parent)
     setBaseSql(MasterListQuery(MasterList::TradingUnits));
     setKeyField(QStringLiteral("CusCode"));
     setEmptyText(QStringLiteral("当前没有往来单位记录。"));
-    const QList<QPair<const char*, const char*>> cols = {
-        {"CusCode", "往来单位编码"}, {"CusName", "往来单位名称"}, {"CusMan", "联系人"},       {"CusAddr", "联系地址"},
-        {"CusPhone", "联系电话"},    {"CusEmail", "电子邮箱"},    {"CusUrl", "企业网址"},     {"CusFax", "传真号码"},
-        {"CusNote", "往来单位描述"}, {"CusBank", "开户银行"},     {"CusAccNo", "开户帐号"},   {"CusTaxNo", "税号"},
-        {"CusType", "单位类型"},     {"CusState", "状态"}};
+    const QList<QPair<const char*, const char*>> cols = {{"CusCode", "往来单位编码"}, {"CusName", "往来单位名称"},
+        {"CusMan", "联系人"}, {"CusAddr", "联系地址"}, {"CusPhone", "联系电话"}, {"CusEmail", "电子邮箱"},
+        {"CusUrl", "企业网址"}, {"CusFax", "传真号码"}, {"CusNote", "往来单位描述"}, {"CusBank", "开户银行"},
+        {"CusAccNo", "开户帐号"}, {"CusTaxNo", "税号"}, {"CusType", "单位类型"}, {"CusState", "状态"}};
     for (const auto& [field, title] : cols)
         DBGrid->addColumn(QLatin1String(field), QString::fromUtf8(title));
     DBGrid->addColumn(QStringLiteral("InputDate"), QStringLiteral("录入时间"), ColumnFormat::DateTime);
@@ -192,11 +190,10 @@ void TfrmZlCustom::FilterByType(const QString& type)
 
 void TfrmZlCustom::FillFieldCombo()
 {
-    const QList<QPair<const char*, const char*>> fields = {
-        {"编码", "CusCode"},   {"单位名称", "CusName"}, {"负责人", "CusMan"},   {"联系地址", "CusAddr"},
-        {"联系电话", "CusPhone"}, {"电子邮箱", "CusEmail"}, {"单位网址", "CusUrl"}, {"传真号码", "CusFax"},
-        {"开户行", "CusBank"}, {"帐号", "CusAccNo"},    {"税号", "CusTaxNo"},   {"状态", "CusState"},
-        {"操作员", "OperMan"}};
+    const QList<QPair<const char*, const char*>> fields = {{"编码", "CusCode"}, {"单位名称", "CusName"},
+        {"负责人", "CusMan"}, {"联系地址", "CusAddr"}, {"联系电话", "CusPhone"}, {"电子邮箱", "CusEmail"},
+        {"单位网址", "CusUrl"}, {"传真号码", "CusFax"}, {"开户行", "CusBank"}, {"帐号", "CusAccNo"},
+        {"税号", "CusTaxNo"}, {"状态", "CusState"}, {"操作员", "OperMan"}};
     for (const auto& [caption, field] : fields)
         addSearchField(QString::fromUtf8(caption), QLatin1String(field));
 }
@@ -218,6 +215,6 @@ void TfrmZlCustom::ViewRecord()
 
 void TfrmZlCustom::DelRecord()
 {
-    DeleteWithRules(QStringLiteral("是否真的要删除当前选中的往来单位信息。"), TradingUnits::DeleteRefusal,
-                    TradingUnits::Delete);
+    DeleteWithRules(
+        QStringLiteral("是否真的要删除当前选中的往来单位信息。"), TradingUnits::DeleteRefusal, TradingUnits::Delete);
 }

@@ -62,10 +62,8 @@ QList<DetailMember> DetailMembers()
 }
 
 TfrmBillDetailReport::TfrmBillDetailReport(BillKindId kind, bool billByBill, QWidget* parent)
-    : TfrmBaseQueryLeftManager(parent)
-    , m_kind(BillKindOf(kind))
-    , m_billByBill(billByBill)
-    , m_report(billByBill ? m_kind.count : m_kind.detail)
+    : TfrmBaseQueryLeftManager(parent), m_kind(BillKindOf(kind)), m_billByBill(billByBill),
+      m_report(billByBill ? m_kind.count : m_kind.detail)
 {
     if (!m_report.window)
         throw LxError(QStringLiteral("no such report of ") + QLatin1String(m_kind.table));
@@ -89,9 +87,12 @@ TfrmBillDetailReport::TfrmBillDetailReport(BillKindId kind, bool billByBill, QWi
         addManFilter();
     }
     if (m_kind.isGoods()) {
-        addProductFilter(FilterRole::SpCode, QStringLiteral("btnSpCode"), QStringLiteral("商品编码"), QStringLiteral("cbbSpCode"));
-        addProductFilter(FilterRole::SpName, QStringLiteral("btnSpName"), QStringLiteral("商品名称"), QStringLiteral("cbbSpName"));
-        addProductFilter(FilterRole::SpKg, QStringLiteral("btnSpKg"), QStringLiteral("商品规格"), QStringLiteral("cbbkg"));
+        addProductFilter(
+            FilterRole::SpCode, QStringLiteral("btnSpCode"), QStringLiteral("商品编码"), QStringLiteral("cbbSpCode"));
+        addProductFilter(
+            FilterRole::SpName, QStringLiteral("btnSpName"), QStringLiteral("商品名称"), QStringLiteral("cbbSpName"));
+        addProductFilter(
+            FilterRole::SpKg, QStringLiteral("btnSpKg"), QStringLiteral("商品规格"), QStringLiteral("cbbkg"));
     }
     if (m_kind.shape == LineShape::Fee)
         addFeeFilter();
@@ -121,7 +122,8 @@ void TfrmBillDetailReport::RefreshRecord()
 
 void TfrmBillDetailReport::ViewRecord()
 {
-    const QString code = DBGrid->currentRow() < 0 ? QString() : DBGrid->value(QStringLiteral("BillCode")).toString().trimmed();
+    const QString code
+        = DBGrid->currentRow() < 0 ? QString() : DBGrid->value(QStringLiteral("BillCode")).toString().trimmed();
     if (code.isEmpty()) {
         ShowWarning(text(m_report.noRow));
         return;
@@ -155,21 +157,24 @@ void TfrmStatement::RefreshRecord()
     QString error;
     bool ok = false;
     try {
-        ok = RunReport(StatementQuery(m_money.type, readFilter()),
-                       {fields.mid(7, 3).join(QLatin1Char(',')), true}, &error);
+        ok = RunReport(
+            StatementQuery(m_money.type, readFilter()), {fields.mid(7, 3).join(QLatin1Char(',')), true}, &error);
     } catch (const LxError& e) {
         error = e.message();
     }
     if (!ok)
-        ShowError((m_receivable ? QStringLiteral("统计应收账款对账单时发生错误：") : QStringLiteral("统计应付账款对账单时发生错误："))
-                  + error);
+        ShowError((m_receivable ? QStringLiteral("统计应收账款对账单时发生错误：")
+                                : QStringLiteral("统计应付账款对账单时发生错误："))
+            + error);
 }
 
 void TfrmStatement::ViewRecord()
 {
-    const QString code = DBGrid->currentRow() < 0 ? QString() : DBGrid->value(QStringLiteral("单据编号")).toString().trimmed();
+    const QString code
+        = DBGrid->currentRow() < 0 ? QString() : DBGrid->value(QStringLiteral("单据编号")).toString().trimmed();
     if (code.isEmpty()) {
-        ShowWarning(m_receivable ? QStringLiteral("当前没有往来账款对账单。") : QStringLiteral("当前没有往来账款单据要统计。"));
+        ShowWarning(
+            m_receivable ? QStringLiteral("当前没有往来账款对账单。") : QStringLiteral("当前没有往来账款单据要统计。"));
         return;
     }
     // The statement lists the trade kinds the money kind settles.
@@ -185,8 +190,7 @@ void TfrmStatement::PrintRecord()
 
 // ---------------------------------------------------------------------------
 
-TfrmInOutDetail::TfrmInOutDetail(QWidget* parent)
-    : TfrmBaseQueryLeftManager(parent)
+TfrmInOutDetail::TfrmInOutDetail(QWidget* parent) : TfrmBaseQueryLeftManager(parent)
 {
     setObjectName(QStringLiteral("frmInOutDetail"));
     setWindowTitle(QStringLiteral("商品出入库明细报表"));
@@ -195,9 +199,12 @@ TfrmInOutDetail::TfrmInOutDetail(QWidget* parent)
     const QStringList fields = StockMovementFields();
     for (const QString& f : fields.mid(0, 8))
         DBGrid->addColumn(f, f, f == QStringLiteral("库存变动") ? ColumnFormat::Count : ColumnFormat::General);
-    addProductFilter(FilterRole::SpCode, QStringLiteral("btnSpCode"), QStringLiteral("商品编码"), QStringLiteral("cbbSpCode"));
-    addProductFilter(FilterRole::SpName, QStringLiteral("btnSpName"), QStringLiteral("商品名称"), QStringLiteral("cbbSpName"));
-    addProductFilter(FilterRole::SpKg, QStringLiteral("btnSpKg"), QStringLiteral("规格型号"), QStringLiteral("cbbSpKg"));
+    addProductFilter(
+        FilterRole::SpCode, QStringLiteral("btnSpCode"), QStringLiteral("商品编码"), QStringLiteral("cbbSpCode"));
+    addProductFilter(
+        FilterRole::SpName, QStringLiteral("btnSpName"), QStringLiteral("商品名称"), QStringLiteral("cbbSpName"));
+    addProductFilter(
+        FilterRole::SpKg, QStringLiteral("btnSpKg"), QStringLiteral("规格型号"), QStringLiteral("cbbSpKg"));
     addStateGroup();
 }
 

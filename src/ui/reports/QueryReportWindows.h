@@ -38,67 +38,67 @@ private:
 class TfrmSXCHDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmSXCHDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSXCH, false, parent) {}
+    explicit TfrmSXCHDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSXCH, false, parent) { }
 };
 class TfrmSXTHDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmSXTHDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSXTH, false, parent) {}
+    explicit TfrmSXTHDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSXTH, false, parent) { }
 };
 class TfrmCKJHDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmCKJHDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btCKJH, false, parent) {}
+    explicit TfrmCKJHDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btCKJH, false, parent) { }
 };
 class TfrmCKTHDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmCKTHDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btCKTH, false, parent) {}
+    explicit TfrmCKTHDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btCKTH, false, parent) { }
 };
 class TfrmSpRKDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmSpRKDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSPRK, false, parent) {}
+    explicit TfrmSpRKDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSPRK, false, parent) { }
 };
 class TfrmSPCKDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmSPCKDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSPCK, false, parent) {}
+    explicit TfrmSPCKDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSPCK, false, parent) { }
 };
 class TfrmKCPDDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmKCPDDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btKCPD, false, parent) {}
+    explicit TfrmKCPDDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btKCPD, false, parent) { }
 };
 class TfrmSRDJDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmSRDJDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSRDJ, false, parent) {}
+    explicit TfrmSRDJDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSRDJ, false, parent) { }
 };
 class TfrmZCDJDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmZCDJDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btZCDJ, false, parent) {}
+    explicit TfrmZCDJDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btZCDJ, false, parent) { }
 };
 class TfrmSKDJDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmSKDJDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSXSK, true, parent) {}
+    explicit TfrmSKDJDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSXSK, true, parent) { }
 };
 class TfrmFKDJDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmFKDJDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btCKFK, true, parent) {}
+    explicit TfrmFKDJDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btCKFK, true, parent) { }
 };
 class TfrmSXSKDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmSXSKDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSXSK, false, parent) {}
+    explicit TfrmSXSKDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btSXSK, false, parent) { }
 };
 class TfrmJHFKDetail : public TfrmBillDetailReport {
     Q_OBJECT
 public:
-    explicit TfrmJHFKDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btCKFK, false, parent) {}
+    explicit TfrmJHFKDetail(QWidget* parent = nullptr) : TfrmBillDetailReport(btCKFK, false, parent) { }
 };
 
 // The receivable (collections settle it) or payable (payments) statement:
@@ -120,12 +120,12 @@ private:
 class TfrmYsGetCount : public TfrmStatement {
     Q_OBJECT
 public:
-    explicit TfrmYsGetCount(QWidget* parent = nullptr) : TfrmStatement(btSXSK, parent) {}
+    explicit TfrmYsGetCount(QWidget* parent = nullptr) : TfrmStatement(btSXSK, parent) { }
 };
 class TfrmYfPayCount : public TfrmStatement {
     Q_OBJECT
 public:
-    explicit TfrmYfPayCount(QWidget* parent = nullptr) : TfrmStatement(btCKFK, parent) {}
+    explicit TfrmYfPayCount(QWidget* parent = nullptr) : TfrmStatement(btCKFK, parent) { }
 };
 
 // "商品出入库明细报表": every goods line of the period as a signed stock

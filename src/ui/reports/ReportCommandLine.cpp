@@ -51,12 +51,12 @@ int RunReportCommandLine(int argc, char** argv)
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
-        QString* target = a == QLatin1String("--home")     ? &home
-                        : a == QLatin1String("--set")      ? &set
-                        : a == QLatin1String("--report")   ? &kind
-                        : a == QLatin1String("--bill")     ? &bill
-                        : a == QLatin1String("--pdf")      ? &pdf
-                                                           : nullptr;
+        QString* target = a == QLatin1String("--home") ? &home
+            : a == QLatin1String("--set")              ? &set
+            : a == QLatin1String("--report")           ? &kind
+            : a == QLatin1String("--bill")             ? &bill
+            : a == QLatin1String("--pdf")              ? &pdf
+                                                       : nullptr;
         if (!target) {
             err(QStringLiteral("不认识的参数“%1”").arg(a));
             std::fprintf(stderr, "%s\n", kUsage);

@@ -63,10 +63,7 @@ void showCustomPaper(QDialog& dialog, const QSizeF& mm)
 // first opens it; it is set up as it is polished, before it shows.
 class PaperOnProperties : public QObject {
 public:
-    PaperOnProperties(QDialog& dialog, const QSizeF& mm)
-        : QObject(&dialog), m_mm(mm)
-    {
-    }
+    PaperOnProperties(QDialog& dialog, const QSizeF& mm) : QObject(&dialog), m_mm(mm) { }
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
@@ -117,4 +114,3 @@ void PrintReportToDefaultPrinter(ReportEngine& engine)
     SetPrinterForReport(printer, engine);
     PrintReport(engine, printer);
 }
-

@@ -20,7 +20,6 @@ void SetPrinterForReport(QPrinter& printer, const ReportEngine& engine);
 // list instead and hands that to the printer on OK.
 void ShowReportPaper(QDialog& dialog, const QPrinter& printer);
 
-
 // Prints pages [from, to] (1-based, 0 = all) of a prepared report on the
 // printer. Throws LxError when printing cannot start.
 void PrintReport(ReportEngine& engine, QPrinter& printer, int from = 0, int to = 0);

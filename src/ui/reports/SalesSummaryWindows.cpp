@@ -69,16 +69,19 @@ TfrmSalesSummary::TfrmSalesSummary(const SummaryMember& member, QWidget* parent)
     if (member.allFilters) {
         addUnitFilter();
         addManFilter();
-        addProductFilter(FilterRole::SpCode, QStringLiteral("btnSpCode"), QStringLiteral("商品编码"), QStringLiteral("cbbSpCode"));
-        addProductFilter(FilterRole::SpName, QStringLiteral("btnSpName"), QStringLiteral("商品名称"), QStringLiteral("cbbSpName"));
-        addProductFilter(FilterRole::SpKg, QStringLiteral("btnSpKg"), QStringLiteral("规格型号"), QStringLiteral("cbbSpKg"));
+        addProductFilter(
+            FilterRole::SpCode, QStringLiteral("btnSpCode"), QStringLiteral("商品编码"), QStringLiteral("cbbSpCode"));
+        addProductFilter(
+            FilterRole::SpName, QStringLiteral("btnSpName"), QStringLiteral("商品名称"), QStringLiteral("cbbSpName"));
+        addProductFilter(
+            FilterRole::SpKg, QStringLiteral("btnSpKg"), QStringLiteral("规格型号"), QStringLiteral("cbbSpKg"));
     } else {
         addUnitFilter();
     }
     addChoiceFilter(FilterRole::Over, QStringLiteral("btnOver"), QStringLiteral("账款状态"), QStringLiteral("cbbOver"),
-                    {QStringLiteral("未结清"), QStringLiteral("已结清")});
+        {QStringLiteral("未结清"), QStringLiteral("已结清")});
     addChoiceFilter(FilterRole::Posted, QStringLiteral("btnSh"), QStringLiteral("审核状态"), QStringLiteral("cbbSh"),
-                    {QStringLiteral("未审核"), QStringLiteral("已审核")});
+        {QStringLiteral("未审核"), QStringLiteral("已审核")});
 
     const SummaryColumns cols = SalesSummaryColumns(member.kind);
     for (const QString& key : cols.keys)
@@ -134,8 +137,8 @@ void TfrmSalesSummary::addPresets(QComboBox*& combo, const char* name, const QSt
 void TfrmSalesSummary::applyPreset(const QString& item)
 {
     const QDate today = QDate::currentDate();
-    const std::optional<DatePeriod> p = m_member.kind == SummaryKind::Year ? YearPreset(item, today)
-                                                                          : MonthPreset(item, today, dDate2->date());
+    const std::optional<DatePeriod> p
+        = m_member.kind == SummaryKind::Year ? YearPreset(item, today) : MonthPreset(item, today, dDate2->date());
     if (!p)
         return;
     dDate1->setDate(p->from);
@@ -179,7 +182,7 @@ void TfrmSalesSummary::setChartVisible(bool on)
             const int room = sizes[grid] + sizes[bars];
             QTableView* v = DBGrid->view();
             const int wanted = v->horizontalHeader()->length() + v->verticalHeader()->width()
-                             + v->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * v->frameWidth() + 24;
+                + v->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * v->frameWidth() + 24;
             sizes[grid] = std::min(wanted, room / 2);
             sizes[bars] = room - sizes[grid];
             BaseLeft->setSizes(sizes);
@@ -192,8 +195,8 @@ void TfrmSalesSummary::fillChart()
 {
     LxDataSet* ds = DBGrid->dataSet();
     const SummaryColumns cols = SalesSummaryColumns(m_member.kind);
-    const QString title = windowTitle() + QStringLiteral("（") + PeriodText(dDate1->date(), dDate2->date())
-                        + QStringLiteral("）");
+    const QString title
+        = windowTitle() + QStringLiteral("（") + PeriodText(dDate1->date(), dDate2->date()) + QStringLiteral("）");
     QList<SummaryChart::Bar> bars;
     if (ds->Active()) {
         ds->fetchAll();
@@ -209,25 +212,13 @@ void TfrmSalesSummary::fillChart()
         }
     }
     chart->setBars(title, cols.amount, bars,
-                   m_member.kind == SummaryKind::Customer ? SummaryChart::Order::Ranking : SummaryChart::Order::ByLabel);
+        m_member.kind == SummaryKind::Customer ? SummaryChart::Order::Ranking : SummaryChart::Order::ByLabel);
 }
 
-TfrmDaySale::TfrmDaySale(QWidget* parent)
-    : TfrmSalesSummary(kDay, parent)
-{
-}
+TfrmDaySale::TfrmDaySale(QWidget* parent) : TfrmSalesSummary(kDay, parent) { }
 
-TfrmMonthSale::TfrmMonthSale(QWidget* parent)
-    : TfrmSalesSummary(kMonth, parent)
-{
-}
+TfrmMonthSale::TfrmMonthSale(QWidget* parent) : TfrmSalesSummary(kMonth, parent) { }
 
-TfrmYearSale::TfrmYearSale(QWidget* parent)
-    : TfrmSalesSummary(kYear, parent)
-{
-}
+TfrmYearSale::TfrmYearSale(QWidget* parent) : TfrmSalesSummary(kYear, parent) { }
 
-TfrmCustomSale::TfrmCustomSale(QWidget* parent)
-    : TfrmSalesSummary(kCustomer, parent)
-{
-}
+TfrmCustomSale::TfrmCustomSale(QWidget* parent) : TfrmSalesSummary(kCustomer, parent) { }

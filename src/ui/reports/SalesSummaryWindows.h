@@ -11,13 +11,13 @@ class SummaryChart;
 // What sets one sales summary window apart from the others.
 struct SummaryMember {
     SummaryKind kind;
-    const char* objectName;   // also names the window's grid layout file
+    const char* objectName; // also names the window's grid layout file
     const char* caption;
     const char* groupCaption; // the radio group choosing shipments or returns
     const char* shipmentsText;
     const char* returnsText;
-    bool allFilters;          // otherwise only 往来单位, 账款状态 and 审核状态
-    const char* errorText;    // before the database's text when the report fails
+    bool allFilters; // otherwise only 往来单位, 账款状态 and 审核状态
+    const char* errorText; // before the database's text when the report fails
     ReportKindId reportKind;
 };
 
@@ -34,7 +34,7 @@ public:
     QRadioButton* btnSXCH = nullptr;
     QRadioButton* btnSXTH = nullptr;
     QComboBox* cbbMonth = nullptr; // month report: period presets
-    QComboBox* cbbYear = nullptr;  // year report: period presets
+    QComboBox* cbbYear = nullptr; // year report: period presets
     QToolButton* btnChart = nullptr;
     SummaryChart* chart = nullptr;
 

@@ -26,8 +26,7 @@ namespace {
 const QString kStockSum = QStringLiteral("库存数量");
 } // namespace
 
-TfrmViewStock::TfrmViewStock(QWidget* parent)
-    : TfrmBaseQueryNotLeftManager(parent)
+TfrmViewStock::TfrmViewStock(QWidget* parent) : TfrmBaseQueryNotLeftManager(parent)
 {
     setObjectName(QStringLiteral("frmViewStock"));
     setWindowTitle(QStringLiteral("查看商品库存"));
@@ -117,8 +116,8 @@ TfrmViewStock::TfrmViewStock(QWidget* parent)
         DBGrid->addHiddenColumn(QLatin1String(hidden));
 
     connect(btnSearch, &QPushButton::clicked, this, &TfrmViewStock::btnSearchClick);
-    connect(tvSpClass, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* node) { tvSpClassChange(node); });
+    connect(
+        tvSpClass, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { tvSpClassChange(node); });
     // Stock moves with every posting in any window: the products shown are
     // read again, the cursor staying on its product.
     // A report keeps the rows of its last run, so the products are run again.

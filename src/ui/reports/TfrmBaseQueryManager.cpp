@@ -44,8 +44,7 @@ namespace {
 const QString kIncomplete = QStringLiteral("合计未完成（已取消）");
 } // namespace
 
-TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget* parent)
-    : TfrmBaseManager(parent)
+TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget* parent) : TfrmBaseManager(parent)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -56,8 +55,10 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget* parent)
     bar->setContentsMargins(6, 3, 6, 3);
     bar->setSpacing(1);
     // The buttons carry no hints.
-    btnView = MakeToolButton(ttBar, QStringLiteral("btnView"), QStringLiteral("    查看     "), {}, QStringLiteral("view"));
-    btnRefresh = MakeToolButton(ttBar, QStringLiteral("btnRefresh"), QStringLiteral("刷新"), {}, QStringLiteral("refresh"));
+    btnView
+        = MakeToolButton(ttBar, QStringLiteral("btnView"), QStringLiteral("    查看     "), {}, QStringLiteral("view"));
+    btnRefresh
+        = MakeToolButton(ttBar, QStringLiteral("btnRefresh"), QStringLiteral("刷新"), {}, QStringLiteral("refresh"));
     btnExcel = MakeToolButton(ttBar, QStringLiteral("btnExcel"), QStringLiteral("导出"), {}, QStringLiteral("excel"));
     btnPrint = MakeToolButton(ttBar, QStringLiteral("btnPrint"), QStringLiteral("打印"), {}, QStringLiteral("print"));
     btnClose = MakeToolButton(ttBar, QStringLiteral("btnClose"), QStringLiteral("退出"), {}, QStringLiteral("exit"));
@@ -282,7 +283,7 @@ bool TfrmBaseQueryManager::fitAndSum(const QStringList& sumFields, QString* fail
                 const QVariant lo = values.value(next++), hi = values.value(next++);
                 if (!lo.isNull())
                     units = std::max({units, TextWidthUnits(ds->displayText(lo, c).trimmed()),
-                                      TextWidthUnits(ds->displayText(hi, c).trimmed())});
+                        TextWidthUnits(ds->displayText(hi, c).trimmed())});
             } else {
                 units = qMax(units, (values.value(next++).toInt() + 1) / 2);
             }
@@ -384,8 +385,7 @@ void TfrmBaseQueryManager::PrintReportKind(ReportKindId kind, const QString& per
 
 // ---------------------------------------------------------------------------
 
-TFilterCombo::TFilterCombo(QWidget* parent)
-    : QComboBox(parent)
+TFilterCombo::TFilterCombo(QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
@@ -419,8 +419,8 @@ void TFilterCombo::showPopup()
 void TFilterCombo::keyPressEvent(QKeyEvent* event)
 {
     // F4 and Alt+Down open the picker as they open a list.
-    if (picker && (event->key() == Qt::Key_F4
-                   || ((event->key() == Qt::Key_Down) && (event->modifiers() & Qt::AltModifier)))) {
+    if (picker
+        && (event->key() == Qt::Key_F4 || ((event->key() == Qt::Key_Down) && (event->modifiers() & Qt::AltModifier)))) {
         picker();
         event->accept();
         return;
@@ -433,8 +433,7 @@ QString TQueryFilter::value() const
     return check && check->isChecked() && combo ? combo->currentText().trimmed() : QString();
 }
 
-TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget* parent)
-    : TfrmBaseQueryManager(parent)
+TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget* parent) : TfrmBaseQueryManager(parent)
 {
     Splitter1 = BaseLeft;
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -505,8 +504,8 @@ void TfrmBaseQueryLeftManager::SetMonthPeriod(const QDate& day)
     dDate2->setDate(first.addMonths(1).addDays(-1));
 }
 
-TQueryFilter* TfrmBaseQueryLeftManager::addFilter(FilterRole role, const QString& checkName, const QString& caption,
-                                                  const QString& comboName, bool typing)
+TQueryFilter* TfrmBaseQueryLeftManager::addFilter(
+    FilterRole role, const QString& checkName, const QString& caption, const QString& comboName, bool typing)
 {
     auto* f = new TQueryFilter;
     f->role = role;
@@ -526,8 +525,8 @@ TQueryFilter* TfrmBaseQueryLeftManager::addFilter(FilterRole role, const QString
 
 TQueryFilter* TfrmBaseQueryLeftManager::addUnitFilter(bool typing)
 {
-    TQueryFilter* f = addFilter(FilterRole::Unit, QStringLiteral("btnUnit"), QStringLiteral("往来单位"),
-                                QStringLiteral("cbbUnit"), typing);
+    TQueryFilter* f = addFilter(
+        FilterRole::Unit, QStringLiteral("btnUnit"), QStringLiteral("往来单位"), QStringLiteral("cbbUnit"), typing);
     TFilterCombo* combo = f->combo;
     combo->picker = [this, combo] {
         const QString code = PickCustomCode(this);
@@ -545,8 +544,8 @@ TQueryFilter* TfrmBaseQueryLeftManager::addUnitFilter(bool typing)
 
 TQueryFilter* TfrmBaseQueryLeftManager::addManFilter(bool typing)
 {
-    TQueryFilter* f = addFilter(FilterRole::Man, QStringLiteral("btnMan"), QStringLiteral("经手人"),
-                                QStringLiteral("cbbMan"), typing);
+    TQueryFilter* f = addFilter(
+        FilterRole::Man, QStringLiteral("btnMan"), QStringLiteral("经手人"), QStringLiteral("cbbMan"), typing);
     TFilterCombo* combo = f->combo;
     combo->picker = [this, combo] {
         QString code;
@@ -567,8 +566,8 @@ TQueryFilter* TfrmBaseQueryLeftManager::addManFilter(bool typing)
     return f;
 }
 
-TQueryFilter* TfrmBaseQueryLeftManager::addProductFilter(FilterRole role, const QString& checkName,
-                                                         const QString& caption, const QString& comboName)
+TQueryFilter* TfrmBaseQueryLeftManager::addProductFilter(
+    FilterRole role, const QString& checkName, const QString& caption, const QString& comboName)
 {
     TQueryFilter* f = addFilter(role, checkName, caption, comboName, true);
     TFilterCombo* combo = f->combo;
@@ -587,8 +586,8 @@ TQueryFilter* TfrmBaseQueryLeftManager::addProductFilter(FilterRole role, const 
             if (!p)
                 return;
             combo->setEditText(role == FilterRole::SpName ? p->name.trimmed()
-                                   : role == FilterRole::SpKg ? p->kg.trimmed()
-                                                              : p->code.trimmed());
+                    : role == FilterRole::SpKg            ? p->kg.trimmed()
+                                                          : p->code.trimmed());
         } catch (const LxError&) {
         }
     };
@@ -597,8 +596,8 @@ TQueryFilter* TfrmBaseQueryLeftManager::addProductFilter(FilterRole role, const 
 
 TQueryFilter* TfrmBaseQueryLeftManager::addFeeFilter()
 {
-    TQueryFilter* f = addFilter(FilterRole::Fee, QStringLiteral("btnFee"), QStringLiteral("费用项目"),
-                                QStringLiteral("cbbFee"), true);
+    TQueryFilter* f = addFilter(
+        FilterRole::Fee, QStringLiteral("btnFee"), QStringLiteral("费用项目"), QStringLiteral("cbbFee"), true);
     f->combo->filler = [this] {
         QStringList names;
         try {
@@ -612,8 +611,7 @@ TQueryFilter* TfrmBaseQueryLeftManager::addFeeFilter()
 }
 
 TQueryFilter* TfrmBaseQueryLeftManager::addChoiceFilter(FilterRole role, const QString& checkName,
-                                                        const QString& caption, const QString& comboName,
-                                                        const QStringList& items)
+    const QString& caption, const QString& comboName, const QStringList& items)
 {
     TQueryFilter* f = addFilter(role, checkName, caption, comboName, false);
     f->combo->setEditable(false);

@@ -58,9 +58,9 @@ public:
     QFrame* Panel1 = nullptr;
     DBGridEh* DBGrid = nullptr;
 
-    virtual void ViewRecord() {}
-    virtual void RefreshRecord() {}
-    virtual void PrintRecord() {}
+    virtual void ViewRecord() { }
+    virtual void RefreshRecord() { }
+    virtual void PrintRecord() { }
 
     // The tool buttons: the three empty-report warnings ("没有数据可查看。",
     // "没有数据可导出。", "没有数据可打印。", caption "系统警告") before the
@@ -71,7 +71,7 @@ public:
     void btnPrintClick();
 
     struct RunOptions {
-        QString sumCaptions;     // titles of the columns summed in the footer, comma separated
+        QString sumCaptions; // titles of the columns summed in the footer, comma separated
         bool fitColumns = false; // widths fitted to every row's text
     };
     // Runs `query` once behind the wait window "下载数据" and keeps its rows
@@ -195,15 +195,15 @@ public:
     TQueryFilter* addManFilter(bool typing = true);
     // Product (pick list "JH"): the picker writes the product's code, name
     // or model as `role` says (SpCode, SpName, SpKg).
-    TQueryFilter* addProductFilter(FilterRole role, const QString& checkName, const QString& caption,
-                                   const QString& comboName);
+    TQueryFilter* addProductFilter(
+        FilterRole role, const QString& checkName, const QString& caption, const QString& comboName);
     // Fee item: a plain list refilled with every fee item on drop-down.
     TQueryFilter* addFeeFilter();
     // A fixed-choice combo, no typing. For FilterRole::Over the items read
     // "未结清" (open) and "已结清" (settled); for FilterRole::Posted "未审核"
     // and "已审核".
     TQueryFilter* addChoiceFilter(FilterRole role, const QString& checkName, const QString& caption,
-                                  const QString& comboName, const QStringList& items);
+        const QString& comboName, const QStringList& items);
     // The radio group "状态选项": 统计已审核单据 (checked), 统计未审核单据,
     // 统计全部单据.
     QGroupBox* addStateGroup();
@@ -217,8 +217,8 @@ public:
     ReportFilter readFilter() const;
 
 private:
-    TQueryFilter* addFilter(FilterRole role, const QString& checkName, const QString& caption,
-                            const QString& comboName, bool typing);
+    TQueryFilter* addFilter(
+        FilterRole role, const QString& checkName, const QString& caption, const QString& comboName, bool typing);
 
     QVBoxLayout* m_filters = nullptr;
     std::vector<std::unique_ptr<TQueryFilter>> m_filterList;

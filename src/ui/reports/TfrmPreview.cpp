@@ -30,8 +30,7 @@ namespace {
 constexpr int kPaperMargin = 16; // grey border around the sheet, in pixels
 }
 
-ReportPageView::ReportPageView(ReportEngine* engine, QWidget* parent)
-    : QWidget(parent), m_engine(engine)
+ReportPageView::ReportPageView(ReportEngine* engine, QWidget* parent) : QWidget(parent), m_engine(engine)
 {
     setObjectName(QStringLiteral("pageView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -104,7 +103,8 @@ TfrmPreview::TfrmPreview(ReportEngine* engine, QWidget* parent)
     const QColor blue(0x2f, 0x6f, 0xb5), green(0x2e, 0x8b, 0x57), grey(0x60, 0x6a, 0x74);
     add("actPrint", QStringLiteral("打印"), QStringLiteral("印"), blue, QKeySequence::Print, &TfrmPreview::printReport);
     add("actExportPdf", QStringLiteral("导出PDF"), QStringLiteral("P"), green, QKeySequence(), &TfrmPreview::exportPdf);
-    add("actPageSetup", QStringLiteral("页面设置"), QStringLiteral("页"), grey, QKeySequence(), &TfrmPreview::pageSetup);
+    add("actPageSetup", QStringLiteral("页面设置"), QStringLiteral("页"), grey, QKeySequence(),
+        &TfrmPreview::pageSetup);
     bar->addSeparator();
     add("actFirst", QStringLiteral("首页"), QStringLiteral("⇤"), grey, QKeySequence(Qt::CTRL | Qt::Key_Home),
         [this] { setPage(0); });
@@ -266,15 +266,16 @@ void TfrmPreview::printReport()
     } catch (const LxError& e) {
         QApplication::restoreOverrideCursor();
         ShowError(QStringLiteral("打印失败，调用打印进程出错，错误信息：") + e.message()
-                  + QStringLiteral("; 请与软件开发商联系。(官网") + TfrmReport::supportUrl() + QStringLiteral(")"));
+            + QStringLiteral("; 请与软件开发商联系。(官网") + TfrmReport::supportUrl() + QStringLiteral(")"));
     }
 }
 
 void TfrmPreview::exportPdf()
 {
-    const QString base = m_engine->reportTemplate().name.isEmpty() ? QStringLiteral("报表") : m_engine->reportTemplate().name;
-    QString path = Prompt::current().saveFileName(QStringLiteral("导出PDF"), rt().AppPath + base + QStringLiteral(".pdf"),
-                                                  QStringLiteral("PDF文件|*.pdf"));
+    const QString base
+        = m_engine->reportTemplate().name.isEmpty() ? QStringLiteral("报表") : m_engine->reportTemplate().name;
+    QString path = Prompt::current().saveFileName(
+        QStringLiteral("导出PDF"), rt().AppPath + base + QStringLiteral(".pdf"), QStringLiteral("PDF文件|*.pdf"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

@@ -24,8 +24,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TfrmReport::TfrmReport(QWidget* parent)
-    : QDialog(parent)
+TfrmReport::TfrmReport(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmReport"));
     setWindowTitle(QStringLiteral("报表输出"));
@@ -209,11 +208,11 @@ void TfrmReport::btnYesClick()
         }
     } catch (const LxError& e) {
         ShowError(QStringLiteral("打印失败，调用打印进程出错，错误信息：") + e.message()
-                  + QStringLiteral("; 请与软件开发商联系。(官网") + supportUrl() + QStringLiteral(")"));
+            + QStringLiteral("; 请与软件开发商联系。(官网") + supportUrl() + QStringLiteral(")"));
         return;
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("打印失败，调用打印进程出错，错误信息：") + QString::fromLocal8Bit(e.what())
-                  + QStringLiteral("; 请与软件开发商联系。(官网") + supportUrl() + QStringLiteral(")"));
+            + QStringLiteral("; 请与软件开发商联系。(官网") + supportUrl() + QStringLiteral(")"));
         return;
     }
     accept();

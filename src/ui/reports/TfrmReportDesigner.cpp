@@ -29,7 +29,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr double kLeft = 40;  // pixels left of the band area (page margin shows here)
+constexpr double kLeft = 40; // pixels left of the band area (page margin shows here)
 constexpr double kTop = 12;
 constexpr double kStrip = 18; // band name strip above each band
 constexpr double kHandle = 7;
@@ -53,8 +53,7 @@ QFont designFont(const ReportFont& f, double px)
 }
 } // namespace
 
-ReportDesignCanvas::ReportDesignCanvas(ReportTemplate* t, QWidget* parent)
-    : QWidget(parent), m_t(t)
+ReportDesignCanvas::ReportDesignCanvas(ReportTemplate* t, QWidget* parent) : QWidget(parent), m_t(t)
 {
     setObjectName(QStringLiteral("designCanvas"));
     setFocusPolicy(Qt::StrongFocus);
@@ -129,10 +128,10 @@ void ReportDesignCanvas::paintEvent(QPaintEvent*)
         p.setFont(stripFont);
         p.setPen(QColor(0x24, 0x3b, 0x5a));
         p.drawText(strip.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   QStringLiteral("%1  %2    高 %3 mm%4")
-                       .arg(BandTypeCaption(band.type), BandTypeName(band.type))
-                       .arg(band.height)
-                       .arg(band.fillTo.isEmpty() ? QString() : QStringLiteral("    填充至 ") + band.fillTo));
+            QStringLiteral("%1  %2    高 %3 mm%4")
+                .arg(BandTypeCaption(band.type), BandTypeName(band.type))
+                .arg(band.height)
+                .arg(band.fillTo.isEmpty() ? QString() : QStringLiteral("    填充至 ") + band.fillTo));
         p.setPen(QPen(QColor(0xa0, 0xa8, 0xb4), 1, Qt::DashLine));
         p.drawLine(QPointF(paperLeft, top + band.height * m_px), QPointF(paperRight, top + band.height * m_px));
         for (int i = 0; i < band.objects.size(); ++i) {
@@ -167,12 +166,13 @@ void ReportDesignCanvas::paintEvent(QPaintEvent*)
                 p.setFont(designFont(o.font, m_px));
                 p.setPen(o.kind == ReportObject::Kind::Columns ? QColor(0x2f, 0x6f, 0xb5) : o.color);
                 const QString text = o.kind == ReportObject::Kind::Columns
-                    ? QStringLiteral("«数据列：%1»").arg(o.part == QLatin1String("caption") ? QStringLiteral("标题")
-                                                       : o.part == QLatin1String("sum")   ? QStringLiteral("合计")
-                                                                                          : QStringLiteral("内容"))
+                    ? QStringLiteral("«数据列：%1»")
+                          .arg(o.part == QLatin1String("caption")  ? QStringLiteral("标题")
+                                  : o.part == QLatin1String("sum") ? QStringLiteral("合计")
+                                                                   : QStringLiteral("内容"))
                     : o.text;
-                p.drawText(r.adjusted(0.8 * m_px, 0, -0.8 * m_px, 0),
-                           int(o.align) | (o.wrap ? Qt::TextWordWrap : 0), text);
+                p.drawText(
+                    r.adjusted(0.8 * m_px, 0, -0.8 * m_px, 0), int(o.align) | (o.wrap ? Qt::TextWordWrap : 0), text);
                 break;
             }
             }
@@ -181,7 +181,8 @@ void ReportDesignCanvas::paintEvent(QPaintEvent*)
                 p.setPen(QPen(QColor(0x1e, 0x6f, 0xd9), 1.5));
                 p.setBrush(Qt::NoBrush);
                 p.drawRect(s);
-                p.fillRect(QRectF(s.right() - kHandle, s.bottom() - kHandle, kHandle, kHandle), QColor(0x1e, 0x6f, 0xd9));
+                p.fillRect(
+                    QRectF(s.right() - kHandle, s.bottom() - kHandle, kHandle, kHandle), QColor(0x1e, 0x6f, 0xd9));
             }
         }
     }
@@ -296,7 +297,8 @@ void TfrmReportDesigner::buildUi()
         return a;
     };
     add("actAddText", QStringLiteral("添加文本"), QStringLiteral("文"), blue, &TfrmReportDesigner::addText);
-    QAction* del = add("actDelete", QStringLiteral("删除对象"), QStringLiteral("删"), red, &TfrmReportDesigner::deleteSelected);
+    QAction* del
+        = add("actDelete", QStringLiteral("删除对象"), QStringLiteral("删"), red, &TfrmReportDesigner::deleteSelected);
     del->setShortcut(QKeySequence::Delete);
     bar->addSeparator();
     add("actPreview", QStringLiteral("预览"), QStringLiteral("览"), grey, &TfrmReportDesigner::preview);
@@ -424,8 +426,7 @@ void TfrmReportDesigner::buildUi()
     }
     for (const char* s : {"Page", "TotalPages", "Line", "Date", "SmallToBig(SUM(从表.\"金额\"))", "SUM(从表.\"金额\")"})
         lstFields->addItem(QString::fromUtf8(s));
-    connect(lstFields, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* it) { insertField(it->text()); });
+    connect(lstFields, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) { insertField(it->text()); });
 
     pl->addWidget(bandBox);
     pl->addWidget(objBox);
@@ -457,8 +458,8 @@ void TfrmReportDesigner::loadProperties()
     const int b = m_canvas->selectedBand();
     const bool haveBand = b >= 0 && b < m_t.bands.size();
     spnBandHeight->setEnabled(haveBand);
-    lblBand->setText(haveBand ? BandTypeCaption(m_t.bands[b].type) + QStringLiteral("（") + BandTypeName(m_t.bands[b].type)
-                                    + QStringLiteral("）")
+    lblBand->setText(haveBand ? BandTypeCaption(m_t.bands[b].type) + QStringLiteral("（")
+                + BandTypeName(m_t.bands[b].type) + QStringLiteral("）")
                               : QStringLiteral("（未选择）"));
     if (haveBand)
         spnBandHeight->setValue(m_t.bands[b].height);
@@ -495,13 +496,14 @@ void TfrmReportDesigner::storeProperties()
         return;
     if (o->kind == ReportObject::Kind::Text)
         o->text = edtText->toPlainText();
-    o->font.family = cbbFont->currentText().trimmed().isEmpty() ? ReportFont().family : cbbFont->currentText().trimmed();
+    o->font.family
+        = cbbFont->currentText().trimmed().isEmpty() ? ReportFont().family : cbbFont->currentText().trimmed();
     o->font.size = spnSize->value();
     o->font.bold = chkBold->isChecked();
     o->font.italic = chkItalic->isChecked();
     o->font.underline = chkUnderline->isChecked();
     const Qt::Alignment h = cbbAlign->currentIndex() == 1 ? Qt::AlignHCenter
-                          : cbbAlign->currentIndex() == 2 ? Qt::AlignRight
+        : cbbAlign->currentIndex() == 2                   ? Qt::AlignRight
                                                           : Qt::AlignLeft;
     o->align = h | (o->align & Qt::AlignVertical_Mask);
     o->x = spnX->value();

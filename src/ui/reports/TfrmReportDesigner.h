@@ -39,7 +39,7 @@ protected:
 
 private:
     QRectF objectRect(int band, int object) const; // in pixels
-    double bandTop(int band) const;                 // pixels, top of the band's area
+    double bandTop(int band) const; // pixels, top of the band's area
     int bandAt(double y) const;
 
     ReportTemplate* m_t;

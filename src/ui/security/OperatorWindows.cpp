@@ -70,8 +70,7 @@ bool usable(const QWidget* w)
 
 // ---------------------------------------------------------------- list
 
-TfrmUserManager::TfrmUserManager(QWidget* parent)
-    : TfrmBaseManager(parent)
+TfrmUserManager::TfrmUserManager(QWidget* parent) : TfrmBaseManager(parent)
 {
     setObjectName(QStringLiteral("frmUserManager"));
     setWindowTitle(QStringLiteral("用户帐户管理"));
@@ -142,7 +141,7 @@ TfrmUserManager::TfrmUserManager(QWidget* parent)
         miDel->setEnabled(usable(btnDel));
     });
     connect(ltvUser, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { popUserList->popup(ltvUser->viewport()->mapToGlobal(pos)); });
+        [this](const QPoint& pos) { popUserList->popup(ltvUser->viewport()->mapToGlobal(pos)); });
 
     // Right: the rights tree, covered by Panel2 while no operator is chosen.
     auto* right = new QWidget(this);
@@ -177,7 +176,7 @@ TfrmUserManager::TfrmUserManager(QWidget* parent)
         miSave->setEnabled(usable(btnSave));
     });
     connect(TVQX, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { popModule->popup(TVQX->viewport()->mapToGlobal(pos)); });
+        [this](const QPoint& pos) { popModule->popup(TVQX->viewport()->mapToGlobal(pos)); });
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
@@ -200,8 +199,10 @@ TfrmUserManager::TfrmUserManager(QWidget* parent)
     connect(btnClean, &QToolButton::clicked, this, &TfrmUserManager::btnCleanClick);
     connect(btnClose, &QToolButton::clicked, this, &TfrmBaseManager::closeWindow);
     connect(ltvUser, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { selectUser(item); });
-    connect(ltvUser, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { if (item) selectUser(item); });
+    connect(ltvUser, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            selectUser(item);
+    });
     // Double click edits only when the button may.
     connect(ltvUser, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (usable(btnMod))
@@ -371,8 +372,7 @@ void TfrmUserManager::btnSaveClick()
 
 // ---------------------------------------------------------------- editor
 
-TfrmEditUser::TfrmEditUser(QWidget* parent)
-    : TfrmBase(parent)
+TfrmEditUser::TfrmEditUser(QWidget* parent) : TfrmBase(parent)
 {
     setObjectName(QStringLiteral("frmEditUser"));
     setWindowTitle(QStringLiteral("新增用户"));
@@ -398,9 +398,8 @@ TfrmEditUser::TfrmEditUser(QWidget* parent)
     cbbWen->setObjectName(QStringLiteral("cbbWen"));
     cbbWen->setEditable(true);
     cbbWen->addItems({QStringLiteral("我最爱的人是谁"), QStringLiteral("我爸爸的名字是什么"),
-                      QStringLiteral("我妈妈的名字是什么"), QStringLiteral("我的家乡在那里"),
-                      QStringLiteral("我的生日是多少"), QStringLiteral("我小学的名字是什么"),
-                      QStringLiteral("我大学的名字是什么")});
+        QStringLiteral("我妈妈的名字是什么"), QStringLiteral("我的家乡在那里"), QStringLiteral("我的生日是多少"),
+        QStringLiteral("我小学的名字是什么"), QStringLiteral("我大学的名字是什么")});
     cbbWen->setCurrentIndex(-1);
     edtTi = new QLineEdit(this);
     edtTi->setObjectName(QStringLiteral("edtTi"));
@@ -535,13 +534,27 @@ void TfrmEditUser::btnSaveClick()
         if (!c.ok()) {
             warn(c.message);
             switch (c.focus) {
-            case EntryCheck::Code: edtCode->setFocus(); break;
-            case EntryCheck::Name: edtName->setFocus(); break;
-            case EntryCheck::Question: cbbWen->setFocus(); cbbWen->showPopup(); break;
-            case EntryCheck::Answer: edtTi->setFocus(); break;
-            case EntryCheck::Password2: edtPwd2->setFocus(); break;
-            case EntryCheck::State: cbbState->setFocus(); break;
-            case EntryCheck::None: break;
+            case EntryCheck::Code:
+                edtCode->setFocus();
+                break;
+            case EntryCheck::Name:
+                edtName->setFocus();
+                break;
+            case EntryCheck::Question:
+                cbbWen->setFocus();
+                cbbWen->showPopup();
+                break;
+            case EntryCheck::Answer:
+                edtTi->setFocus();
+                break;
+            case EntryCheck::Password2:
+                edtPwd2->setFocus();
+                break;
+            case EntryCheck::State:
+                cbbState->setFocus();
+                break;
+            case EntryCheck::None:
+                break;
             }
             return;
         }
@@ -572,8 +585,7 @@ void TfrmEditUser::btnSaveClick()
 
 // ---------------------------------------------------------------- own password
 
-TfrmModPWD::TfrmModPWD(QWidget* parent)
-    : TfrmBase(parent)
+TfrmModPWD::TfrmModPWD(QWidget* parent) : TfrmBase(parent)
 {
     setObjectName(QStringLiteral("frmModPWD"));
     setWindowTitle(QStringLiteral("修改当前用户密码"));
@@ -623,8 +635,8 @@ TfrmModPWD::TfrmModPWD(QWidget* parent)
 void TfrmModPWD::btnSaveClick()
 {
     try {
-        const PasswordChange out = ChangeOwnPassword(dm()->db(), edtCurUser->text(), edtOldPWD->text(),
-                                                     edtNewPWD->text(), edtNewPWD2->text());
+        const PasswordChange out = ChangeOwnPassword(
+            dm()->db(), edtCurUser->text(), edtOldPWD->text(), edtNewPWD->text(), edtNewPWD2->text());
         switch (out.result) {
         case PasswordChange::EmptyCode:
             ShowWarning(out.message);

@@ -15,8 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmGetPassWord::TfrmGetPassWord(QWidget* parent)
-    : QDialog(parent)
+TfrmGetPassWord::TfrmGetPassWord(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmGetPassWord"));
     setWindowTitle(QStringLiteral("找回密码"));
@@ -106,8 +105,7 @@ void TfrmGetPassWord::btnYesClick()
     }
 }
 
-TfrmNewPassWord::TfrmNewPassWord(QWidget* parent)
-    : QDialog(parent)
+TfrmNewPassWord::TfrmNewPassWord(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmNewPassWord"));
     setWindowTitle(QStringLiteral("设置新密码"));

@@ -45,11 +45,7 @@ protected:
 // The blue band at the top of the dialog with the program's name.
 class LoginBanner : public QWidget {
 public:
-    explicit LoginBanner(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(64);
-    }
+    explicit LoginBanner(QWidget* parent) : QWidget(parent) { setFixedHeight(64); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -66,14 +62,14 @@ protected:
         f.setBold(true);
         p.setFont(f);
         p.setPen(Qt::white);
-        p.drawText(QRect(68, 8, width() - 76, 30), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("岚序进销存精简版"));
+        p.drawText(
+            QRect(68, 8, width() - 76, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("岚序进销存精简版"));
         f.setPixelSize(12);
         f.setBold(false);
         p.setFont(f);
         p.setPen(QColor(0xE6, 0xF0, 0xFF));
         p.drawText(QRect(68, 36, width() - 76, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("进货 · 销售 · 库存 · 往来账款"));
+            QStringLiteral("进货 · 销售 · 库存 · 往来账款"));
     }
 };
 
@@ -84,8 +80,7 @@ public:
 };
 } // namespace
 
-TfrmLogin::TfrmLogin(QWidget* parent)
-    : QDialog(parent)
+TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("系统登陆"));
