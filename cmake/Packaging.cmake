@@ -45,18 +45,41 @@ install(FILES ${LANXU_DESKTOP_DIR}/${LANXU_APP_ID}.svg
 install(FILES ${LANXU_DESKTOP_DIR}/${LANXU_APP_ID}.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
 
+# Debian's documentation: the machine-readable copyright, the changelog and
+# the manual page, compressed as Debian wants them (gzip -9n: no name, no time).
+string(TIMESTAMP LANXU_CHANGELOG_DATE "%a, %d %b %Y 12:00:00 +0800" UTC)
+set(LANXU_DOC_DIR ${CMAKE_BINARY_DIR}/doc)
+configure_file(${CMAKE_SOURCE_DIR}/resources/linux/copyright.in ${LANXU_DOC_DIR}/copyright @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/resources/linux/changelog.Debian.in ${LANXU_DOC_DIR}/changelog.Debian @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/resources/linux/lanxu.1.in ${LANXU_DOC_DIR}/lanxu.1 @ONLY)
+find_program(LANXU_GZIP gzip REQUIRED)
+add_custom_command(
+  OUTPUT ${LANXU_DOC_DIR}/changelog.Debian.gz ${LANXU_DOC_DIR}/lanxu.1.gz
+  COMMAND ${LANXU_GZIP} -9nf -k ${LANXU_DOC_DIR}/changelog.Debian ${LANXU_DOC_DIR}/lanxu.1
+  DEPENDS ${LANXU_DOC_DIR}/changelog.Debian ${LANXU_DOC_DIR}/lanxu.1
+  COMMENT "Compressing the changelog and the manual page")
+add_custom_target(debian_docs ALL DEPENDS ${LANXU_DOC_DIR}/changelog.Debian.gz ${LANXU_DOC_DIR}/lanxu.1.gz)
+install(FILES ${LANXU_DOC_DIR}/copyright ${LANXU_DOC_DIR}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lanxu
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(FILES ${LANXU_DOC_DIR}/lanxu.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lanxu)
 set(CPACK_PACKAGE_VENDOR "岚序软件")
 set(CPACK_PACKAGE_CONTACT "岚序软件 <${LANXU_SUPPORT_MAIL}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "岚序进销存精简版 - bookkeeping of purchases, sales and stock")
-set(CPACK_PACKAGE_DESCRIPTION "A desktop program for small shops and traders: purchase and sales bills, \
-stock-in and stock-out, stocktaking, collections, payments, income and expense, posted into stock counts \
-and receivable and payable balances, with printed bills and reports. Chinese user interface.")
+set(CPACK_PACKAGE_DESCRIPTION "A desktop program for small shops and traders: purchase and sales
+bills, stock-in and stock-out, stocktaking, collections, payments, income and
+expense, posted into stock counts and receivable and payable balances, with
+printed bills and reports. Chinese user interface.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY lanxu)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The first Debian build of each version (its changelog is changelog.Debian).
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${LANXU_SUPPORT_URL}")
 # Libraries come from dpkg-shlibdeps; these are loaded at run time, not linked:

@@ -10,7 +10,7 @@ set -euo pipefail
 
 build=$(cd "${1:?usage: test-package.sh BUILD_DIR}" && pwd)
 fail() { echo "test-package: $*" >&2; exit 1; }
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli pdftotext; do
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli pdftotext lintian man; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
 done
 
@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) \
   || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 version=$(sed -n 's/^#define LANXU_VERSION "\(.*\)"/\1/p' "$build/src/core/buildinfo.h")
-deb="$work/out/lanxu_${version}_amd64.deb"
+deb="$work/out/lanxu_${version}-1_amd64.deb"
 [ -f "$deb" ] || fail "no $(basename "$deb") in: $(ls "$work/out")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -49,6 +49,16 @@ done
 file "$share/icons/hicolor/256x256/apps/$id.png" | grep -q "PNG image data, 256 x 256" \
   || fail "the icon is no 256 px PNG: $(file "$share/icons/hicolor/256x256/apps/$id.png")"
 grep -q "<path fill=\"#ffffff\"" "$share/icons/hicolor/scalable/apps/$id.svg" || fail "the SVG icon has no mark"
+
+# Debian's own checks: no error (the warnings left are in the README).
+lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian finds errors"; }
+for f in usr/share/doc/lanxu/copyright usr/share/doc/lanxu/changelog.Debian.gz usr/share/man/man1/lanxu.1.gz; do
+  [ -s "$root/$f" ] || fail "the package lacks $f"
+done
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$root/usr/share/doc/lanxu/copyright" \
+  || fail "the copyright file is not machine-readable"
+man -l "$root/usr/share/man/man1/lanxu.1.gz" 2>/dev/null | grep -q -- "--check" || fail "the manual page lacks --check"
+man -l "$root/usr/share/man/man1/lanxu.1.gz" 2>/dev/null | grep -q "local/share/lanxu" || fail "the manual page does not say where the books are"
 
 desktop-file-validate "$share/applications/$id.desktop" || fail "desktop entry not valid"
 grep -qx "Icon=$id" "$share/applications/$id.desktop" || fail "desktop entry names another icon"
