@@ -1,6 +1,7 @@
 #include "app/BooksCheckCommandLine.h"
 #include "app/TfrmMain.h"
 #include "buildinfo.h"
+#include "common/DesktopStyle.h"
 #include "common/FileSync.h"
 #include "common/LxError.h"
 #include "common/LxIcons.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     // stay in English, nothing else is lost.
     UseChineseLocale();
     InstallQtTranslations();
+    UseDesktopStyle();
     QApplication::setWindowIcon(AppIcon());
     // Lets the desktop match the windows with the installed entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(LANXU_APP_ID));

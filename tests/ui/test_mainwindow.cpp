@@ -1,5 +1,9 @@
 #include "ScriptedPrompt.h"
 #include "app/TfrmHelp.h"
+#include "common/DesktopStyle.h"
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
 #include <QTextBrowser>
 #include "TestEnv.h"
 #include "app/ModuleTable.h"
@@ -405,6 +409,34 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("SELECT ModuleEnName FROM ZlFunModule WHERE IfForm=1 AND UpKey<>0")));
         while (q.next())
             QVERIFY2(s.main->menuItem(q.value(0).toString()), qPrintable(q.value(0).toString()));
+    }
+
+    // The desktop's look: message boxes carry the icon theme's pictures or
+    // none (never Qt's built-in ones), dialog buttons text only, and the
+    // status bar's panes are flat.
+    void desktopLooks()
+    {
+        UseDesktopStyle();
+        QStyle* style = QApplication::style();
+        QCOMPARE(style->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons), 0);
+        const QList<QPair<QStyle::StandardPixmap, QString>> pictures{
+            {QStyle::SP_MessageBoxInformation, "dialog-information"},
+            {QStyle::SP_MessageBoxWarning, "dialog-warning"},
+            {QStyle::SP_MessageBoxCritical, "dialog-error"},
+            {QStyle::SP_MessageBoxQuestion, "dialog-question"}};
+        for (const auto& [pixmap, name] : pictures)
+            QCOMPARE(style->standardIcon(pixmap).isNull(), !QIcon::hasThemeIcon(name));
+        QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("是否继续？"),
+            QMessageBox::Yes | QMessageBox::No);
+        QVERIFY(box.button(QMessageBox::Yes)->icon().isNull());
+        QVERIFY(box.button(QMessageBox::No)->icon().isNull());
+
+        Shell s;
+        for (const char* name : {"sbMainPanel1", "sbMainPanel2", "sbMainPanel3"}) {
+            auto* pane = s.main->findChild<QLabel*>(QLatin1String(name));
+            QVERIFY2(pane, name);
+            QCOMPARE(pane->frameShape(), QFrame::NoFrame);
+        }
     }
 
     void helpAboutAndMail()

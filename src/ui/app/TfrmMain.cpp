@@ -288,7 +288,8 @@ void TfrmMain::buildStatusBar()
         *panel = new QLabel(statusBar());
         (*panel)->setObjectName(QStringLiteral("sbMainPanel%1").arg(++n));
         (*panel)->setContentsMargins(8, 0, 8, 0);
-        (*panel)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // Flat, as the desktop's status bars are.
+        (*panel)->setFrameShape(QFrame::NoFrame);
         statusBar()->addWidget(*panel);
     }
     sbHint = new QLabel(statusBar());
