@@ -243,7 +243,7 @@ void Tdm::upgradeOpenSet(int from)
     const QDateTime now = QDateTime::currentDateTime();
     QString copy;
     for (int s = 0; copy.isEmpty() || QFileInfo::exists(copy); ++s)
-        copy = QDir(folder).filePath(AutoBackupFileName(now.addSecs(s)));
+        copy = QDir(folder).filePath(OpenSetBackupFileName(now.addSecs(s)));
     QString why;
     if (!QDir().mkpath(folder) || !CopyOpenAccountSet(*this, copy, &why))
         throw LxError(
