@@ -1,8 +1,8 @@
 #include "SummaryChart.h"
 
 #include "common/Prompt.h"
+#include "common/SaveFolder.h"
 #include "common/ToolIcons.h"
-#include "settings/RunTime.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>

@@ -5,9 +5,9 @@
 #include "common/LxError.h"
 #include "common/LxIcons.h"
 #include "common/Prompt.h"
+#include "common/SaveFolder.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportRender.h"
-#include "settings/RunTime.h"
 
 #include <QAction>
 #include <QApplication>
