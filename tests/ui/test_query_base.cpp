@@ -187,7 +187,7 @@ private slots:
         look.stop();
         QVERIFY(sawProgress);
         QVERIFY(!overlapped);
-        QCOMPARE(w.DBGrid->dataSet()->rowCount() > 0, true);
+        QVERIFY(w.HaveData());
     }
 
     void failedStatementLeavesGridEmpty()
