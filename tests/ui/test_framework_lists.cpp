@@ -1,11 +1,11 @@
 // The list base, the grid services and the export, driven through a small
 // trading-unit list made only for these tests.
 #include "ScriptedPrompt.h"
-#include "common/SaveFolder.h"
 #include "TestEnv.h"
 
 #include "app/TfrmMain.h"
 #include "common/DBGridEh.h"
+#include "common/SaveFolder.h"
 #include "db/Tdm.h"
 #include "forms/TfrmBaseBaseInfoManager.h"
 #include "settings/RunTime.h"

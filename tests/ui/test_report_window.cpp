@@ -1,7 +1,7 @@
 #include "BillFixtures.h"
 #include "ScriptedPrompt.h"
-#include "common/SaveFolder.h"
 #include "TestEnv.h"
+#include "common/SaveFolder.h"
 
 #include "reports/ReportEngine.h"
 #include "reports/ReportPrinting.h"
