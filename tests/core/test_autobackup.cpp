@@ -44,11 +44,13 @@ private slots:
         QFETCH(QString, set);
         QFETCH(QString, expected);
         TestEnv env;
-        QVERIFY(QFile::copy(env.setPath(), env.setPath(set)));
-        env.data().Disconnect();
-        rt().MultiDB = mode;
-        rt().CurAccountSet = set;
-        env.data().DataModuleCreate();
+        if (set != rt().CurAccountSet) {
+            QVERIFY(QFile::copy(env.setPath(), env.setPath(set)));
+            env.data().Disconnect();
+            rt().CurAccountSet = set;
+            env.data().DataModuleCreate();
+        }
+        rt().MultiDB = mode; // opening the set reads the settings file
         QCOMPARE(OpenSetBackupFileName(QDateTime(QDate(2011, 3, 15), QTime(18, 5, 9))), expected);
 
         const QString copy = TakeSafetyBackup(env.data(), env.home() + QStringLiteral("Backup"));

@@ -320,9 +320,9 @@ private slots:
         const QString set = QStringLiteral("分店");
         QVERIFY(QFile::copy(env.setPath(), env.setPath(set)));
         env.data().Disconnect();
-        rt().MultiDB = kMultiDBMulti;
         rt().CurAccountSet = set;
         env.data().DataModuleCreate();
+        rt().MultiDB = kMultiDBMulti; // opening the set reads the settings file
         ScriptedPrompt prompt;
 
         prompt.file(QString());
