@@ -832,6 +832,12 @@ private slots:
         QCOMPARE(prompt.openedUrls, QStringList{target + ".xlsx"});
         QVERIFY(prompt.problems.isEmpty());
 
+        // A name already ending in .xlsx is kept; No opens nothing.
+        prompt.file(out.filePath(QStringLiteral("b.XLSX"))).no();
+        w.runExcel();
+        QVERIFY(QFile::exists(out.filePath(QStringLiteral("b.XLSX"))));
+        QCOMPARE(prompt.openedUrls.size(), 1);
+
         // Yes, but the desktop has no program for it: said, with where the file is.
         prompt.opens = false;
         prompt.file(out.filePath(QStringLiteral("c"))).yes();
@@ -841,12 +847,6 @@ private slots:
                 && prompt.lastText().endsWith(QDir::toNativeSeparators(out.filePath(QStringLiteral("c.xlsx")))),
             qPrintable(prompt.lastText()));
         prompt.opens = true;
-
-        // A name already ending in .xlsx is kept; No opens nothing.
-        prompt.file(out.filePath(QStringLiteral("b.XLSX"))).no();
-        w.runExcel();
-        QVERIFY(QFile::exists(out.filePath(QStringLiteral("b.XLSX"))));
-        QCOMPARE(prompt.openedUrls.size(), 1);
 
         // Read the workbook back with an independent reader.
         QProcess py;

@@ -180,7 +180,7 @@ private slots:
         QString error;
         QVERIFY2(w.RunReport({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                                              "WHERE i < 1500000) SELECT printf('P%07d', i) AS SpCode, "
-                                             "'商品' || i AS SpName, i AS SpCount FROM n"),
+                                             "'商品' || i AS SpName, i % 100 AS SpCount FROM n"),
                                  {}},
                      {QStringLiteral("库存数量"), true}, &error),
             qPrintable(error));

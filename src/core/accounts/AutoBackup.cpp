@@ -24,6 +24,14 @@ QString OpenSetBackupFileName(const QDateTime& when)
     return AutoBackupFileName(when, rt().MultiDB == kMultiDBMulti ? rt().CurAccountSet : QString());
 }
 
+QString FreeOpenSetBackupPath(const QString& folder, const QDateTime& when)
+{
+    QString path;
+    for (int s = 0; path.isEmpty() || QFileInfo::exists(path); ++s)
+        path = QDir(folder).filePath(OpenSetBackupFileName(when.addSecs(s)));
+    return path;
+}
+
 bool CopyOpenAccountSet(const Tdm& data, const QString& target, QString* error)
 {
     auto fail = [error](const QString& text) {

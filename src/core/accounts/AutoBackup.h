@@ -14,6 +14,11 @@ QString AutoBackupFileName(const QDateTime& when, const QString& setName = QStri
 // multi-account mode, none in single-account mode.
 QString OpenSetBackupFileName(const QDateTime& when);
 
+// A path in `folder` for a copy of the open set taken at `when` that no file
+// has yet: copies taken within one second (a safety copy before a restore
+// right after another) step on to the next second instead of failing.
+QString FreeOpenSetBackupPath(const QString& folder, const QDateTime& when);
+
 // Writes a consistent copy of the open account set to `target` (the
 // dialect's copy, one snapshot of the books), creating the target's folder when missing, and makes it
 // durable before and after moving it into place. An existing file is never
