@@ -179,7 +179,7 @@ private slots:
         look.start(0);
         QString error;
         QVERIFY2(w.RunReport({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                             "WHERE i < 1500000) SELECT printf('P%07d', i) AS SpCode, "
+                                             "WHERE i < 6000000) SELECT printf('P%07d', i) AS SpCode, "
                                              "'商品' || i AS SpName, i % 100 AS SpCount FROM n"),
                                  {}},
                      {QStringLiteral("库存数量"), true}, &error),
