@@ -1,12 +1,15 @@
 #include "TestEnv.h"
 #include "accounts/AccountFiles.h"
 #include "accounts/AutoBackup.h"
+#include "accounts/Maintenance.h"
 #include "common/FileSync.h"
 #include "db/Tdm.h"
+#include "settings/RunTime.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QtTest>
@@ -20,6 +23,46 @@ private slots:
             QStringLiteral("2011-03-15 18_05_09.MDB"));
         QCOMPARE(AutoBackupFileName(QDateTime(QDate(2024, 12, 1), QTime(0, 0, 0))),
             QStringLiteral("2024-12-01 00_00_00.MDB"));
+    }
+
+    // Several sets share one Backup/ folder in multi-account mode: there a
+    // copy taken by the program says whose books it holds; in single mode
+    // the name stays the date and time alone.
+    void safetyCopiesAreNamedByMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("single") << kMultiDBSingle << QStringLiteral("默认账套")
+                                << QStringLiteral("2011-03-15 18_05_09.MDB");
+        QTest::newRow("multi") << kMultiDBMulti << QStringLiteral("分店 二")
+                               << QStringLiteral("分店 二 2011-03-15 18_05_09.MDB");
+    }
+    void safetyCopiesAreNamedByMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, set);
+        QFETCH(QString, expected);
+        TestEnv env;
+        if (set != rt().CurAccountSet) {
+            QVERIFY(QFile::copy(env.setPath(), env.setPath(set)));
+            env.data().Disconnect();
+            rt().CurAccountSet = set;
+            env.data().DataModuleCreate();
+        }
+        rt().MultiDB = mode; // opening the set reads the settings file
+        QCOMPARE(OpenSetBackupFileName(QDateTime(QDate(2011, 3, 15), QTime(18, 5, 9))), expected);
+
+        const QString copy = TakeSafetyBackup(env.data(), env.home() + QStringLiteral("Backup"));
+        const QString name = QFileInfo(copy).fileName();
+        QVERIFY2(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(expected.chopped(23))
+                     + QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d_\\d\\d_\\d\\d\\.MDB$"))
+                     .match(name)
+                     .hasMatch(),
+            qPrintable(name));
+        // The stale-copy sweep leaves a named copy alone.
+        QVERIFY(RemoveStalePartialFiles(env.home() + QStringLiteral("Backup")).isEmpty());
+        QVERIFY(QFileInfo::exists(copy));
     }
 
     void copyIsAWorkingSetAndNeverReplacesAFile()

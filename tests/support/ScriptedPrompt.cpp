@@ -88,14 +88,16 @@ bool ScriptedPrompt::inputText(const QString& caption, const QString& label, QSt
     return true;
 }
 
-QString ScriptedPrompt::openFileName(const QString& caption, const QString&, const QString&)
+QString ScriptedPrompt::openFileName(const QString& caption, const QString& dir, const QString& filter)
 {
+    fileDialogs.append({caption, dir, filter});
     Answer a;
     return take(Kind::File, caption, a) ? a.text : QString();
 }
 
-QString ScriptedPrompt::saveFileName(const QString& caption, const QString&, const QString&)
+QString ScriptedPrompt::saveFileName(const QString& caption, const QString& dir, const QString& filter)
 {
+    fileDialogs.append({caption, dir, filter});
     Answer a;
     return take(Kind::File, caption, a) ? a.text : QString();
 }
@@ -112,5 +114,5 @@ int ScriptedPrompt::exec(QDialog* dialog)
 bool ScriptedPrompt::openUrl(const QString& url)
 {
     openedUrls << url;
-    return true;
+    return opens;
 }

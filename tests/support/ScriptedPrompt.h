@@ -32,6 +32,13 @@ public:
     // What was shown, in order (questions and input boxes included).
     QList<Shown> shown;
     QStringList openedUrls;
+    bool opens = true; // what openUrl answers: false as on a desktop without a program for the file
+    struct FileDialog {
+        QString caption;
+        QString dir; // the folder or proposed file the dialog starts at
+        QString filter;
+    };
+    QList<FileDialog> fileDialogs;
     QStringList dialogsRun; // objectNames of dialogs passed to exec()
     // Anything asked for that the script had no answer for, or the wrong kind.
     QStringList problems;

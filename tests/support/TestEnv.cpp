@@ -109,3 +109,18 @@ QVariant TestEnv::scalar(const QString& sql, const QVariantList& values) const
     QSqlQuery q = run(db(), sql, values);
     return q.next() ? q.value(0) : QVariant();
 }
+
+QString UseDocumentsFolder(const QString& folder)
+{
+    const QString docs = QDir::cleanPath(QDir(folder).absoluteFilePath(QStringLiteral("我的文档")));
+    const QString config = QDir(folder).absoluteFilePath(QStringLiteral("config"));
+    QDir().mkpath(docs);
+    QDir().mkpath(config);
+    QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+    if (!dirs.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write user-dirs.dirs");
+    dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(docs).toUtf8());
+    dirs.close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    return docs;
+}

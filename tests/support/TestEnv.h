@@ -32,3 +32,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<Tdm> m_dm;
 };
+
+// Makes `folder` the user's documents folder for this process, as a desktop
+// names it (user-dirs.dirs under XDG_CONFIG_HOME), and returns its path.
+QString UseDocumentsFolder(const QString& folder);

@@ -5,6 +5,7 @@
 
 #include "app/TfrmMain.h"
 #include "common/DBGridEh.h"
+#include "common/SaveFolder.h"
 #include "db/Tdm.h"
 #include "forms/TfrmBaseBaseInfoManager.h"
 #include "settings/RunTime.h"
@@ -825,7 +826,9 @@ private slots:
         const QString target = out.filePath(QStringLiteral("units"));
         prompt.file(target).yes();
         w.runExcel();
-        QCOMPARE(prompt.lastText(), QStringLiteral("文件已经成功导出，是否现在打开该文件？"));
+        QCOMPARE(prompt.lastText(),
+            QStringLiteral("文件已经成功导出到：") + QDir::toNativeSeparators(target + ".xlsx")
+                + QStringLiteral("\n是否现在打开该文件？"));
         QCOMPARE(prompt.openedUrls, QStringList{target + ".xlsx"});
         QVERIFY(prompt.problems.isEmpty());
 
@@ -834,6 +837,16 @@ private slots:
         w.runExcel();
         QVERIFY(QFile::exists(out.filePath(QStringLiteral("b.XLSX"))));
         QCOMPARE(prompt.openedUrls.size(), 1);
+
+        // Yes, but the desktop has no program for it: said, with where the file is.
+        prompt.opens = false;
+        prompt.file(out.filePath(QStringLiteral("c"))).yes();
+        w.runExcel();
+        QCOMPARE(prompt.shown.last().caption, QStringLiteral("系统警告"));
+        QVERIFY2(prompt.lastText().startsWith(QStringLiteral("无法打开该文件"))
+                && prompt.lastText().endsWith(QDir::toNativeSeparators(out.filePath(QStringLiteral("c.xlsx")))),
+            qPrintable(prompt.lastText()));
+        prompt.opens = true;
 
         // Read the workbook back with an independent reader.
         QProcess py;
@@ -865,6 +878,47 @@ for row in ws.iter_rows():
             QStringLiteral("[('C04', '@'), ('50元店', '@'), (datetime.datetime(2011, 3, 4, 23, 59, 59), 'yyyy-mm-dd "
                            "hh:mm:ss'), None, None, (2, '0.00')]"));
         QCOMPARE(lines.size(), 6);
+    }
+
+    // The export dialog starts among the operator's files: the documents
+    // folder, then the folder last saved into; never the program's data/ or
+    // Backup/, whose files are the books and their copies.
+    void exportStartsInTheOperatorsFolder()
+    {
+        TestEnv env;
+        fillUnits(env);
+        QTemporaryDir user;
+        const QString documents = UseDocumentsFolder(user.path());
+        ForgetSaveFolder();
+        QDir(env.home()).mkpath(QStringLiteral("Backup"));
+        const QString elsewhere = QDir::cleanPath(user.filePath(QStringLiteral("出口")));
+        QVERIFY(QDir().mkpath(elsewhere));
+        ScriptedPrompt prompt;
+        TestUnitList w;
+        w.show();
+        struct Step {
+            QString saveInto; // the folder the operator picks this time
+            QString startsIn; // where the dialog opened
+        };
+        const QList<Step> steps{
+            {elsewhere, documents},
+            {env.home() + QStringLiteral("Backup"), elsewhere},
+            {env.home() + QStringLiteral("data"), elsewhere},
+            {documents, elsewhere},
+            {QString(), documents},
+        };
+        int n = 0;
+        for (const Step& step : steps) {
+            if (step.saveInto.isEmpty())
+                prompt.file(QString());
+            else
+                prompt.file(step.saveInto + QStringLiteral("/e%1").arg(++n)).no();
+            w.runExcel();
+            QCOMPARE(prompt.fileDialogs.last().dir, step.startsIn);
+        }
+        QVERIFY(QFile::exists(elsewhere + QStringLiteral("/e1.xlsx")));
+        QVERIFY(!prompt.pending());
+        QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('|')));
     }
 
     // A list left open after its first page holds no read of the books once

@@ -2,8 +2,10 @@
 #include "TestEnv.h"
 #include "accounts/AccountFiles.h"
 #include "accounts/DataGenerator.h"
+#include "accounts/Maintenance.h"
 #include "app/TfrmMain.h"
 #include "common/LxDataSet.h"
+#include "common/SaveFolder.h"
 #include "db/Tdm.h"
 #include "maintenance/MaintenanceCommands.h"
 #include "maintenance/TfrmInitSys.h"
@@ -280,8 +282,9 @@ private slots:
         const QString named = env->home() + QStringLiteral("Backup/周末");
         prompt.file(named);
         mmBackupClick();
-        QCOMPARE(prompt.lastText(), QStringLiteral("已成功备份当前账套。"));
         const QString target = named + QStringLiteral(".mdb");
+        QCOMPARE(
+            prompt.lastText(), QStringLiteral("已成功备份当前账套。\n备份文件：") + QDir::toNativeSeparators(target));
         QCOMPARE(countIn(target, QStringLiteral("SELECT (SELECT count(*) FROM SXCH_2)+(SELECT count(*) FROM CKJH_2)")),
             env->scalar(QStringLiteral("SELECT (SELECT count(*) FROM SXCH_2)+(SELECT count(*) FROM CKJH_2)"))
                 .toLongLong());
@@ -303,6 +306,53 @@ private slots:
         QCOMPARE(int(prompt.shown.size()), shown);
         QVERIFY(env->data().isConnected());
         QVERIFY(prompt.problems.isEmpty());
+    }
+
+    // A copy made by hand is offered among the operator's own files under the
+    // set's name and the day; the restore dialog starts where the program's
+    // own copies lie and lists them under both of their names.
+    void backupProposesANameAndRestoreFindsEveryCopy()
+    {
+        QTemporaryDir user;
+        const QString documents = UseDocumentsFolder(user.path());
+        ForgetSaveFolder();
+        TestEnv env;
+        const QString set = QStringLiteral("分店");
+        QVERIFY(QFile::copy(env.setPath(), env.setPath(set)));
+        env.data().Disconnect();
+        rt().CurAccountSet = set;
+        env.data().DataModuleCreate();
+        rt().MultiDB = kMultiDBMulti; // opening the set reads the settings file
+        ScriptedPrompt prompt;
+
+        prompt.file(QString());
+        mmBackupClick();
+        QCOMPARE(prompt.fileDialogs.last().dir,
+            documents + QStringLiteral("/分店 ") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                + QStringLiteral(".MDB"));
+
+        // The program's own copies, named in each mode.
+        const QString backup = env.home() + QStringLiteral("Backup");
+        const QString multiCopy = QFileInfo(TakeSafetyBackup(env.data(), backup)).fileName();
+        rt().MultiDB = kMultiDBSingle;
+        const QString singleCopy = QFileInfo(TakeSafetyBackup(env.data(), backup)).fileName();
+        rt().MultiDB = kMultiDBMulti;
+        QVERIFY2(multiCopy.startsWith(QStringLiteral("分店 2")), qPrintable(multiCopy));
+        QVERIFY2(singleCopy.startsWith(QStringLiteral("2")), qPrintable(singleCopy));
+
+        prompt.file(QString());
+        mmRestClick();
+        const ScriptedPrompt::FileDialog asked = prompt.fileDialogs.last();
+        QCOMPARE(QDir::cleanPath(asked.dir), QDir::cleanPath(backup));
+        // Matched case by case, as a desktop's dialog may.
+        const QStringList patterns = asked.filter.section(QLatin1Char('|'), 1).split(QLatin1Char(';'));
+        const QStringList offered = QDir(asked.dir).entryList(patterns, QDir::Files | QDir::CaseSensitive);
+        QVERIFY2(offered.contains(multiCopy) && offered.contains(singleCopy), qPrintable(offered.join('|')));
+
+        prompt.file(QDir(backup).filePath(multiCopy));
+        mmRestClick();
+        QVERIFY2(prompt.lastText().startsWith(QStringLiteral("数据恢复成功")), qPrintable(prompt.lastText()));
+        QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('|')));
     }
 
     void restoreFromTheMenu()
@@ -362,12 +412,15 @@ private slots:
         ScriptedPrompt prompt;
         prompt.no().file(env->home() + QStringLiteral("Backup/before"));
         mmReBuildDataClick();
-        QCOMPARE(prompt.lastText(), QStringLiteral("已成功备份当前账套。"));
+        QCOMPARE(prompt.lastText(),
+            QStringLiteral("已成功备份当前账套。\n备份文件：")
+                + QDir::toNativeSeparators(env->home() + QStringLiteral("Backup/before.mdb")));
         QVERIFY(QFileInfo::exists(env->home() + QStringLiteral("Backup/before.mdb")));
 
         prompt.yes();
         mmReBuildDataClick();
-        QCOMPARE(prompt.lastText(), QStringLiteral("系统维护成功，请重新启动本软件。"));
+        // The program carries on with the compacted set, and says so.
+        QCOMPARE(prompt.lastText(), QStringLiteral("系统维护成功，账套已整理完毕，可以继续使用本软件。"));
         QVERIFY(env->data().isConnected());
         QCOMPARE(env->scalar(QStringLiteral("SELECT count(*) FROM SXCH_2")).toLongLong(),
             countIn(env->home() + QStringLiteral("Backup/before.mdb"), QStringLiteral("SELECT count(*) FROM SXCH_2")));

@@ -9,8 +9,10 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -154,6 +156,38 @@ private slots:
         SampleReport again;
         again.show();
         QCOMPARE(again.DBGrid->view()->horizontalHeader()->sectionSize(name), 333);
+    }
+
+    // A run long enough to need its progress window shows that window alone:
+    // the run's wait panel gives way to it rather than lying under it.
+    void oneBusyBoxAtATime()
+    {
+        TestEnv env;
+        SampleReport w;
+        w.show();
+        bool sawProgress = false;
+        bool overlapped = false;
+        QTimer look; // fires whenever the run lets events through
+        connect(&look, &QTimer::timeout, [&] {
+            const QList<QProgressDialog*> dialogs = w.findChildren<QProgressDialog*>();
+            const bool progress
+                = std::any_of(dialogs.cbegin(), dialogs.cend(), [](QProgressDialog* d) { return d->isVisible(); });
+            const QWidget* panel = w.findChild<QWidget*>(QStringLiteral("WaitPanel"));
+            sawProgress |= progress;
+            overlapped |= progress && panel && panel->isVisible();
+        });
+        look.start(0);
+        QString error;
+        QVERIFY2(w.RunReport({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                             "WHERE i < 6000000) SELECT printf('P%07d', i) AS SpCode, "
+                                             "'商品' || i AS SpName, i % 100 AS SpCount FROM n"),
+                                 {}},
+                     {QStringLiteral("库存数量"), true}, &error),
+            qPrintable(error));
+        look.stop();
+        QVERIFY(sawProgress);
+        QVERIFY(!overlapped);
+        QVERIFY(w.HaveData());
     }
 
     void failedStatementLeavesGridEmpty()

@@ -1,6 +1,7 @@
 #include "BillFixtures.h"
 #include "ScriptedPrompt.h"
 #include "TestEnv.h"
+#include "common/SaveFolder.h"
 
 #include "reports/ReportEngine.h"
 #include "reports/ReportPrinting.h"
@@ -122,6 +123,8 @@ private slots:
         BillFixtures::installTemplates(env);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("预览.pdf"));
+        const QString documents = UseDocumentsFolder(dir.filePath(QStringLiteral("user")));
+        ForgetSaveFolder();
         ScriptedPrompt prompt;
         QString title, pagesText;
         bool previewChecked = false;
@@ -165,6 +168,11 @@ private slots:
         QVERIFY(keptOnNo);
         QCOMPARE(prompt.texts().filter(QStringLiteral("已存在，是否覆盖？")).size(), 2);
         QCOMPARE(prompt.lastText(), QStringLiteral("已导出PDF文件：") + pdf);
+        // The first copy is offered in the documents folder, the next where the last one went.
+        QCOMPARE(prompt.fileDialogs.size(), 3);
+        QVERIFY2(
+            prompt.fileDialogs[0].dir.startsWith(documents + QLatin1Char('/')), qPrintable(prompt.fileDialogs[0].dir));
+        QVERIFY(prompt.fileDialogs[1].dir.startsWith(QDir::cleanPath(dir.path()) + QLatin1Char('/')));
         QVERIFY(BillFixtures::pdfText(pdf).contains(QStringLiteral("壹千叁佰叁拾玖元陆角零分")));
     }
 

@@ -2,6 +2,7 @@
 
 #include "db/Dialect.h"
 #include "accounts/AccountFiles.h"
+#include "accounts/AutoBackup.h"
 #include "buildinfo.h"
 #include "common/Common.h"
 #include "common/FileSync.h"
@@ -208,8 +209,7 @@ QString AccountSetRegistry::remove(const QString& name, const QDateTime& when)
     const QString backupDir = m_appPath + QStringLiteral("Backup/");
     if (!QDir().mkpath(backupDir))
         throw LxError(QStringLiteral("无法创建备份目录 %1。").arg(QDir::toNativeSeparators(backupDir)));
-    const QString target = backupDir + name + QLatin1Char(' ') + when.toString(QStringLiteral("yyyy-MM-dd HH_mm_ss"))
-        + QStringLiteral(".MDB");
+    const QString target = backupDir + AutoBackupFileName(when, name);
     if (QFileInfo::exists(target))
         throw LxError(QStringLiteral("备份文件 %1 已经存在，请稍后再试。").arg(QDir::toNativeSeparators(target)));
     QSqlDatabase reg = db();

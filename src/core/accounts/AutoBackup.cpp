@@ -3,6 +3,7 @@
 #include "db/Dialect.h"
 #include "common/FileSync.h"
 #include "db/Tdm.h"
+#include "settings/RunTime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,9 +12,24 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-QString AutoBackupFileName(const QDateTime& when)
+QString AutoBackupFileName(const QDateTime& when, const QString& setName)
 {
-    return when.toString(QStringLiteral("yyyy-MM-dd HH_mm_ss")) + QStringLiteral(".MDB");
+    const QString stamp = when.toString(QStringLiteral("yyyy-MM-dd HH_mm_ss")) + QStringLiteral(".MDB");
+    const QString set = setName.trimmed();
+    return set.isEmpty() ? stamp : set + QLatin1Char(' ') + stamp;
+}
+
+QString OpenSetBackupFileName(const QDateTime& when)
+{
+    return AutoBackupFileName(when, rt().MultiDB == kMultiDBMulti ? rt().CurAccountSet : QString());
+}
+
+QString FreeOpenSetBackupPath(const QString& folder, const QDateTime& when)
+{
+    QString path;
+    for (int s = 0; path.isEmpty() || QFileInfo::exists(path); ++s)
+        path = QDir(folder).filePath(OpenSetBackupFileName(when.addSecs(s)));
+    return path;
 }
 
 bool CopyOpenAccountSet(const Tdm& data, const QString& target, QString* error)

@@ -21,7 +21,7 @@ QStringList ClearableTables()
 
 QString TakeSafetyBackup(Tdm& data, const QString& backupFolder)
 {
-    const QString copy = QDir(backupFolder).filePath(AutoBackupFileName(QDateTime::currentDateTime()));
+    const QString copy = FreeOpenSetBackupPath(backupFolder, QDateTime::currentDateTime());
     QString error;
     if (!CopyOpenAccountSet(data, copy, &error))
         throw LxError(QStringLiteral("备份当前账套失败，没有清除任何数据。") + error);

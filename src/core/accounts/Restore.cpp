@@ -148,7 +148,7 @@ RestoreResult RestoreAccountSet(
 
     // The books as they are now, so that even a restore the operator
     // regrets can be undone.
-    const QString copy = QDir(backupFolder).filePath(AutoBackupFileName(QDateTime::currentDateTime()));
+    const QString copy = FreeOpenSetBackupPath(backupFolder, QDateTime::currentDateTime());
     if (failed(RestoreStep::SafetyCopy) || !CopyOpenAccountSet(data, copy, &result.error)) {
         if (result.error.isEmpty())
             result.error = simulated;

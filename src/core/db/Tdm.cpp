@@ -240,10 +240,7 @@ void Tdm::upgradeOpenSet(int from)
     const QString folder = WithTrailingSeparator(rt().AppPath) + QStringLiteral("Backup");
     // Named like every automatic copy; a copy of the same second (a start
     // right after one that was stopped mid-upgrade) is never replaced.
-    const QDateTime now = QDateTime::currentDateTime();
-    QString copy;
-    for (int s = 0; copy.isEmpty() || QFileInfo::exists(copy); ++s)
-        copy = QDir(folder).filePath(AutoBackupFileName(now.addSecs(s)));
+    const QString copy = FreeOpenSetBackupPath(folder, QDateTime::currentDateTime());
     QString why;
     if (!QDir().mkpath(folder) || !CopyOpenAccountSet(*this, copy, &why))
         throw LxError(

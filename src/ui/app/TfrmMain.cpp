@@ -610,7 +610,8 @@ void TfrmMain::runAutoBackup()
         return;
     TfrmProcess busy(QStringLiteral("正在从数据库读取数据...因使用环境因素，需少许时间，请稍后！ "));
     busy.showBusy();
-    const QString target = rt().AppPath + QStringLiteral("Backup/") + AutoBackupFileName(QDateTime::currentDateTime());
+    const QString target
+        = rt().AppPath + QStringLiteral("Backup/") + OpenSetBackupFileName(QDateTime::currentDateTime());
     // SQLite copies nothing while a read is still open: lists that have not
     // read all their rows let go of their reads first.
     LxDataSet::ReleaseAllCursors();

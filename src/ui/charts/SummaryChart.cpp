@@ -1,8 +1,8 @@
 #include "SummaryChart.h"
 
 #include "common/Prompt.h"
+#include "common/SaveFolder.h"
 #include "common/ToolIcons.h"
-#include "settings/RunTime.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -245,8 +245,8 @@ bool SummaryChart::exportPng()
         return false;
     }
     const QString base = m_title.isEmpty() ? QStringLiteral("图表") : m_title;
-    QString path = Prompt::current().saveFileName(
-        QStringLiteral("导出图片"), rt().AppPath + base + QStringLiteral(".png"), QStringLiteral("PNG图片|*.png"));
+    QString path
+        = AskSaveFileName(QStringLiteral("导出图片"), base + QStringLiteral(".png"), QStringLiteral("PNG图片|*.png"));
     if (path.trimmed().isEmpty())
         return false;
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
@@ -258,7 +258,7 @@ bool SummaryChart::exportPng()
         ShowError(QStringLiteral("导出图片失败，无法写入文件：") + QDir::toNativeSeparators(path));
         return false;
     }
-    ShowInfo(QStringLiteral("已导出图片：") + QDir::toNativeSeparators(path));
+    ShowInfo(QStringLiteral("已导出图片：") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
     return true;
 }
 

@@ -3,12 +3,22 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QList>
 #include <QProgressDialog>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kShowAfterMs = 400;
+
+// The wait panels showing now. A progress window opening inside a panel's
+// scope (a report's run that goes on to count its rows) takes over from it:
+// two busy boxes over one window read as two jobs.
+QList<QPointer<QWidget>>& waitPanels()
+{
+    static QList<QPointer<QWidget>> panels;
+    return panels;
 }
+} // namespace
 
 LxProgress::LxProgress(QWidget* parent, const QString& title, const QString& label, qint64 total)
     : m_parent(parent), m_title(title), m_label(label), m_total(total)
@@ -32,6 +42,9 @@ void LxProgress::showDialog(int maximum)
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     m_dialog->setMinimumWidth(360);
+    for (const QPointer<QWidget>& panel : waitPanels())
+        if (panel)
+            panel->hide();
     m_dialog->show();
 }
 
@@ -85,10 +98,12 @@ LxWaitPanel::LxWaitPanel(QWidget* over)
     panel->show();
     panel->repaint();
     m_panel = panel;
+    waitPanels().append(m_panel);
 }
 
 LxWaitPanel::~LxWaitPanel()
 {
+    waitPanels().removeAll(m_panel);
     delete m_panel;
     QApplication::restoreOverrideCursor();
 }

@@ -41,7 +41,8 @@ private:
 
 // The wait panel shown while a list reads its data: a small box over the
 // window with the text "正在从数据库读取数据...因使用环境因素，需少许时间，请稍后！ ",
-// painted at once, and the wait cursor; both go when the scope ends.
+// painted at once, and the wait cursor; both go when the scope ends. A
+// progress window opening meanwhile replaces the panel: one busy box at a time.
 class LxWaitPanel {
 public:
     explicit LxWaitPanel(QWidget* over);

@@ -3,6 +3,7 @@
 #include "common/DBGridEh.h"
 #include "common/Prompt.h"
 #include "common/ProgressDialog.h"
+#include "common/SaveFolder.h"
 #include "export/ExcelExport.h"
 
 #include "buildinfo.h"
@@ -15,6 +16,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -167,8 +169,7 @@ void TfrmBaseManager::ToExcel(DBGridEh* AAdoDataSet, const QString& ASheetName)
         ShowWarning(QStringLiteral("没有数据可导出。"));
         return;
     }
-    const QString chosen
-        = Prompt::current().saveFileName(ExportDialogTitle(), QString(), QStringLiteral("Excel文件类型|*.xlsx"));
+    const QString chosen = AskSaveFileName(ExportDialogTitle(), QString(), QStringLiteral("Excel文件类型|*.xlsx"));
     if (chosen.trimmed().isEmpty())
         return;
     // The file written and the file opened are the same: the name with
@@ -224,8 +225,9 @@ void TfrmBaseManager::ToExcel(DBGridEh* AAdoDataSet, const QString& ASheetName)
         ShowError(QStringLiteral("导出文件失败，请您重新试一下次。"));
         return;
     }
-    if (AskQuestion(QStringLiteral("文件已经成功导出，是否现在打开该文件？")))
-        Prompt::current().openUrl(fileName);
+    const QString shown = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    if (AskQuestion(QStringLiteral("文件已经成功导出到：%1\n是否现在打开该文件？").arg(shown)))
+        OpenSavedFile(fileName);
 }
 
 TfrmBaseManager::GridBody TfrmBaseManager::addGridBody(QVBoxLayout* outer)

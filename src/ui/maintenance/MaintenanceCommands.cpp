@@ -6,15 +6,19 @@
 #include "buildinfo.h"
 #include "common/LxDataSet.h"
 #include "common/Prompt.h"
+#include "common/SaveFolder.h"
 #include "common/TfrmProcess.h"
 #include "db/Tdm.h"
 #include "settings/RunTime.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-const QString kFilter = QStringLiteral("岚序软件账套文件|*.mdb");
+// Both spellings: the program's own copies end in ".MDB", and a desktop's
+// file dialog may match the pattern case by case.
+const QString kFilter = QStringLiteral("岚序软件账套文件|*.mdb;*.MDB");
 const QString kBusyText = QStringLiteral("正在从数据库读取数据...因使用环境因素，需少许时间，请稍后！ ");
 
 QString backupFolder()
@@ -31,8 +35,11 @@ void mmBackupClick()
             + QLatin1String(LANXU_SUPPORT_URL));
         return;
     }
-    QDir().mkpath(backupFolder());
-    QString target = Prompt::current().saveFileName(QStringLiteral("备份当前帐套"), backupFolder(), kFilter);
+    // A copy made by hand is the operator's to keep or carry away: it is
+    // offered among their own files, named so that a folder of them sorts.
+    const QString proposed = rt().CurAccountSet.trimmed() + QDate::currentDate().toString(QStringLiteral(" yyyy-MM-dd"))
+        + QStringLiteral(".MDB");
+    QString target = AskSaveFileName(QStringLiteral("备份当前帐套"), proposed, kFilter);
     if (target.isEmpty())
         return;
     if (!target.toLower().contains(QStringLiteral(".mdb")))
@@ -57,7 +64,8 @@ void mmBackupClick()
         busy.hideBusy();
     }
     if (ok)
-        ShowInfo(QStringLiteral("已成功备份当前账套。"));
+        ShowInfo(QStringLiteral("已成功备份当前账套。\n备份文件：%1")
+                     .arg(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())));
     else if (QFileInfo::exists(target))
         ShowError(QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"));
     else
@@ -113,8 +121,10 @@ void mmReBuildDataClick()
         ok = dm()->CompressDB(rt().accountSetPath(), &error);
         busy.hideBusy();
     }
+    // The compacted set is opened again on the same connection and holds the
+    // same books, so the program carries on with it; no restart is needed.
     if (ok)
-        ShowInfo(QStringLiteral("系统维护成功，请重新启动本软件。"));
+        ShowInfo(QStringLiteral("系统维护成功，账套已整理完毕，可以继续使用本软件。"));
     else
         ShowError(
             error.isEmpty() ? QStringLiteral("系统维护失败。") : QStringLiteral("系统维护失败。错误信息：") + error);

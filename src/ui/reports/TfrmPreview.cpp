@@ -5,9 +5,9 @@
 #include "common/LxError.h"
 #include "common/LxIcons.h"
 #include "common/Prompt.h"
+#include "common/SaveFolder.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportRender.h"
-#include "settings/RunTime.h"
 
 #include <QAction>
 #include <QApplication>
@@ -274,8 +274,8 @@ void TfrmPreview::exportPdf()
 {
     const QString base
         = m_engine->reportTemplate().name.isEmpty() ? QStringLiteral("报表") : m_engine->reportTemplate().name;
-    QString path = Prompt::current().saveFileName(
-        QStringLiteral("导出PDF"), rt().AppPath + base + QStringLiteral(".pdf"), QStringLiteral("PDF文件|*.pdf"));
+    QString path
+        = AskSaveFileName(QStringLiteral("导出PDF"), base + QStringLiteral(".pdf"), QStringLiteral("PDF文件|*.pdf"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
@@ -293,7 +293,7 @@ void TfrmPreview::exportPdf()
         ShowError(QStringLiteral("导出PDF失败：") + e.message());
         return;
     }
-    ShowInfo(QStringLiteral("已导出PDF文件：") + QDir::toNativeSeparators(path));
+    ShowInfo(QStringLiteral("已导出PDF文件：") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 void TfrmPreview::pageSetup()
