@@ -627,7 +627,7 @@ private slots:
             QList<int> opened;
             for (int logical : w.DBGrid->visibleColumns())
                 opened << h->sectionSize(logical);
-            FitGridColumns(w.DBGrid);
+            FitGridColumns(w.DBGrid, FitRows::Read);
             for (int i = 0; i < opened.size(); ++i)
                 QCOMPARE(h->sectionSize(w.DBGrid->visibleColumns()[i]), opened[i]);
             const int name = w.DBGrid->dataSet()->fieldIndex(QStringLiteral("CusName"));

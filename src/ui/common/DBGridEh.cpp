@@ -837,7 +837,7 @@ void DBGridEhSum(DBGridEh* gdGrid, const QString& AstrFieldNameList, TFooterValu
     gdGrid->setSumListActive(true);
 }
 
-void FitGridColumns(DBGridEh* AGrid)
+void FitGridColumns(DBGridEh* AGrid, FitRows measured)
 {
     if (!AGrid || !AGrid->dataSet()->Active())
         return;
@@ -848,29 +848,36 @@ void FitGridColumns(DBGridEh* AGrid)
     for (int i = 0; i < n; ++i)
         if (!current.isEmpty() && !current.isNull(i))
             units[i] = TextWidthUnits(AGrid->columnTitle(i));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    RowWalk rows;
-    if (ds->walk(rows)) {
-        const int cols = qMin(n, rows.columnCount());
-        while (rows.next())
-            for (int i = 0; i < cols; ++i) {
-                const QVariant v = rows.value(i);
-                if (!v.isNull())
-                    units[i] = qMax(units[i], TextWidthUnits(ds->displayText(v, i).trimmed()));
-            }
+    const auto measure = [&](int i, const QVariant& v) {
+        if (!v.isNull())
+            units[i] = qMax(units[i], TextWidthUnits(ds->displayText(v, i).trimmed()));
+    };
+    if (measured == FitRows::Read) {
+        for (int r = 0; r < ds->rowCount(); ++r)
+            for (int i = 0; i < n; ++i)
+                measure(i, ds->rawValue(r, i));
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        RowWalk rows;
+        if (ds->walk(rows)) {
+            const int cols = qMin(n, rows.columnCount());
+            while (rows.next())
+                for (int i = 0; i < cols; ++i)
+                    measure(i, rows.value(i));
+        }
+        QApplication::restoreOverrideCursor();
     }
-    QApplication::restoreOverrideCursor();
     QHeaderView* h = AGrid->view()->horizontalHeader();
     for (int i = 0; i < n; ++i)
         h->resizeSection(i, FittedColumnWidth(AGrid->view()->fontMetrics(), units[i]));
 }
 
-void RestoreOrFitDBGridCol(const QString& AFileName, DBGridEh* AGrid)
+void RestoreOrFitDBGridCol(const QString& AFileName, DBGridEh* AGrid, FitRows rows)
 {
     if (QFileInfo::exists(GridLayoutFile(AFileName)))
         GetDBGridCol(AFileName, AGrid);
     else
-        FitGridColumns(AGrid);
+        FitGridColumns(AGrid, rows);
 }
 
 int FittedColumnWidth(const QFontMetrics& fm, int units)

@@ -174,10 +174,15 @@ void DBGridEhSum(DBGridEh* gdGrid, const QString& AstrFieldNameList, TFooterValu
 // but no column wider than kFittedWidthCap pixels: one long address must not
 // push the other columns out of sight.
 inline constexpr int kFittedWidthCap = 320;
-void FitGridColumns(DBGridEh* AGrid);
+// The rows measured: every row of the query (a walk of the database: the
+// pick dialogs), or those the grid has read so far, its first page when it
+// has just opened (the lists, which may hold 100,000 products and must open
+// at once).
+enum class FitRows { All, Read };
+void FitGridColumns(DBGridEh* AGrid, FitRows rows = FitRows::All);
 // The operator's saved layout when there is one, else columns fitted to
 // their content: a list opened for the first time shows whole names.
-void RestoreOrFitDBGridCol(const QString& AFileName, DBGridEh* AGrid);
+void RestoreOrFitDBGridCol(const QString& AFileName, DBGridEh* AGrid, FitRows rows = FitRows::All);
 // The width FitGridColumns gives a column whose widest text is `units` wide
 // in a font of these metrics, capped at kFittedWidthCap; for grids that are
 // no DBGridEh (the bill entry grid).

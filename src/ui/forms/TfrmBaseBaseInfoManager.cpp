@@ -449,7 +449,7 @@ void TfrmBaseBaseInfoManager::FormShow()
     } catch (const std::exception& e) {
         ShowError(errorText(e));
     }
-    RestoreOrFitDBGridCol(objectName(), DBGrid);
+    RestoreOrFitDBGridCol(objectName(), DBGrid, FitRows::Read);
 }
 
 void TfrmBaseBaseInfoManager::FormClose()
