@@ -449,6 +449,53 @@ private slots:
         QCOMPARE(env.balance("YfMoney", kSupplier), 30.0);
     }
 
+    // The grid shows numbers in the set display formats, while the cells,
+    // the editor and the books keep what was typed: a price typed as 2.5
+    // reads "2.50" beside an amount of "5.00", and 2.5 is what is stored
+    // and posted. An opened bill's long product name shows whole.
+    void cellsShowTheDisplayFormats()
+    {
+        Env env;
+        rt().PriceSet = QStringLiteral("0.00");
+        rt().CountSet = QStringLiteral("0.000");
+        rt().MoneySet = QStringLiteral("#,##0.00");
+        const QString longName = QStringLiteral("中性笔 0.5mm 黑色 晨光按动式 12支装 办公用 蓝");
+        const QString code = storeDraft(btCKJH, kSupplier, {{1, "P001", "2", "12.5"}, {2, "P002", "400", "3"}});
+        env.exec("UPDATE CKJH_2 SET SpName=? WHERE SpCode='P002'", {longName});
+        ScriptedPrompt prompt;
+        TfrmCKJHBill w;
+        using C = TfrmTradeBillInput;
+        QStringList shown;
+        QString editorText;
+        int nameWidth = 0;
+        prompt.dialog([&](QDialog* d) {
+            d->show();
+            nameWidth = w.strGrid->columnWidth(C::colName);
+            w.gotoCell(1, C::colPrice, true);
+            keys(d, QStringLiteral("2.5"));
+            enter(d);
+            for (int c : {C::colQty, C::colPrice, C::colAmount})
+                shown << w.shownCell(1, c) + QLatin1Char('/') + w.cell(1, c);
+            shown << w.shownCell(2, C::colAmount) << w.shownCell(2, C::colName);
+            w.gotoCell(1, C::colPrice, true);
+            if (auto* editor = qobject_cast<QLineEdit*>(d->focusWidget()))
+                editorText = editor->text();
+            w.btnSh->click(); // stores the change, then posts it
+            return 0;
+        });
+        w.EditRecord(code);
+
+        QCOMPARE(shown, QStringList({"2.000/2", "2.50/2.5", "5.00/5.00", "1,200.00", longName}));
+        QCOMPARE(editorText, QStringLiteral("2.5"));
+        QVERIFY(w.strGrid->fontMetrics().horizontalAdvance(longName) + 8 <= nameWidth);
+        QVERIFY(nameWidth <= kFittedWidthCap);
+        QCOMPARE(prompt.texts(), QStringList({"单据（审核）成功！"}));
+        QCOMPARE(env.scalar("SELECT SpPrice FROM CKJH_2 WHERE BillCode=? AND SH=1", {code}).toString(),
+            QStringLiteral("2.5"));
+        QCOMPARE(env.scalar("SELECT IsSH FROM CKJH WHERE BillCode=?", {code}).toInt(), 1);
+        QVERIFY(prompt.problems.isEmpty());
+    }
+
     // What differs between the four windows, each entered, saved as a draft
     // (the entries then stay as stored) and posted from the window.
     void perKind_data()

@@ -232,6 +232,63 @@ private slots:
         QCOMPARE(g->footerText(yf), QStringLiteral("7.0001"));
     }
 
+    // A sum ends where the numbers above it end, whether the database summed
+    // it (lists) or the window put it in (reports); the lead text and other
+    // texts stay at the left.
+    void footerSumsStandUnderTheirNumbers()
+    {
+        TestEnv env;
+        fillUnits(env);
+        rt().MoneySet = QStringLiteral("#,##0.00");
+        DBGridEh g;
+        g.dataSet()->setSql(QStringLiteral("SELECT CusCode, CusName, YsMoney, YfMoney FROM ZlCustom ORDER BY CusCode"));
+        g.addColumn(QStringLiteral("CusCode"), QStringLiteral("编码"));
+        g.addColumn(QStringLiteral("CusName"), QStringLiteral("名称"));
+        g.addColumn(QStringLiteral("YsMoney"), QStringLiteral("应收账款"), ColumnFormat::Money);
+        g.addColumn(QStringLiteral("YfMoney"), QStringLiteral("应付账款"), ColumnFormat::Money);
+        QVERIFY(g.dataSet()->Open());
+        DBGridEhSum(&g, QStringLiteral("应收账款"));
+        g.setFooterText(3, QStringLiteral("1,007.00"));
+        g.setFooterText(1, QStringLiteral("四家"));
+        g.resize(560, 240);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QCOMPARE(g.footerText(2), QStringLiteral("1,234.80"));
+        for (int c : {0, 1})
+            QCOMPARE(g.footerAlignment(c), Qt::Alignment(Qt::AlignLeft));
+
+        // Where the text in a cell of the grid ends on screen: the last
+        // column of dark pixels in the band.
+        const QImage shot = g.grab().toImage();
+        const auto inkEnd = [&](int left, int right, int top, int bottom) {
+            int end = -1;
+            for (int x = left; x < right; ++x)
+                for (int y = top; y < bottom; ++y)
+                    if (qGray(shot.pixel(x, y)) < 140)
+                        end = x;
+            return end;
+        };
+        QHeaderView* h = g.view()->horizontalHeader();
+        auto* footer = g.findChild<QWidget*>(QStringLiteral("GridFooter"));
+        QVERIFY(footer);
+        const QModelIndex below = g.dataSet()->index(1, 2); // a row not selected
+        const QRect rowBand(
+            g.view()->viewport()->mapTo(&g, g.view()->visualRect(below).topLeft()), g.view()->visualRect(below).size());
+        const QRect footBand = footer->geometry().adjusted(0, 2, 0, -2);
+        for (int c : {2, 3}) {
+            QCOMPARE(g.footerAlignment(c), Qt::Alignment(Qt::AlignRight));
+            QVERIFY(Qt::Alignment(g.dataSet()->index(1, c).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight);
+            const int left = g.view()->viewport()->mapTo(&g, QPoint(h->sectionViewportPosition(c), 0)).x();
+            const int right = left + h->sectionSize(c) - 1; // short of the grid line
+            const int number = inkEnd(left, right, rowBand.top() + 1, rowBand.bottom());
+            const int sum = inkEnd(left, right, footBand.top(), footBand.bottom());
+            QVERIFY(number > left + h->sectionSize(c) / 2);
+            QVERIFY2(qAbs(sum - number) <= 1,
+                qPrintable(QStringLiteral("column %1: sum ends at %2, number at %3").arg(c).arg(sum).arg(number)));
+        }
+        rt().MoneySet = QStringLiteral("0.00");
+    }
+
     void captionList_data()
     {
         QTest::addColumn<QString>("list");
@@ -567,8 +624,13 @@ private slots:
             w.show();
             QHeaderView* h = w.DBGrid->view()->horizontalHeader();
             QVERIFY(!QFile::exists(file));
+            // Without a saved layout the columns open fitted to the rows.
+            QList<int> opened;
             for (int logical : w.DBGrid->visibleColumns())
-                QCOMPARE(h->sectionSize(logical), 100);
+                opened << h->sectionSize(logical);
+            FitGridColumns(w.DBGrid, FitRows::Read);
+            for (int i = 0; i < opened.size(); ++i)
+                QCOMPARE(h->sectionSize(w.DBGrid->visibleColumns()[i]), opened[i]);
             const int name = w.DBGrid->dataSet()->fieldIndex(QStringLiteral("CusName"));
             h->resizeSection(name, 231);
             h->moveSection(h->visualIndex(name), 0);
@@ -678,6 +740,45 @@ private slots:
         QVERIFY(g.pixelsForUnits(100 + 2) > kFittedWidthCap);
         QCOMPARE(h->sectionSize(1), kFittedWidthCap);
         QCOMPARE(h->sectionSize(0), g.pixelsForUnits(4 + 2));
+    }
+
+    // Names that differ only at their ends open whole, so the operator can
+    // tell them apart; a remark longer than any screen is capped; and once
+    // the operator has arranged the columns, the list opens as arranged.
+    void listOpensFittedUntilArranged()
+    {
+        TestEnv env;
+        const QStringList names = {QStringLiteral("中性笔 0.5mm 黑色 12支装 蓝"),
+            QStringLiteral("中性笔 0.5mm 黑色 12支装 红"), QStringLiteral("中性笔 0.5mm 黑色 12支装 黑")};
+        for (int i = 0; i < names.size(); ++i)
+            addUnit(env, QStringLiteral("P%1").arg(i), names[i], 0, 0, QStringLiteral("2011-03-01 09:00:00"),
+                QString(80, QChar(0x5730)));
+        const QString file = GridLayoutFile(QStringLiteral("frmTestUnits"));
+        {
+            TestUnitList w;
+            w.show();
+            QVERIFY(!QFile::exists(file));
+            QHeaderView* h = w.DBGrid->view()->horizontalHeader();
+            const QFontMetrics fm = w.DBGrid->view()->fontMetrics();
+            const int name = w.DBGrid->dataSet()->fieldIndex(QStringLiteral("CusName"));
+            for (const QString& n : names)
+                QVERIFY2(fm.horizontalAdvance(n) + 8 <= h->sectionSize(name), qPrintable(n));
+            QVERIFY(h->sectionSize(name) < kFittedWidthCap);
+            QCOMPARE(h->sectionSize(w.DBGrid->dataSet()->fieldIndex(QStringLiteral("CusNote"))), kFittedWidthCap);
+            // The time stamp is no longer cut to "2011-03-01 0…" either.
+            const int input = w.DBGrid->dataSet()->fieldIndex(QStringLiteral("InputDate"));
+            QVERIFY(fm.horizontalAdvance(w.DBGrid->dataSet()->index(0, input).data().toString()) + 8
+                <= h->sectionSize(input));
+            h->resizeSection(name, 90);
+            w.close();
+        }
+        {
+            TestUnitList w;
+            w.show();
+            QCOMPARE(w.DBGrid->view()->horizontalHeader()->sectionSize(
+                         w.DBGrid->dataSet()->fieldIndex(QStringLiteral("CusName"))),
+                90);
+        }
     }
 
     void menuFollowsButtons()

@@ -9,6 +9,7 @@
 #include "common/LxDataSet.h"
 #include "settings/RunTime.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -135,12 +136,26 @@ private slots:
         env.posted(btSXCH, 3, QStringLiteral("KH02"), "50");
         env.exec("UPDATE SXCH SET GetedMoney=30 WHERE BillCode=?", {ship});
 
+        // A long name and remark: the open amount and the remark still show.
+        env.exec(QStringLiteral("UPDATE SXCH SET TheUnit=?, %1=? WHERE BillCode=?")
+                     .arg(QLatin1String(BillKindOf(btSXCH).noteColumn)),
+            {QStringLiteral("恒通商贸有限责任公司华东区第二分公司营业部"), QString(40, QChar(0x6CE8)), ship});
+
         ScriptedPrompt prompt;
         QStringList listed;
+        QStringList inView;
         prompt.dialog([&](QDialog* d) {
             auto* dlg = qobject_cast<TfrmSelectBill*>(d);
             if (!dlg)
                 return int(QDialog::Rejected);
+            dlg->show();
+            QHeaderView* h = dlg->DBGrid->view()->horizontalHeader();
+            for (const char* title : {"未结金额", "备注"}) {
+                const int c = dlg->DBGrid->columnByTitle(QString::fromUtf8(title));
+                const int left = h->sectionViewportPosition(c);
+                if (left >= 0 && left + h->sectionSize(c) <= dlg->DBGrid->view()->viewport()->width())
+                    inView << QString::fromUtf8(title);
+            }
             maybeGrab(dlg, "money-selectbill");
             LxDataSet* ds = dlg->DBGrid->dataSet();
             for (int r = 0; r < ds->rowCount(); ++r) {
@@ -157,6 +172,7 @@ private slots:
         pick.FCode = kCustomer;
         pick.ShowModal();
         QCOMPARE(pick.windowTitle(), QStringLiteral("单据选择"));
+        QCOMPARE(inView, QStringList({"未结金额", "备注"}));
         QCOMPARE(listed.size(), 2);
         QVERIFY2(listed.join('|').contains(ship + QStringLiteral(" 70")), qPrintable(listed.join('|')));
         QVERIFY2(listed.join('|').contains(ret + QStringLiteral(" -20")), qPrintable(listed.join('|')));

@@ -104,15 +104,17 @@ TfrmBillList::TfrmBillList(BillKindId kind, QWidget* parent) : TfrmBaseDataLeftM
 
 void TfrmBillList::FormShow()
 {
+    const bool firstOpen = !QFileInfo::exists(GridLayoutFile(objectName()));
     TfrmBaseDataLeftManager::FormShow();
-    if (!QFileInfo::exists(GridLayoutFile(objectName())))
+    if (firstOpen)
         fitColumns();
 }
 
 void TfrmBillList::fitColumns()
 {
-    // Widths for what the columns hold (a bill number, a date, a time
-    // stamp), so that an empty month shows them as wide as a full one.
+    // Columns fitted to this month's rows are widened to what the columns
+    // hold (a bill number, a date, a time stamp), so that an empty month
+    // shows them as wide as a full one.
     static const QList<QPair<const char*, int>> widths = {{"BillCode", 17}, {"dDate", 11}, {"UnitCode", 10},
         {"TheUnit", 16}, {"DBillCode", 10}, {"BillMoney", 10}, {"GetedMoney", 10}, {"InputDate", 19}, {"LastDate", 19}};
     LxDataSet* ds = DBGrid->dataSet();
@@ -124,7 +126,7 @@ void TfrmBillList::fitColumns()
                 units = qMax(units, w);
         if (ds->fieldName(c).compare(u(m_kind.noteColumn), Qt::CaseInsensitive) == 0)
             units = qMax(units, 20);
-        h->resizeSection(c, DBGrid->pixelsForUnits(units + 1));
+        h->resizeSection(c, qMax(h->sectionSize(c), DBGrid->pixelsForUnits(units + 1)));
     }
 }
 

@@ -36,7 +36,8 @@ public:
     static std::unique_ptr<TfrmBaseBillInput> MakeEntryWindow(BillKindId kind, QWidget* parent);
 
 protected:
-    // Rights and the saved layout; without one, widths for what the columns hold.
+    // Rights and the saved layout; without one, columns fitted to the rows and
+    // at least as wide as what the columns hold.
     void FormShow() override;
 
 private:

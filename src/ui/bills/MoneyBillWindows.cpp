@@ -2,6 +2,7 @@
 
 #include "TfrmSelectBill.h"
 
+#include "common/DBGridEh.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
 #include "masterdata/FeeItems.h"
@@ -52,7 +53,9 @@ TfrmSettlementBillInput::TfrmSettlementBillInput(BillKindId kind, QWidget* paren
     fieldLayout()->setColumnStretch(3, 2);
     fieldLayout()->setColumnStretch(5, 3);
 
-    layOutGrid({44, 150, 96, 96, 96, 96, 96, 180}, {colAmount, colSettled, colOpen, colThis});
+    layOutGrid({44, 150, 96, 96, 96, 96, 96, 180},
+        {{colAmount, ColumnFormat::Money}, {colSettled, ColumnFormat::Money}, {colOpen, ColumnFormat::Money},
+            {colThis, ColumnFormat::Money}});
     setEditableColumns({colThis, colNote}, {colThis}, -1);
     setSignedColumns({colThis});
     InitGrid();
@@ -251,7 +254,7 @@ TfrmFeeBillInput::TfrmFeeBillInput(BillKindId kind, QWidget* parent) : TfrmBaseB
     fieldLayout()->setColumnStretch(3, 2);
     fieldLayout()->setColumnStretch(5, 2);
 
-    layOutGrid({44, 220, 130, 300}, {colAmount});
+    layOutGrid({44, 220, 130, 300}, {{colAmount, ColumnFormat::Money}});
     setEditableColumns({colAmount, colNote}, {colAmount}, -1);
     setSignedColumns({colAmount});
     InitGrid();

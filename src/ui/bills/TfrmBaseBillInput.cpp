@@ -7,11 +7,14 @@
 #include "common/LxDataSet.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
+#include "common/TextWidth.h"
 #include "db/Tdm.h"
 #include "masterdata/Employees.h"
 #include "masterdata/PickDialogs.h"
 #include "masterdata/Products.h"
+#include "money/Money.h"
 #include "reports/TfrmReport.h"
+#include "settings/RunTime.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -98,6 +101,12 @@ public:
             e->setMaxLength(kBillNoteWidth);
         }
         return e;
+    }
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = m_window->shownCell(index.row() + 1, index.column());
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
@@ -292,6 +301,31 @@ void TfrmBaseBillInput::setCell(int line, int column, const QString& text)
 {
     if (QTableWidgetItem* item = strGrid->item(line - 1, column))
         item->setText(text);
+}
+
+QString TfrmBaseBillInput::shownCell(int line, int column) const
+{
+    const QString text = cell(line, column);
+    QString mask;
+    switch (m_formats.value(column, ColumnFormat::General)) {
+    case ColumnFormat::Price:
+        mask = rt().PriceSet;
+        break;
+    case ColumnFormat::Count:
+        mask = rt().CountSet;
+        break;
+    case ColumnFormat::Money:
+        mask = rt().MoneySet;
+        break;
+    default:
+        return text;
+    }
+    // A text the books would refuse is shown as typed, so the operator sees
+    // what the refusal is about.
+    Money value;
+    if (mask.isEmpty() || !ParseBillNumber(text, value))
+        return text;
+    return value.format(mask);
 }
 
 int TfrmBaseBillInput::currentLine() const
@@ -815,6 +849,7 @@ void TfrmBaseBillInput::EditRecord(const QString& ABillCode)
     FOpt = otEdit;
     if (!LoadRecord(ABillCode))
         return;
+    fitColumnsToLines();
     markClean();
     ShowModal();
 }
@@ -830,6 +865,7 @@ void TfrmBaseBillInput::ViewRecord(const QString& ABillCode)
     btnSelectSP->hide();
     if (!LoadRecord(ABillCode))
         return;
+    fitColumnsToLines();
     markClean();
     btnClose->setFocus();
     ShowModal();
@@ -1044,21 +1080,42 @@ std::optional<Bill> TfrmBaseBillInput::loadForWindow(const QString& ABillCode)
     return bill;
 }
 
-void TfrmBaseBillInput::layOutGrid(const QList<int>& widths, const QList<int>& numberColumns)
+void TfrmBaseBillInput::layOutGrid(const QList<int>& widths, const QMap<int, ColumnFormat>& numberColumns)
 {
     strGrid->setHorizontalHeaderLabels(GridTitles(kind()));
-    int width = 2 * strGrid->frameWidth();
+    m_laidOutWidths.clear();
     for (int c = 0; c < strGrid->columnCount(); ++c) {
-        strGrid->setColumnWidth(c, widths.value(c, 80));
-        width += strGrid->columnWidth(c);
+        m_laidOutWidths << widths.value(c, 80);
+        strGrid->setColumnWidth(c, m_laidOutWidths.last());
     }
+    sizeGridToColumns();
+    strGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_formats = numberColumns;
+    for (int r = 0; r < kLines; ++r)
+        for (int c : numberColumns.keys())
+            strGrid->item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TfrmBaseBillInput::sizeGridToColumns()
+{
+    int width = 2 * strGrid->frameWidth();
+    for (int c = 0; c < strGrid->columnCount(); ++c)
+        width += strGrid->columnWidth(c);
     strGrid->setFixedSize(width,
         strGrid->horizontalHeader()->sizeHint().height() + kLines * strGrid->verticalHeader()->defaultSectionSize()
             + 2 * strGrid->frameWidth());
-    strGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (int r = 0; r < kLines; ++r)
-        for (int c : numberColumns)
-            strGrid->item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TfrmBaseBillInput::fitColumnsToLines()
+{
+    const QFontMetrics fm = strGrid->fontMetrics();
+    for (int c = 1; c < strGrid->columnCount(); ++c) {
+        int units = 0;
+        for (int line = 1; line <= kLines; ++line)
+            units = qMax(units, TextWidthUnits(shownCell(line, c)));
+        strGrid->setColumnWidth(c, qMax(m_laidOutWidths.value(c, 80), FittedColumnWidth(fm, units)));
+    }
+    sizeGridToColumns();
 }
 
 void TfrmBaseBillInput::CheckBill()

@@ -4,6 +4,7 @@
 #include "forms/TfrmBaseInput.h"
 
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QSet>
 #include <optional>
@@ -12,6 +13,7 @@ class QDateEdit;
 class QLabel;
 class QTableWidget;
 class QTableWidgetItem;
+enum class ColumnFormat; // common/DBGridEh.h
 
 // Base of the bill entry windows. One window class per line shape, driven by
 // the kind's catalogue entry (name, captions, labels, texts); it holds the
@@ -57,6 +59,11 @@ public:
     // Grid cells by line (1..19) and column; texts trimmed on reading.
     QString cell(int line, int column) const;
     void setCell(int line, int column, const QString& text);
+    // The cell as the grid shows it: a price, quantity or amount in its
+    // display format ("2.50" for a cell holding "2.5" under "0.00"); the
+    // cell itself, what is stored and what the editor opens with, keeps the
+    // text as typed.
+    QString shownCell(int line, int column) const;
     int currentLine() const;
     int currentColumn() const;
     // Focuses the grid on the cell; with `editor` its cell editor opens when
@@ -129,8 +136,9 @@ protected:
     void setEditableColumns(const QSet<int>& editable, const QSet<int>& numeric, int codeColumn);
     bool isNumericColumn(int column) const { return m_numeric.contains(column); }
     // Titles from the catalogue, column widths (80 beyond the list), the
-    // grid sized to show all 19 lines, numbers right-aligned.
-    void layOutGrid(const QList<int>& widths, const QList<int>& numberColumns);
+    // grid sized to show all 19 lines, numbers right-aligned and shown in
+    // the display format of their kind (Price, Count or Money).
+    void layOutGrid(const QList<int>& widths, const QMap<int, ColumnFormat>& numberColumns);
     // Numeric columns that also take a leading "-" (amounts of returns).
     void setSignedColumns(const QSet<int>& columns) { m_signed = columns; }
     int codeColumn() const { return m_codeColumn; }
@@ -226,6 +234,12 @@ protected:
 private:
     friend class BillGridDelegate;
     void placePickButton();
+    // Widens the columns to the lines of an opened bill, as the lists fit
+    // theirs (never below the laid-out widths, each capped), and the grid
+    // with them.
+    void fitColumnsToLines();
+    // The grid as wide as its columns.
+    void sizeGridToColumns();
     // Posts with the outcome messages; EAbort from a check ends it quietly.
     void auditWithMessages();
     // Looks up a code typed into the code column of `line`: one product in
@@ -262,6 +276,8 @@ private:
     QSet<int> m_editable;
     QSet<int> m_numeric;
     QSet<int> m_signed;
+    QMap<int, ColumnFormat> m_formats;
+    QList<int> m_laidOutWidths;
     int m_codeColumn = -1;
     QString m_failure;
     QString m_auditStoreFailed = QStringLiteral("审核失败，原因：正在保存本次修改的单据信息时发生异常错误。");

@@ -307,7 +307,7 @@ void TfrmBaseDataManager::FormShow()
         ModuleIfTrue(moduleKey(), this);
     if (!DBGrid->dataSet()->Active())
         InitialLoad();
-    GetDBGridCol(objectName(), DBGrid);
+    RestoreOrFitDBGridCol(objectName(), DBGrid, FitRows::Read);
 }
 
 // ---------------------------------------------------------------------------

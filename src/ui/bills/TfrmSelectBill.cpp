@@ -3,13 +3,18 @@
 #include "bills/BillSettlement.h"
 #include "common/DBGridEh.h"
 #include "common/Prompt.h"
+#include "common/TextWidth.h"
 #include "common/ToolIcons.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 TfrmSelectBill::TfrmSelectBill(QWidget* parent) : TfrmBase(parent)
@@ -79,10 +84,44 @@ void TfrmSelectBill::ShowBillInfo()
         return;
     }
     // The operator's saved layout, else columns fitted so codes are not cut.
-    if (QFile::exists(GridLayoutFile(objectName())))
-        GetDBGridCol(objectName(), DBGrid);
-    else
-        FitGridColumns(DBGrid);
+    const bool fitted = !QFile::exists(GridLayoutFile(objectName()));
+    RestoreOrFitDBGridCol(objectName(), DBGrid);
+    openWideEnough(fitted);
+}
+
+void TfrmSelectBill::openWideEnough(bool fitted)
+{
+    // The open amount and the remark are the last columns, and the reason
+    // to open this dialog: it takes the width its columns need, as far as
+    // the screen allows.
+    QHeaderView* h = DBGrid->view()->horizontalHeader();
+    const int chrome = layout()->contentsMargins().left() + layout()->contentsMargins().right()
+        + 2 * DBGrid->frameWidth() + DBGrid->view()->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int room = shownOn ? shownOn->availableGeometry().width() - 40 : QWIDGETSIZE_MAX;
+    const int target = qMax(width(), qMin(h->length() + chrome, room));
+    // Where even that is too narrow, fitted columns give way from the widest
+    // (names, remarks) down, never below their titles; a layout the operator
+    // saved stays as it is.
+    int excess = h->length() + chrome - target;
+    const QList<int> shown = DBGrid->visibleColumns();
+    const auto floor = [this](int c) { return DBGrid->pixelsForUnits(TextWidthUnits(DBGrid->columnTitle(c)) + 2); };
+    while (fitted && excess > 0) {
+        int widest = -1;
+        for (int c : shown)
+            if (h->sectionSize(c) > floor(c) && (widest < 0 || h->sectionSize(c) > h->sectionSize(widest)))
+                widest = c;
+        if (widest < 0)
+            break;
+        int next = floor(widest);
+        for (int c : shown)
+            if (c != widest && h->sectionSize(c) < h->sectionSize(widest))
+                next = qMax(next, h->sectionSize(c));
+        const int cut = qMin(excess, qMax(1, h->sectionSize(widest) - next));
+        h->resizeSection(widest, h->sectionSize(widest) - cut);
+        excess -= cut;
+    }
+    resize(target, height());
 }
 
 void TfrmSelectBill::Pick()

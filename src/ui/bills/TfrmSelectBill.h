@@ -34,4 +34,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int r) override;
+
+private:
+    // Widens the dialog to the columns' width (within the screen); fitted
+    // columns that still do not fit are narrowed, the widest first.
+    void openWideEnough(bool fitted);
 };

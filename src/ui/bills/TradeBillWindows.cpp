@@ -1,6 +1,7 @@
 #include "TradeBillWindows.h"
 
 #include "bills/LineProducts.h"
+#include "common/DBGridEh.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
 #include "masterdata/PickDialogs.h"
@@ -64,7 +65,8 @@ TfrmTradeBillInput::TfrmTradeBillInput(BillKindId kind, QWidget* parent) : TfrmB
     fieldLayout()->setColumnStretch(3, 2);
     fieldLayout()->setColumnStretch(5, 3);
 
-    layOutGrid(kColumnWidths, {colQty, colPrice, colAmount});
+    layOutGrid(kColumnWidths,
+        {{colQty, ColumnFormat::Count}, {colPrice, ColumnFormat::Price}, {colAmount, ColumnFormat::Money}});
     setEditableColumns({colCode, colQty, colPrice, colNote}, {colQty, colPrice}, colCode);
     InitGrid();
 

@@ -1,6 +1,7 @@
 #include "WarehouseBillWindows.h"
 
 #include "bills/LineProducts.h"
+#include "common/DBGridEh.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
 
@@ -39,7 +40,7 @@ TfrmWarehouseBillInput::TfrmWarehouseBillInput(BillKindId kind, QWidget* parent)
     fieldLayout()->setColumnStretch(3, 2);
     fieldLayout()->setColumnStretch(5, 2);
 
-    layOutGrid(kColumnWidths, {colQty});
+    layOutGrid(kColumnWidths, {{colQty, ColumnFormat::Count}});
     // A code typed or scanned into the code column is looked up, as in the
     // trade bills.
     setEditableColumns({colCode, colQty, colNote}, {colQty}, colCode);

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -29,6 +30,12 @@ constexpr int kDefaultWidth = 100;
 const QString kLayoutGroup = QStringLiteral("DBGridParams");
 const QColor kOddRow(0xF6, 0xF6, 0xF6);
 const QColor kLine(0xD9, 0xDE, 0xE6);
+
+int PixelsForUnits(const QFontMetrics& fm, int units)
+{
+    const int unit = qMax(fm.horizontalAdvance(QChar(0x4E2D)) / 2, fm.horizontalAdvance(QLatin1Char('0')));
+    return units * unit + 12;
+}
 } // namespace
 
 // The footer row under the grid's rows; its cells line up with the header
@@ -61,12 +68,16 @@ protected:
             const QString text = m_grid->footerText(logical);
             if (text.isEmpty())
                 continue;
-            const bool isValue = m_grid->footerValueType(logical) != fvtNon;
+            const Qt::Alignment align = m_grid->footerAlignment(logical);
+            const bool isValue = align & Qt::AlignRight;
             QFont f = font();
             f.setBold(true);
             p.setFont(f);
             p.setPen(isValue ? QColor(0x1F, 0x3A, 0x93) : QColor(0x33, 0x33, 0x33));
-            p.drawText(cell.adjusted(6, 0, -6, 0), Qt::AlignVCenter | (isValue ? Qt::AlignRight : Qt::AlignLeft), text);
+            // The cells' own text margin, so a sum ends where the numbers above it end.
+            const int margin
+                = m_grid->view()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid->view()) + 1;
+            p.drawText(cell.adjusted(margin, 0, -margin - 1, 0), Qt::AlignVCenter | align, text);
         }
     }
 
@@ -592,6 +603,20 @@ QString DBGridEh::footerText(int logical) const
     return QString();
 }
 
+Qt::Alignment DBGridEh::footerAlignment(int logical) const
+{
+    const QString f = m_ds->fieldName(logical).toLower();
+    if (m_sumActive && m_footerTypes.contains(f))
+        return Qt::AlignRight;
+    // Totals a window puts in itself (the reports') are texts; one that reads
+    // as a number stands like one.
+    QString text = footerText(logical);
+    text.remove(QLatin1Char(','));
+    bool number = false;
+    text.toDouble(&number);
+    return number ? Qt::AlignRight : Qt::AlignLeft;
+}
+
 void DBGridEh::recalcFooter()
 {
     m_footerValues.clear();
@@ -706,9 +731,7 @@ bool DBGridEh::findNext(const QString& text, int column)
 
 int DBGridEh::pixelsForUnits(int units) const
 {
-    const QFontMetrics fm = m_view->fontMetrics();
-    const int unit = qMax(fm.horizontalAdvance(QChar(0x4E2D)) / 2, fm.horizontalAdvance(QLatin1Char('0')));
-    return units * unit + 12;
+    return PixelsForUnits(m_view->fontMetrics(), units);
 }
 
 bool DBGridEh::eventFilter(QObject* watched, QEvent* event)
@@ -814,7 +837,7 @@ void DBGridEhSum(DBGridEh* gdGrid, const QString& AstrFieldNameList, TFooterValu
     gdGrid->setSumListActive(true);
 }
 
-void FitGridColumns(DBGridEh* AGrid)
+void FitGridColumns(DBGridEh* AGrid, FitRows measured)
 {
     if (!AGrid || !AGrid->dataSet()->Active())
         return;
@@ -825,19 +848,39 @@ void FitGridColumns(DBGridEh* AGrid)
     for (int i = 0; i < n; ++i)
         if (!current.isEmpty() && !current.isNull(i))
             units[i] = TextWidthUnits(AGrid->columnTitle(i));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    RowWalk rows;
-    if (ds->walk(rows)) {
-        const int cols = qMin(n, rows.columnCount());
-        while (rows.next())
-            for (int i = 0; i < cols; ++i) {
-                const QVariant v = rows.value(i);
-                if (!v.isNull())
-                    units[i] = qMax(units[i], TextWidthUnits(ds->displayText(v, i).trimmed()));
-            }
+    const auto measure = [&](int i, const QVariant& v) {
+        if (!v.isNull())
+            units[i] = qMax(units[i], TextWidthUnits(ds->displayText(v, i).trimmed()));
+    };
+    if (measured == FitRows::Read) {
+        for (int r = 0; r < ds->rowCount(); ++r)
+            for (int i = 0; i < n; ++i)
+                measure(i, ds->rawValue(r, i));
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        RowWalk rows;
+        if (ds->walk(rows)) {
+            const int cols = qMin(n, rows.columnCount());
+            while (rows.next())
+                for (int i = 0; i < cols; ++i)
+                    measure(i, rows.value(i));
+        }
+        QApplication::restoreOverrideCursor();
     }
-    QApplication::restoreOverrideCursor();
     QHeaderView* h = AGrid->view()->horizontalHeader();
     for (int i = 0; i < n; ++i)
-        h->resizeSection(i, qMin(kFittedWidthCap, AGrid->pixelsForUnits(units[i] + 2)));
+        h->resizeSection(i, FittedColumnWidth(AGrid->view()->fontMetrics(), units[i]));
+}
+
+void RestoreOrFitDBGridCol(const QString& AFileName, DBGridEh* AGrid, FitRows rows)
+{
+    if (QFileInfo::exists(GridLayoutFile(AFileName)))
+        GetDBGridCol(AFileName, AGrid);
+    else
+        FitGridColumns(AGrid, rows);
+}
+
+int FittedColumnWidth(const QFontMetrics& fm, int units)
+{
+    return qMin(kFittedWidthCap, PixelsForUnits(fm, units + 2));
 }

@@ -98,6 +98,9 @@ public:
     // at the left when the operator moves columns or a saved layout does.
     void setLeadFooterText(const QString& text);
     QString footerText(int logical) const; // what the footer shows under the column
+    // How the footer text sits in its cell: numbers to the right, as the
+    // numbers above them, everything else ("合计") to the left.
+    Qt::Alignment footerAlignment(int logical) const;
     void recalcFooter();
 
     // Sorting by a column title click; same call from code.
@@ -171,7 +174,19 @@ void DBGridEhSum(DBGridEh* gdGrid, const QString& AstrFieldNameList, TFooterValu
 // but no column wider than kFittedWidthCap pixels: one long address must not
 // push the other columns out of sight.
 inline constexpr int kFittedWidthCap = 320;
-void FitGridColumns(DBGridEh* AGrid);
+// The rows measured: every row of the query (a walk of the database: the
+// pick dialogs), or those the grid has read so far, its first page when it
+// has just opened (the lists, which may hold 100,000 products and must open
+// at once).
+enum class FitRows { All, Read };
+void FitGridColumns(DBGridEh* AGrid, FitRows rows = FitRows::All);
+// The operator's saved layout when there is one, else columns fitted to
+// their content: a list opened for the first time shows whole names.
+void RestoreOrFitDBGridCol(const QString& AFileName, DBGridEh* AGrid, FitRows rows = FitRows::All);
+// The width FitGridColumns gives a column whose widest text is `units` wide
+// in a font of these metrics, capped at kFittedWidthCap; for grids that are
+// no DBGridEh (the bill entry grid).
+int FittedColumnWidth(const QFontMetrics& fm, int units);
 // The caption list split as DBGridEhSum reads it.
 QStringList SplitCaptionList(const QString& list);
 // Path of a window's layout file.

@@ -449,7 +449,7 @@ void TfrmBaseBaseInfoManager::FormShow()
     } catch (const std::exception& e) {
         ShowError(errorText(e));
     }
-    GetDBGridCol(objectName(), DBGrid);
+    RestoreOrFitDBGridCol(objectName(), DBGrid, FitRows::Read);
 }
 
 void TfrmBaseBaseInfoManager::FormClose()

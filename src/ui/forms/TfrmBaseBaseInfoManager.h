@@ -187,7 +187,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void FormClose() override;
-    // First showing: rights, load, grid layout.
+    // First showing: rights, load, the saved grid layout (without one,
+    // columns fitted to what they hold).
     virtual void FormShow();
     // A new filter from a search or refresh, not yet read: the records kept
     // in view beside the last filter go.

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -29,16 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// The operator's saved column layout, or columns fitted to their content
-// the first time, so names are not cut off.
-void RestoreLayout(const QString& name, DBGridEh* grid)
-{
-    if (QFile::exists(GridLayoutFile(name)))
-        GetDBGridCol(name, grid);
-    else
-        FitGridColumns(grid);
-}
-
 bool isEnter(QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -193,7 +182,7 @@ TfrmSelectEmp::TfrmSelectEmp(QWidget* parent) : TfrmSelectSearch(parent)
 void TfrmSelectEmp::FormShow()
 {
     load(Employees::PickQuery(), QString());
-    RestoreLayout(objectName(), gdGrid);
+    RestoreOrFitDBGridCol(objectName(), gdGrid);
 }
 
 int TfrmSelectEmp::Execute()
@@ -284,7 +273,7 @@ void TfrmSelectCustom::FormShow()
     QSignalBlocker block(tvClass);
     tvClass->topLevelItem(0)->setExpanded(true);
     tvClass->setCurrentItem(tvClass->topLevelItem(0));
-    RestoreLayout(objectName(), gdGrid);
+    RestoreOrFitDBGridCol(objectName(), gdGrid);
 }
 
 int TfrmSelectCustom::Execute()
