@@ -273,7 +273,12 @@ TfrmBaseBillInput::TfrmBaseBillInput(BillKindId kind, QWidget* parent) : TfrmBas
     btnAdd->setEnabled(false);
 }
 
-TfrmBaseBillInput::~TfrmBaseBillInput() = default;
+TfrmBaseBillInput::~TfrmBaseBillInput()
+{
+    // The dialog base hides the children after this window's own members are
+    // gone; an open cell editor would then ask the delegate for its shown text.
+    strGrid->setItemDelegate(nullptr);
+}
 
 QWidget* TfrmBaseBillInput::withPickButton(QLineEdit* edit, QPushButton* button)
 {
