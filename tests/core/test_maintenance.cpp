@@ -19,14 +19,6 @@
 Q_DECLARE_METATYPE(RestoreStep)
 
 namespace {
-QByteArray fileHash(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
 QStringList backups(const TestEnv& env)
 {
     return QDir(env.home() + QStringLiteral("Backup")).entryList(QDir::Files);
@@ -152,7 +144,7 @@ private slots:
             QSqlDatabase::removeDatabase(QStringLiteral("altered"));
             QFile::setPermissions(chosen, QFile::ReadOwner | QFile::WriteOwner);
         }
-        const QByteArray before = fileHash(chosen);
+        const QByteArray before = FileHash(chosen);
         const QDateTime modified = QFileInfo(chosen).lastModified();
 
         const RestoreResult r = RestoreAccountSet(env.data(), chosen, env.home() + QStringLiteral("Backup"));
@@ -163,7 +155,7 @@ private slots:
         if (kind == QLatin1String("extra column"))
             QVERIFY2(r.error.contains(QStringLiteral("数据表 SXCH_2 多出必填列 Batch")), qPrintable(r.error));
         QVERIFY(originalIntact(env));
-        QCOMPARE(fileHash(chosen), before);
+        QCOMPARE(FileHash(chosen), before);
         if (kind != QLatin1String("self")) {
             QCOMPARE(QFileInfo(chosen).lastModified(), modified);
         }
@@ -189,7 +181,7 @@ private slots:
         QFETCH(bool, safetyCopyTaken);
         TestEnv env;
         markOriginal(env);
-        const QByteArray chosenBefore = fileHash(bigSet);
+        const QByteArray chosenBefore = FileHash(bigSet);
         const quint64 announced = BooksChanged::generation();
         const RestoreResult r = RestoreAccountSet(
             env.data(), bigSet, env.home() + QStringLiteral("Backup"), [step](RestoreStep s) { return s == step; });
@@ -200,14 +192,14 @@ private slots:
         QCOMPARE(lineCount(env.db()), 0);
         QCOMPARE(strayFiles(env), QStringList());
         QCOMPARE(backups(env).size(), safetyCopyTaken ? 1 : 0);
-        QCOMPARE(fileHash(bigSet), chosenBefore);
+        QCOMPARE(FileHash(bigSet), chosenBefore);
     }
 
     void restoreReplacesTheBooksAndKeepsACopy()
     {
         TestEnv env;
         markOriginal(env);
-        const QByteArray chosenBefore = fileHash(bigSet);
+        const QByteArray chosenBefore = FileHash(bigSet);
         const quint64 announced = BooksChanged::generation();
         const RestoreResult r = RestoreAccountSet(env.data(), bigSet, env.home() + QStringLiteral("Backup"));
         QVERIFY2(r.ok, qPrintable(r.error));
@@ -215,7 +207,7 @@ private slots:
         QVERIFY(env.data().isConnected());
         QCOMPARE(lineCount(env.db()), bigLines);
         QCOMPARE(env.scalar(QStringLiteral("SELECT count(*) FROM ZlEmployee WHERE EmpCode='ORIG'")).toInt(), 0);
-        QCOMPARE(fileHash(bigSet), chosenBefore);
+        QCOMPARE(FileHash(bigSet), chosenBefore);
         QCOMPARE(strayFiles(env), QStringList());
 
         // The copy taken first holds the books as they were.

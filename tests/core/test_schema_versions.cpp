@@ -16,14 +16,6 @@
 #include <QtTest>
 
 namespace {
-QByteArray fileHash(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
 // The version of a closed file, read on a connection of its own.
 int versionOf(const QString& path)
 {
@@ -93,12 +85,12 @@ private slots:
     void olderBackupUpgradesWhenRestored()
     {
         TestEnv env;
-        const QByteArray chosen = fileHash(firstRelease);
+        const QByteArray chosen = FileHash(firstRelease);
         const RestoreResult r = RestoreAccountSet(env.data(), firstRelease, env.home() + QStringLiteral("Backup"));
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(SchemaVersion(env.db()), LatestSchemaVersion());
         QVERIFY(env.scalar("SELECT count(*) FROM SXCH").toInt() > 0);
-        QCOMPARE(fileHash(firstRelease), chosen); // the chosen file is never written
+        QCOMPARE(FileHash(firstRelease), chosen); // the chosen file is never written
     }
 
     void newerSetIsRefusedUntouched()
@@ -111,7 +103,7 @@ private slots:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("future"));
-        const QByteArray before = fileHash(env.setPath());
+        const QByteArray before = FileHash(env.setPath());
         rt().AppPath = env.home();
         rt().CurAccountSet = QStringLiteral("默认账套");
         try {
@@ -121,7 +113,7 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("较新版本")), qPrintable(e.message()));
         }
         QVERIFY(!env.data().isConnected());
-        QCOMPARE(fileHash(env.setPath()), before);
+        QCOMPARE(FileHash(env.setPath()), before);
         QVERIFY(!QFile::exists(env.setPath() + QStringLiteral("-wal")));
         QVERIFY(backups(env).isEmpty());
         // Nor is it restored over the open books.
@@ -153,14 +145,14 @@ private slots:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("future"));
-        const QByteArray before = fileHash(file);
+        const QByteArray before = FileHash(file);
         try {
             AccountSetRegistry registry(home);
             QFAIL("a registry from a newer program must not open");
         } catch (const LxError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("较新版本")), qPrintable(e.message()));
         }
-        QCOMPARE(fileHash(file), before);
+        QCOMPARE(FileHash(file), before);
     }
 
     // The program killed in the middle of an upgrade: the set is still the

@@ -5,6 +5,7 @@
 #include "db/Tdm.h"
 #include "settings/RunTime.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
@@ -123,4 +124,11 @@ QString UseDocumentsFolder(const QString& folder)
     dirs.close();
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
     return docs;
+}
+
+QByteArray FileHash(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                       : QByteArray();
 }

@@ -36,3 +36,7 @@ private:
 // Makes `folder` the user's documents folder for this process, as a desktop
 // names it (user-dirs.dirs under XDG_CONFIG_HOME), and returns its path.
 QString UseDocumentsFolder(const QString& folder);
+
+// SHA-256 of a file's bytes; empty when it cannot be read. Tells whether a
+// file was left exactly as it was.
+QByteArray FileHash(const QString& path);

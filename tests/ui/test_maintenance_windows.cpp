@@ -28,13 +28,6 @@
 #include <QtTest>
 
 namespace {
-QByteArray fileHash(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
-                                       : QByteArray();
-}
-
 QString iniValue(const QString& key)
 {
     return QSettings(rt().sysSetPath(), QSettings::IniFormat).value(key).toString();
@@ -290,11 +283,11 @@ private slots:
                 .toLongLong());
 
         // The same name again is refused; the first copy stays.
-        const QByteArray first = fileHash(target);
+        const QByteArray first = FileHash(target);
         prompt.file(target);
         mmBackupClick();
         QCOMPARE(prompt.lastText(), QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"));
-        QCOMPARE(fileHash(target), first);
+        QCOMPARE(FileHash(target), first);
 
         // A name holding ".mdb" anywhere is used as typed; cancelling shows nothing.
         prompt.file(env->home() + QStringLiteral("Backup/a.mdb.old"));
@@ -371,11 +364,11 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray(8192, 'x'));
         }
-        const QByteArray junkHash = fileHash(junk);
+        const QByteArray junkHash = FileHash(junk);
         prompt.file(junk);
         mmRestClick();
         QVERIFY2(prompt.lastText().startsWith(QStringLiteral("数据恢复失败")), qPrintable(prompt.lastText()));
-        QCOMPARE(fileHash(junk), junkHash);
+        QCOMPARE(FileHash(junk), junkHash);
         QCOMPARE(env.scalar(QStringLiteral("SELECT count(*) FROM ZlEmployee WHERE EmpCode='ORIG'")).toInt(), 1);
 
         prompt.file(files.filePath(QStringLiteral("gone.mdb")));

@@ -251,26 +251,36 @@ void KeepNewFilesPrivate()
 #endif
 }
 
+namespace {
+const QFileDevice::Permissions kOwnerFile
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+const QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+
+bool tightenFile(const QFileInfo& info)
+{
+    if (info.isSymLink() || !info.isFile() || info.isExecutable() || !(info.permissions() & ~kOwnerFile))
+        return true;
+    return QFile::setPermissions(info.absoluteFilePath(), info.permissions() & kOwnerFile);
+}
+} // namespace
+
+bool MakeFilePrivate(const QString& path)
+{
+    return tightenFile(QFileInfo(path));
+}
+
 QStringList MakeFolderPrivate(const QString& folder, bool withFolder)
 {
     QStringList failed;
-    const QFileDevice::Permissions folderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-        | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-    const QFileDevice::Permissions fileMode
-        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
     const auto tighten = [&](const QFileInfo& info) {
         if (info.isSymLink())
             return;
         if (info.isDir()) {
-            if (info.permissions() != folderMode && !QFile::setPermissions(info.absoluteFilePath(), folderMode))
+            if (info.permissions() != kOwnerFolder && !QFile::setPermissions(info.absoluteFilePath(), kOwnerFolder))
                 failed << info.absoluteFilePath();
-            return;
-        }
-        if (info.isExecutable())
-            return;
-        if ((info.permissions() & ~fileMode)
-            && !QFile::setPermissions(info.absoluteFilePath(), info.permissions() & fileMode))
+        } else if (!tightenFile(info)) {
             failed << info.absoluteFilePath();
+        }
     };
     const QFileInfo top(folder);
     if (!top.isDir() || top.isSymLink())

@@ -41,6 +41,9 @@ void KeepNewFilesPrivate();
 // folder of an unpacked copy can be the home). Returns what could not be
 // changed.
 QStringList MakeFolderPrivate(const QString& folder, bool withFolder);
+// The same for one file: readable and writable by its owner only, unless
+// it is a link or a program. False when its mode could not be changed.
+bool MakeFilePrivate(const QString& path);
 
 // A lock file every program instance holds shared while it has an account
 // set open, so that work that needs the books alone (backup, restore,

@@ -108,15 +108,13 @@ void makeHomePrivate(const ProgramHome& home)
     const QDir dir(home.path);
     const QString programDir = QDir(QCoreApplication::applicationDirPath()).canonicalPath();
     const bool ownFolder = programDir.isEmpty() || QDir(home.path).canonicalPath() != programDir;
-    if (ownFolder)
+    if (ownFolder) {
         MakeFolderPrivate(home.path, true);
+        return;
+    }
     for (const char* sub : {"data", "Backup", "GridDB", "Reports"})
         MakeFolderPrivate(dir.filePath(QLatin1String(sub)), true);
-    const QFileInfo settings(dir.filePath(QStringLiteral("SysSet.ini")));
-    if (settings.isFile() && !settings.isSymLink())
-        QFile::setPermissions(settings.absoluteFilePath(),
-            settings.permissions()
-                & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser));
+    MakeFilePrivate(dir.filePath(QStringLiteral("SysSet.ini")));
 }
 
 bool fillHome(const ProgramHome& home, QString* error);
