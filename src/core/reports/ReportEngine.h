@@ -18,9 +18,12 @@ inline constexpr double kReportMinNumberPt = 6;
 // One thing to paint on a prepared page; geometry in millimetres from the
 // page's top left corner.
 struct DrawItem {
-    enum class Kind { Text, Line, Rect };
+    enum class Kind { Text, Line, Rect, Picture };
     Kind kind = Kind::Text;
     QRectF rect; // Line: from rect.topLeft() to rect.bottomRight()
+    // Picture: the stored file itself (PNG, JPEG or SVG), drawn to fill the
+    // rectangle with its proportions kept.
+    QByteArray picture;
     QString text;
     ReportFont font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;

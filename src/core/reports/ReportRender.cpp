@@ -15,6 +15,7 @@
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSvgRenderer>
 
 #include <algorithm>
 
@@ -283,6 +284,46 @@ QStringList ReportFontFallbacks()
         QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")};
 }
 
+namespace {
+bool IsSvg(const QByteArray& data)
+{
+    const QByteArray head = data.left(512).trimmed();
+    return head.startsWith("<svg") || ((head.startsWith("<?xml") || head.startsWith("<!--")) && head.contains("<svg"));
+}
+
+// Fits a picture of `size` into `box` keeping its proportions, centred.
+QRectF FitPicture(const QSizeF& size, const QRectF& box)
+{
+    if (size.isEmpty())
+        return box;
+    const QSizeF fitted = size.scaled(box.size(), Qt::KeepAspectRatio);
+    return QRectF(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+}
+
+void DrawPicture(QPainter& p, const QByteArray& data, const QRectF& box)
+{
+    if (IsSvg(data)) {
+        QSvgRenderer svg(data);
+        if (svg.isValid())
+            svg.render(&p, FitPicture(svg.defaultSize(), box));
+        return;
+    }
+    QImage img;
+    if (img.loadFromData(data))
+        p.drawImage(FitPicture(img.size(), box), img);
+}
+} // namespace
+
+bool IsReportPicture(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return false;
+    if (IsSvg(data))
+        return QSvgRenderer(data).isValid();
+    QImage img;
+    return img.loadFromData(data);
+}
+
 void PaintReportPage(QPainter& p, const ReportPage& page, double px, QPointF origin)
 {
     const bool paged = dynamic_cast<QPagedPaintDevice*>(p.device()) != nullptr;
@@ -312,6 +353,9 @@ void PaintReportPage(QPainter& p, const ReportPage& page, double px, QPointF ori
             else
                 p.setBrush(Qt::NoBrush);
             p.drawRect(r);
+            break;
+        case DrawItem::Kind::Picture:
+            DrawPicture(p, it.picture, r);
             break;
         case DrawItem::Kind::Text: {
             if (it.fill.isValid())

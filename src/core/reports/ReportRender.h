@@ -40,6 +40,9 @@ private:
 // other size, such as the 241 x 140 mm continuous form, as it is.
 QPageLayout ReportPageLayout(const QSizeF& mm);
 
+// Whether `data` is a picture a report can show (PNG, JPEG or SVG).
+bool IsReportPicture(const QByteArray& data);
+
 // Paints one prepared page; `pxPerMm` is device pixels per millimetre and
 // `origin` the device position of the page's top left corner.
 void PaintReportPage(QPainter& painter, const ReportPage& page, double pxPerMm, QPointF origin = {});
