@@ -84,6 +84,19 @@ private slots:
             return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         };
 
+        // --help names every kind with its Chinese name.
+        QProcess help;
+        help.start(exe, {QStringLiteral("--help")});
+        help.waitForFinished(30000);
+        const QString usage = QString::fromUtf8(help.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+        for (int n = 0; n < kPrintKindCount; ++n) {
+            const PrintKind kind = *PrintKind::fromNumber(n);
+            const ReportJob* job = FindReportJob(kind);
+            const QString chinese = job ? job->name : QFileInfo(ReportFileName(kind)).completeBaseName();
+            QVERIFY2(usage.contains(PrintKindName(kind) + QStringLiteral("（") + chinese + QStringLiteral("）")),
+                qPrintable(PrintKindName(kind)));
+        }
+
         QCOMPARE(run({"btSXDetail", "--from", "2026-12-01", "--to", "2026-12-31", "--pdf", pdf}), 0);
         const QString text = BillFixtures::pdfText(pdf);
         for (const char* s : {"销售出库明细报表", "2026-12-01 至 2026-12-31", "SX.20261205-00001", "杭州明德中学"})
