@@ -7,6 +7,7 @@
 #include "masterdata/Products.h"
 
 #include <QMap>
+#include <QSqlRecord>
 
 namespace lowstock {
 namespace {

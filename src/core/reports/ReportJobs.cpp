@@ -10,6 +10,7 @@
 #include "export/ExcelExport.h"
 #include "settings/RunTime.h"
 
+#include <QSqlRecord>
 #include <algorithm>
 
 namespace {
