@@ -39,7 +39,8 @@ void receipt(const TestEnv& env, const QString& code, const QString& day, const 
 {
     env.exec(QStringLiteral("INSERT INTO CKJH(BillCode,dDate,UnitCode,TheUnit,BillMoney,IsSH) VALUES(?,?,?,?,?,?)"),
         {code, day, unit, QStringLiteral("单位") + unit, price, posted ? 1 : 0});
-    env.exec(QStringLiteral("INSERT INTO CKJH_2(BillCode,SH,SpCode,SpName,SpQty,SpPrice,SpMoney) VALUES(?,1,?,?,1,?,?)"),
+    env.exec(
+        QStringLiteral("INSERT INTO CKJH_2(BillCode,SH,SpCode,SpName,SpQty,SpPrice,SpMoney) VALUES(?,1,?,?,1,?,?)"),
         {code, sp, sp, price, price});
 }
 
@@ -130,7 +131,8 @@ private slots:
         QCOMPARE(lowstock::AlarmText({QStringLiteral("铅笔"), QStringLiteral("橡皮")}),
             QStringLiteral("以下商品库存低于下限：铅笔、橡皮。"));
         QCOMPARE(lowstock::AlarmText(twelve.mid(0, 10)),
-            QStringLiteral("以下商品库存低于下限：") + twelve.mid(0, 10).join(QStringLiteral("、")) + QStringLiteral("。"));
+            QStringLiteral("以下商品库存低于下限：") + twelve.mid(0, 10).join(QStringLiteral("、"))
+                + QStringLiteral("。"));
         QCOMPARE(lowstock::AlarmText(twelve),
             QStringLiteral("以下商品库存低于下限：") + twelve.mid(0, 10).join(QStringLiteral("、"))
                 + QStringLiteral(" 等 12 种商品。"));
@@ -146,10 +148,8 @@ private slots:
                                 "('G1','得力文具','0574-1','供应商'),('G2','晨光文具','021-2','供应商')"));
         products(env,
             {
-                {"P1", "中性笔", 0.8, 2, 10, 50, "启用"},
-                {"P2", "复印纸", 18, 1.5, 4, QVariant(), "启用"},
-                {"P3", "订书机", 12, 0, 1, 3, "启用"},
-                {"P4", "长尾夹", 3, 7, 5, 9, "启用"}, // not short
+                {"P1", "中性笔", 0.8, 2, 10, 50, "启用"}, {"P2", "复印纸", 18, 1.5, 4, QVariant(), "启用"},
+                {"P3", "订书机", 12, 0, 1, 3, "启用"}, {"P4", "长尾夹", 3, 7, 5, 9, "启用"}, // not short
             });
         receipt(env, QStringLiteral("JH.20261101-00001"), QStringLiteral("2026-11-01"), QStringLiteral("G2"),
             QStringLiteral("P1"), 0.9);
@@ -211,8 +211,8 @@ private slots:
             const QString code = QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
             codes << code;
             products(env, {{code, code, 1, 0, 1, QVariant(), "启用"}});
-            receipt(env, QStringLiteral("JH.20261101-%1").arg(i, 5, 10, QLatin1Char('0')),
-                QStringLiteral("2026-11-01"), QStringLiteral("G1"), code, 1);
+            receipt(env, QStringLiteral("JH.20261101-%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("2026-11-01"),
+                QStringLiteral("G1"), code, 1);
         }
         const lowstock::ReorderResult r = lowstock::MakeReorderDrafts(books(env), codes);
         QVERIFY2(r.result.ok(), qPrintable(r.result.message));

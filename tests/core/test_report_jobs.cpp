@@ -58,8 +58,8 @@ private slots:
         QVERIFY(!FindReportJob(QStringLiteral("btCKJH"))); // a bill prints by its number
         const ReportJob* day = FindReportJob(QStringLiteral("日销售报表"));
         QVERIFY(day);
-        const ReportDataSet rows
-            = RunReportJob(*day, ReportJobFilter(*day, QDate(2026, 12, 5), QDate(2026, 12, 5), QStringLiteral("KH001")));
+        const ReportDataSet rows = RunReportJob(
+            *day, ReportJobFilter(*day, QDate(2026, 12, 5), QDate(2026, 12, 5), QStringLiteral("KH001")));
         QCOMPARE(rows.rowCount(), 1);
         QCOMPARE(rows.value(0, rows.fieldIndex(QStringLiteral("总销售金额"))).toDouble(), 1339.6);
     }
@@ -76,8 +76,9 @@ private slots:
         QString err;
         auto run = [&](const QStringList& args) {
             QProcess p;
-            p.start(exe, QStringList{QStringLiteral("--home"), env.home(), QStringLiteral("--set"),
-                             QStringLiteral("默认账套"), QStringLiteral("--report")}
+            p.start(exe,
+                QStringList{QStringLiteral("--home"), env.home(), QStringLiteral("--set"), QStringLiteral("默认账套"),
+                    QStringLiteral("--report")}
                     + args);
             p.waitForFinished(60000);
             err = QString::fromLocal8Bit(p.readAllStandardError());
@@ -102,8 +103,8 @@ private slots:
         for (const char* s : {"销售出库明细报表", "2026-12-01 至 2026-12-31", "SX.20261205-00001", "杭州明德中学"})
             QVERIFY2(text.contains(QString::fromUtf8(s)), s);
 
-        QCOMPARE(run({"日销售报表", "--from", "2026-12-01", "--to", "2026-12-31", "--unit", "KH001", "--xlsx", xlsx}),
-            0);
+        QCOMPARE(
+            run({"日销售报表", "--from", "2026-12-01", "--to", "2026-12-31", "--unit", "KH001", "--xlsx", xlsx}), 0);
         const QString sheet = xlsxText(xlsx);
         for (const char* s : {"日期", "总销售金额", "2026-12-05", "1339.6"})
             QVERIFY2(sheet.contains(QString::fromUtf8(s)), s);

@@ -31,8 +31,8 @@ struct Env : TestEnv {
                             "VALUES('P1','中性笔','K35','文具','支',1,2,10,30,'启用'),"
                             "('P2','复印纸','A4','文具','包',18,1,5,NULL,'启用'),"
                             "('P3','订书机','S','文具','台',12,9,2,NULL,'启用')"));
-        for (const auto& [code, unit, sp, price] : {std::tuple{"JH.20261101-00001", "G1", "P1", 0.9},
-                 std::tuple{"JH.20261102-00001", "G2", "P2", 17.5}}) {
+        for (const auto& [code, unit, sp, price] :
+            {std::tuple{"JH.20261101-00001", "G1", "P1", 0.9}, std::tuple{"JH.20261102-00001", "G2", "P2", 17.5}}) {
             exec(QStringLiteral("INSERT INTO CKJH(BillCode,dDate,UnitCode,TheUnit,BillMoney,IsSH) "
                                 "VALUES(?,'2026-11-01',?,?,1,1)"),
                 {code, unit, unit});

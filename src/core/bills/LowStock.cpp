@@ -13,7 +13,8 @@ namespace lowstock {
 namespace {
 
 // Stock below the lower limit, compared at the books' precision.
-const QString kShort = QStringLiteral("p.SpLow IS NOT NULL AND ROUND(p.SpCount,4) < ROUND(p.SpLow,4) AND p.SpState = :inUse");
+const QString kShort
+    = QStringLiteral("p.SpLow IS NOT NULL AND ROUND(p.SpCount,4) < ROUND(p.SpLow,4) AND p.SpState = :inUse");
 
 } // namespace
 
@@ -61,18 +62,17 @@ ReportQuery ReorderQuery(const QStringList& codes)
     }
     // The latest posted receipt line of each product short of stock: by
     // business date, then bill number, then line.
-    const QString latest = QStringLiteral(
-        "SELECT b.SpCode, a.UnitCode, a.TheUnit, b.SpPrice, ROW_NUMBER() OVER (PARTITION BY b.SpCode "
-        "ORDER BY a.dDate DESC, a.BillCode DESC, b.SH DESC) AS LxRank "
-        "FROM CKJH a JOIN CKJH_2 b ON a.BillCode = b.BillCode "
-        "WHERE a.IsSH = 1 AND b.SpCode IN (SELECT p.SpCode FROM ZlSpInfo p WHERE ")
+    const QString latest
+        = QStringLiteral("SELECT b.SpCode, a.UnitCode, a.TheUnit, b.SpPrice, ROW_NUMBER() OVER (PARTITION BY b.SpCode "
+                         "ORDER BY a.dDate DESC, a.BillCode DESC, b.SH DESC) AS LxRank "
+                         "FROM CKJH a JOIN CKJH_2 b ON a.BillCode = b.BillCode "
+                         "WHERE a.IsSH = 1 AND b.SpCode IN (SELECT p.SpCode FROM ZlSpInfo p WHERE ")
         + kShort + only + QLatin1Char(')');
-    q.sql = QStringLiteral(
-                "SELECT p.SpCode AS 商品编码, p.SpName AS 商品名称, p.SpKg AS 规格型号, p.SpDw AS 计量单位, "
-                "p.SpCount AS 库存数量, p.SpLow AS 库存下限, p.SpHi AS 库存上限, "
-                "ROUND(COALESCE(p.SpHi, p.SpLow) - p.SpCount, 4) AS 建议采购数量, "
-                "l.UnitCode AS 供应商编码, l.TheUnit AS 供应商, l.SpPrice AS 最近进价 "
-                "FROM ZlSpInfo p LEFT JOIN (")
+    q.sql = QStringLiteral("SELECT p.SpCode AS 商品编码, p.SpName AS 商品名称, p.SpKg AS 规格型号, p.SpDw AS 计量单位, "
+                           "p.SpCount AS 库存数量, p.SpLow AS 库存下限, p.SpHi AS 库存上限, "
+                           "ROUND(COALESCE(p.SpHi, p.SpLow) - p.SpCount, 4) AS 建议采购数量, "
+                           "l.UnitCode AS 供应商编码, l.TheUnit AS 供应商, l.SpPrice AS 最近进价 "
+                           "FROM ZlSpInfo p LEFT JOIN (")
         + latest + QStringLiteral(") l ON l.SpCode = p.SpCode AND l.LxRank = 1 WHERE ") + kShort + only
         + QStringLiteral(" ORDER BY p.SpCode");
     return q;
@@ -114,8 +114,8 @@ ReorderResult MakeReorderDrafts(const BooksContext& books, const QStringList& co
                 Bill bill;
                 bill.kind = btCKJH;
                 BillHeader& h = bill.header;
-                h.code = books.data->GetBillCode(QLatin1String(kind.table), QStringLiteral("BillCode"),
-                    QLatin1String(kind.prefix));
+                h.code = books.data->GetBillCode(
+                    QLatin1String(kind.table), QStringLiteral("BillCode"), QLatin1String(kind.prefix));
                 h.date = today;
                 h.note = QStringLiteral("由补货建议生成");
                 if (!unit.isEmpty()) {
@@ -140,7 +140,7 @@ ReorderResult MakeReorderDrafts(const BooksContext& books, const QStringList& co
                     l.quantity = Money::fromVariant(r.value(7)).toString();
                     const QVariant price = r.value(10).isNull()
                         ? sql::scalar(tx.db(), QStringLiteral("SELECT SpPrice FROM ZlSpInfo WHERE SpCode = :code"),
-                              {{QStringLiteral(":code"), code}})
+                            {{QStringLiteral(":code"), code}})
                         : r.value(10);
                     l.price = Money::fromVariant(price).toString();
                     bill.lines << l;

@@ -73,7 +73,8 @@ void Delete(const QString& name)
 ProductInput ProductInput::trimmed() const
 {
     ProductInput t = *this;
-    for (QString* s : {&t.code, &t.name, &t.kg, &t.cls, &t.dw, &t.price, &t.outPrice, &t.note, &t.state, &t.low, &t.high})
+    for (QString* s :
+        {&t.code, &t.name, &t.kg, &t.cls, &t.dw, &t.price, &t.outPrice, &t.note, &t.state, &t.low, &t.high})
         *s = s->trimmed();
     return t;
 }

@@ -240,7 +240,7 @@ bool ExportReportJobXlsx(const ReportJob& job, const ReportFilter& filter, const
         e.field = c.field;
         e.caption = c.title;
         e.mask = ReportFormatMask(c.format);
-        e.kind = c.format == ReportFormat::Text  ? ExportKind::Text
+        e.kind = c.format == ReportFormat::Text ? ExportKind::Text
             : c.format == ReportFormat::General ? ExportKind::Auto
                                                 : ExportKind::Number;
         columns << e;

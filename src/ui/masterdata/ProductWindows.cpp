@@ -204,9 +204,9 @@ bool TfrmEditSp::LoadRecord(const QString& code)
     const auto p = Products::Load(code);
     if (!p)
         return false;
-    const std::pair<QLineEdit*, QString> texts[] = {{edtCode, p->code}, {edtName, p->name}, {edtKg, p->kg},
-        {edtDw, p->dw}, {edtPrices, p->price}, {edtOutPrice, p->outPrice}, {edtRemark, p->note}, {edtLow, p->low},
-        {edtHigh, p->high}};
+    const std::pair<QLineEdit*, QString> texts[]
+        = {{edtCode, p->code}, {edtName, p->name}, {edtKg, p->kg}, {edtDw, p->dw}, {edtPrices, p->price},
+            {edtOutPrice, p->outPrice}, {edtRemark, p->note}, {edtLow, p->low}, {edtHigh, p->high}};
     for (const auto& [box, text] : texts)
         box->setText(text);
     cbbClsDropDown();

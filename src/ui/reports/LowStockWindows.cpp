@@ -168,8 +168,9 @@ TLowStockNote::TLowStockNote(QWidget* area) : QFrame(area)
     setObjectName(QStringLiteral("frmLowStockNote"));
     setAccessibleName(QStringLiteral("库存警报"));
     setFrameShape(QFrame::StyledPanel);
-    setStyleSheet(QStringLiteral("#frmLowStockNote { background: #FFF8E1; border: 1px solid #E0B84A; border-radius: 4px; }"
-                                 "#frmLowStockNote QLabel { color: #4A3B0F; }"));
+    setStyleSheet(
+        QStringLiteral("#frmLowStockNote { background: #FFF8E1; border: 1px solid #E0B84A; border-radius: 4px; }"
+                       "#frmLowStockNote QLabel { color: #4A3B0F; }"));
     // A note, not a dialog: the operator's typing stays where it is.
     setFocusPolicy(Qt::NoFocus);
 

@@ -136,8 +136,9 @@ int RunReportCommandLine(int argc, char** argv)
                 return usage(QStringLiteral("%1 的日期“%2”无效，格式应为 yyyy-MM-dd，如 2026-01-31")
                                  .arg(QLatin1String(option), value(option)));
         if (from > to)
-            return usage(QStringLiteral("开始日期 %1 晚于结束日期 %2")
-                             .arg(from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd"))));
+            return usage(
+                QStringLiteral("开始日期 %1 晚于结束日期 %2")
+                    .arg(from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd"))));
     }
 
     const QString home = has("--home") ? value("--home") : chosen.path;
