@@ -124,6 +124,8 @@ private slots:
         QVERIFY(alarm.note()->geometry().bottomRight().x() <= area.width());
         alarm.note()->btnReorder->click();
         QCOMPARE(opened, 1);
+        QVERIFY(!alarm.note()->isVisible());
+        alarm.checkAll();
         alarm.note()->btnHide->click();
         QVERIFY(!alarm.note()->isVisible());
 

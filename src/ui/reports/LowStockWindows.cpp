@@ -196,13 +196,19 @@ TLowStockNote::TLowStockNote(QWidget* area) : QFrame(area)
     foot->addWidget(btnReorder);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 8, 8, 8);
+    // A fixed text width lets the note's height follow its wrapped lines.
+    lblText->setFixedWidth(340);
     layout->addLayout(head);
     layout->addWidget(lblText);
     layout->addLayout(foot);
     setFixedWidth(360);
 
     connect(btnHide, &QToolButton::clicked, this, &QWidget::hide);
-    connect(btnReorder, &QPushButton::clicked, this, &TLowStockNote::reorderRequested);
+    // The list it opens says the same and more; the note would only cover it.
+    connect(btnReorder, &QPushButton::clicked, this, [this] {
+        hide();
+        emit reorderRequested();
+    });
     area->installEventFilter(this);
     hide();
 }
