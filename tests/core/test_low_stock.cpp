@@ -202,6 +202,19 @@ private slots:
         QCOMPARE(env.scalar(QStringLiteral("SELECT count(*) FROM CKJH")).toInt(), before);
     }
 
+    // The latest receipts are found through the line table's product index,
+    // for the short products only, not by reading every receipt line.
+    void reorderReadsLinesByProduct()
+    {
+        TestEnv env;
+        const ReportQuery q = lowstock::ReorderQuery();
+        QSqlQuery plan = sql::run(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.binds);
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        QVERIFY2(steps.join('\n').contains(QStringLiteral("b USING INDEX ixCKJH_2Sp")), qPrintable(steps.join('\n')));
+    }
+
     // A supplier with more products than a bill has lines gets more bills.
     void reorderSplitsLongBills()
     {
