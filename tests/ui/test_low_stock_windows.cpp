@@ -92,6 +92,15 @@ private slots:
         QCOMPARE(prompt.lastText(), QStringLiteral("请先选择要采购的商品。"));
         w.DBGrid->view()->selectAll();
         QCOMPARE(w.selectedCodes(), QStringList({"P1", "P2"}));
+        // Drafts are new purchase receipts: an operator who may not add them makes none.
+        const QString right = QStringLiteral(
+            "INSERT INTO ZlUserModule(UserCode,MainKey,UpKey,ModuleEnName,IfForm,CanPop) VALUES('admin',?,?,?,?,?)");
+        env.exec(right, {900, 0, "mmCKJH", 1, 1});
+        env.exec(right, {901, 900, "btnAdd", 0, 0});
+        w.btnMake->click();
+        QCOMPARE(prompt.lastText(), QStringLiteral("当前操作员没有新增采购入库单的权限。"));
+        QCOMPARE(env.scalar(QStringLiteral("SELECT count(*) FROM CKJH WHERE IsSH=0")).toInt(), 0);
+        env.exec(QStringLiteral("DELETE FROM ZlUserModule WHERE MainKey IN (900,901)"));
         w.btnMake->click();
         QCOMPARE(env.scalar(QStringLiteral("SELECT count(*) FROM CKJH WHERE IsSH=0")).toInt(), 2);
         QCOMPARE(env.scalar(QStringLiteral("SELECT group_concat(UnitCode) FROM (SELECT UnitCode FROM CKJH "
