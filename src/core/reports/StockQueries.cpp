@@ -44,6 +44,16 @@ ReportQuery ZeroStock()
     return where(QStringLiteral("ROUND(SpCount,4) = 0"));
 }
 
+ReportQuery BelowLow()
+{
+    return where(QStringLiteral("SpLow IS NOT NULL AND ROUND(SpCount,4) < ROUND(SpLow,4)"));
+}
+
+ReportQuery AboveHigh()
+{
+    return where(QStringLiteral("SpHi IS NOT NULL AND ROUND(SpCount,4) > ROUND(SpHi,4)"));
+}
+
 ReportQuery Stopped()
 {
     return where(QStringLiteral("SpState = :state"), {{QStringLiteral(":state"), Products::kStopped}});

@@ -14,6 +14,7 @@
 #include "masterdata/FeeItemWindows.h"
 #include "masterdata/ProductWindows.h"
 #include "masterdata/TradingUnitWindows.h"
+#include "reports/LowStockWindows.h"
 #include "reports/QueryReportWindows.h"
 #include "reports/SalesSummaryWindows.h"
 #include "reports/StockViewWindows.h"
@@ -66,6 +67,7 @@ const QList<MenuCommand>& MenuCommands()
             {"mmSpInfo", OpenModule<TfrmZlSp>},
             {"mmFeeClass", OpenModule<TfrmZlFeeClass>},
             {"mmViewStock", OpenModule<TfrmViewStock>},
+            {"mmReorder", OpenModule<TfrmReorder>},
             {"mmDaySaleReport", OpenModule<TfrmDaySale>},
             {"mmMonthSaleReport", OpenModule<TfrmMonthSale>},
             {"mmYearSaleReport", OpenModule<TfrmYearSale>},

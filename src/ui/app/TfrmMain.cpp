@@ -14,6 +14,7 @@
 #include "common/Prompt.h"
 #include "common/TfrmProcess.h"
 #include "db/Tdm.h"
+#include "reports/LowStockWindows.h"
 #include "security/WindowRights.h"
 #include "settings/RunTime.h"
 
@@ -84,6 +85,7 @@ const MenuRow kMenu[] = {
     {"mmKCPD", "仓库盘点单据管理"},
     {"-", ""},
     {"mmViewStock", "查看商品库存状况"},
+    {"mmReorder", "补货建议"},
     {nullptr, "【财务管理】"},
     {"mmSRDJ", "日常收入管理"},
     {"mmZCDJ", "日常支出管理"},
@@ -212,6 +214,17 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     buildStatusBar();
     for (const MenuCommand& c : MenuCommands())
         BindMenuItem(QString::fromLatin1(c.menuItem), c.open);
+    // The stock alarm's note opens the reorder list as its menu item does.
+    m_alarm = new LowStockAlarm(
+        mdiArea,
+        [this] {
+            QAction* item = menuItem(QStringLiteral("mmReorder"));
+            if (item && item->isEnabled())
+                item->trigger();
+            else
+                ShowWarning(QStringLiteral("没有权限"));
+        },
+        this);
 }
 
 TfrmMain::~TfrmMain()
@@ -351,8 +364,11 @@ void TfrmMain::showEvent(QShowEvent* event)
         return;
     FIsShow = false;
     ApplyMenuRights();
-    // After the window has painted: the quick-start offer.
-    QTimer::singleShot(0, this, &TfrmMain::offerHelpTip);
+    // After the window has painted: the stock alarm and the quick-start offer.
+    QTimer::singleShot(0, this, [this] {
+        m_alarm->checkAll();
+        offerHelpTip();
+    });
 }
 
 void TfrmMain::offerHelpTip()

@@ -160,7 +160,16 @@ TfrmEditSp::TfrmEditSp(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
         le->setToolTip(QStringLiteral("0 至 %1，最多 4 位小数").arg(Money::max().format(QStringLiteral("#,##0.0000"))));
         le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    edtRemark = edit("edtRemark", QStringLiteral("备注"), 4, 0, 2);
+    edtLow = edit("edtLow", QStringLiteral("库存下限"), 4, 0);
+    edtHigh = edit("edtHigh", QStringLiteral("库存上限"), 4, 1);
+    for (QLineEdit* le : {edtLow, edtHigh}) {
+        le->setValidator(priceValidator(le));
+        le->setPlaceholderText(QStringLiteral("不限"));
+        le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    edtLow->setToolTip(QStringLiteral("库存低于此数量时提醒补货；留空表示不设下限"));
+    edtHigh->setToolTip(QStringLiteral("补货时补到此数量；留空表示不设上限"));
+    edtRemark = edit("edtRemark", QStringLiteral("备注"), 5, 0, 2);
     LimitTextFields(this, Products::kTextFields);
 
     cbbClsDropDown();
@@ -195,8 +204,9 @@ bool TfrmEditSp::LoadRecord(const QString& code)
     const auto p = Products::Load(code);
     if (!p)
         return false;
-    const std::pair<QLineEdit*, QString> texts[] = {{edtCode, p->code}, {edtName, p->name}, {edtKg, p->kg},
-        {edtDw, p->dw}, {edtPrices, p->price}, {edtOutPrice, p->outPrice}, {edtRemark, p->note}};
+    const std::pair<QLineEdit*, QString> texts[]
+        = {{edtCode, p->code}, {edtName, p->name}, {edtKg, p->kg}, {edtDw, p->dw}, {edtPrices, p->price},
+            {edtOutPrice, p->outPrice}, {edtRemark, p->note}, {edtLow, p->low}, {edtHigh, p->high}};
     for (const auto& [box, text] : texts)
         box->setText(text);
     cbbClsDropDown();
@@ -220,6 +230,8 @@ ProductInput TfrmEditSp::input() const
     p.outPrice = edtOutPrice->text();
     p.note = edtRemark->text();
     p.state = cbbState->currentText();
+    p.low = edtLow->text();
+    p.high = edtHigh->text();
     return p.trimmed();
 }
 

@@ -48,6 +48,8 @@ public:
 
     QLineEdit *edtName = nullptr, *edtKg = nullptr, *edtDw = nullptr, *edtPrices = nullptr, *edtOutPrice = nullptr,
               *edtRemark = nullptr;
+    // Stock limits: blank for none.
+    QLineEdit *edtLow = nullptr, *edtHigh = nullptr;
     QComboBox* cbbCls = nullptr;
     QPushButton* btnAddCls = nullptr;
     QComboBox* cbbState = nullptr;

@@ -90,6 +90,8 @@ TfrmViewStock::TfrmViewStock(QWidget* parent) : TfrmBaseQueryNotLeftManager(pare
         return b;
     };
     btnZero = option(QStringLiteral("btnZero"), QStringLiteral("查看库存等于0的商品"), stockview::ZeroStock);
+    btnLow = option(QStringLiteral("btnLow"), QStringLiteral("查看库存低于下限的商品"), stockview::BelowLow);
+    btnHigh = option(QStringLiteral("btnHigh"), QStringLiteral("查看库存高于上限的商品"), stockview::AboveHigh);
     btnStop = option(QStringLiteral("btnStop"), QStringLiteral("查看已停用的商品"), stockview::Stopped);
     btnStart = option(QStringLiteral("btnStart"), QStringLiteral("查看正在启用的商品"), stockview::Started);
     btnAll = option(QStringLiteral("btnAll"), QStringLiteral("查看全部商品库存"), stockview::All);
