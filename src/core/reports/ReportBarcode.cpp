@@ -1,6 +1,10 @@
 #include "ReportBarcode.h"
 
+#include "ReportRender.h"
 #include "common/LxError.h"
+
+#include <QFontMetricsF>
+#include <QImage>
 
 #include <memory>
 #include <zint.h>
@@ -66,10 +70,12 @@ QVector<DrawItem> BarcodeItems(
     Symbol s = encode(symbology, data, showText, 0);
     // Bars as tall as the box allows at the width it sets: the symbol is
     // encoded again with the bar height that gives it the box's proportions.
+    // zint's vector units are two to a module at its scale of 1.
+    const double perModule = 2.0 * s->scale;
     const double vw = s->vector->width, vh = s->vector->height;
     const double wanted = vw * box.height() / box.width();
-    const double barHeight = s->height + (wanted - vh);
-    if (std::abs(wanted - vh) > 0.5 && barHeight >= 5)
+    const double barHeight = s->height + (wanted - vh) / perModule;
+    if (std::abs(wanted - vh) > perModule && barHeight >= 5)
         s = encode(symbology, data, showText, float(barHeight));
     const zint_vector* v = s->vector;
     const double scale = std::min(box.width() / v->width, box.height() / v->height);
@@ -84,25 +90,30 @@ QVector<DrawItem> BarcodeItems(
         bar.lineWidth = 0;
         items << bar;
     }
+    // The digits stand on zint's baseline, measured in the font they print in.
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(1200 / 0.0254));
+    device.setDotsPerMeterY(qRound(1200 / 0.0254));
+    const double mmPerPx = 25.4 / device.logicalDpiY();
     for (const zint_vector_string* t = v->strings; t; t = t->next) {
         DrawItem text;
         text.kind = DrawItem::Kind::Text;
         text.text = QString::fromUtf8(reinterpret_cast<const char*>(t->text), t->length);
         text.font = font;
-        const double heightMm = t->fsize * scale;
-        text.font.size = heightMm * 72 / 25.4;
+        text.font.size = t->fsize * scale * 72 / 25.4;
+        const QFontMetricsF m(ReportQFont(text.font, text.font.size), &device);
+        const double ascent = m.ascent() * mmPerPx, descent = m.descent() * mmPerPx;
         // The renderer keeps 0.8 mm clear on either side of a text.
         const double widthMm = (t->width > 0 ? t->width : t->fsize * t->length * 0.6) * scale + 1.6;
-        // zint places a string by its baseline and its anchor point.
         const QPointF anchor = mm(t->x, t->y);
         const double left = t->halign == 1 ? anchor.x() - 0.8
             : t->halign == 2               ? anchor.x() - widthMm + 0.8
                                            : anchor.x() - widthMm / 2;
-        text.rect = QRectF(left, anchor.y() - heightMm, widthMm, heightMm * 1.15);
+        text.rect = QRectF(left, anchor.y() - ascent, widthMm, ascent + descent);
         text.align = (t->halign == 1          ? Qt::AlignLeft
                              : t->halign == 2 ? Qt::AlignRight
                                               : Qt::AlignHCenter)
-            | Qt::AlignBottom;
+            | Qt::AlignTop;
         text.number = true; // shrinks rather than losing a digit
         items << text;
     }

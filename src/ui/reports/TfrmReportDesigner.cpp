@@ -584,6 +584,7 @@ void TfrmReportDesigner::buildUi()
     split->addWidget(scroll);
     split->addWidget(m_tabs);
     split->setStretchFactor(0, 1);
+    split->setSizes({920, 360}); // the page gets the room, the properties what they need
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
