@@ -253,6 +253,7 @@ private slots:
             view->selectionModel()->select(
                 view->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QCOMPARE(list.SelectedCodes(), QStringList({"6901234567892", "P-1002"}));
+        maybeGrab(&list, "productList");
 
         prompt.input(QStringLiteral("0"));
         QTest::mouseClick(list.btnLabel, Qt::LeftButton);
