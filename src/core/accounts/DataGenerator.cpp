@@ -4,6 +4,7 @@
 #include "db/Dialect.h"
 #include "bills/BillKinds.h"
 #include "bills/BillStore.h"
+#include "bills/StockLedger.h"
 
 #include "common/Common.h"
 #include "common/LxError.h"
@@ -1328,6 +1329,8 @@ GeneratedData GenerateAccountData(QSqlDatabase db, const DataVolume& v)
                     throw LxError(iq.lastError().text());
         }
         g.write(db);
+        // The generated posted bills count as posted in date order.
+        BuildStockLedger(db, CurrentTimestamp());
         {
             QSqlQuery iq(db);
             for (const Dialect::IndexInfo& index : indexes)

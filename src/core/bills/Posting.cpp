@@ -2,10 +2,12 @@
 
 #include "common/Common.h"
 #include "common/LxError.h"
+#include "bills/StockLedger.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "security/Rights.h"
 
+#include <QSqlRecord>
 #include <stdexcept>
 
 namespace {
@@ -26,7 +28,9 @@ Money stored(const QVariant& v, const QString& what)
     return Money::fromVariant(v);
 }
 
-void moveStock(const QSqlDatabase& db, const BillKind& k, const QString& code, int sign, int ifZeroStock)
+// A set at a layout before the stock ledger (files tests build as an older
+// release made them) moves the count alone.
+void moveCountOnly(const QSqlDatabase& db, const BillKind& k, const QString& code, int sign, int ifZeroStock)
 {
     const sql::Binds byCode{{QStringLiteral(":code"), code}};
     sql::Statement read(db, QStringLiteral("SELECT SpCount FROM ZlSpInfo WHERE SpCode=:sp"));
@@ -106,7 +110,8 @@ void settle(const QSqlDatabase& db, const BillKind& k, const QString& code, cons
 
 } // namespace
 
-void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& billCode, PostAction action, int ifZeroStock)
+void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& billCode, PostAction action, int ifZeroStock,
+    const QString& stamp, bool ledger)
 {
     const BillKind& k = BillKindOf(kind);
     const QString code = billCode.trimmed();
@@ -120,6 +125,7 @@ void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& billCod
         columns += QLatin1Char(',') + q(k.totalColumn);
     if (k.isTrade())
         columns += QStringLiteral(",GetedMoney");
+    columns += QStringLiteral(",dDate");
     QSqlQuery h
         = sql::run(db, QStringLiteral("SELECT %1 FROM %2 WHERE BillCode=:code").arg(columns, q(k.table)), byCode);
     if (!h.next())
@@ -130,6 +136,7 @@ void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& billCod
     const QString unit = k.hasUnit() ? h.value(1).toString().trimmed() : QString();
     const Money total = k.totalColumn ? stored(h.value(2), QStringLiteral("单据金额")) : Money();
     const Money settledPart = k.isTrade() ? stored(h.value(3), QStringLiteral("已结金额")) : Money();
+    const QString date = h.value(h.record().count() - 1).toString().left(10);
     h.finish();
 
     if (k.isTrade() && action == PostAction::Unpost
@@ -151,8 +158,12 @@ void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& billCod
         const Money amount = k.isTrade() ? total - settledPart : total;
         moveBalance(db, k.balanceColumn, unit, sign * k.balanceSign > 0 ? amount : -amount);
     }
-    if (k.stockSign != 0)
-        moveStock(db, k, code, sign, ifZeroStock);
+    if (k.stockSign != 0) {
+        if (ledger)
+            MoveBillStock(db, k, code, date, sign, ifZeroStock, stamp.isEmpty() ? CurrentTimestamp() : stamp);
+        else
+            moveCountOnly(db, k, code, sign, ifZeroStock);
+    }
 }
 
 BillResult SetPosted(const BooksContext& books, TBillType kind, const QString& code, PostAction action)
@@ -179,7 +190,7 @@ BillResult SetPosted(const BooksContext& books, TBillType kind, const QString& c
     }
     try {
         Transaction tx(*books.data);
-        ApplyPosting(tx.db(), kind, code, action, books.ifZeroStock);
+        ApplyPosting(tx.db(), kind, code, action, books.ifZeroStock, books.timestamp());
         tx.commit();
         return {BillResult::Ok, kindText(posting ? k.texts.posted : k.texts.unposted), {}};
     } catch (const TransactionBusy&) {
