@@ -6,10 +6,13 @@
 #include "bills/Posting.h"
 #include "bills/StockLedger.h"
 #include "db/Migrations.h"
+#include "db/Sql.h"
+#include "reports/LedgerReports.h"
 #include "db/Tdm.h"
 #include "settings/RunTime.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace {
@@ -329,6 +332,74 @@ private slots:
                              "WHERE a.RowType=0 AND b.RowType=0 AND b.dDate<a.dDate")
                      .toInt(),
             0);
+    }
+
+    // The rows of a report statement, each row's cells joined by '|'.
+    QStringList rowsOf(const ReportQuery& r) const
+    {
+        QSqlQuery q = sql::run(env->db(), r.sql, r.binds);
+        QStringList out;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << (q.value(i).isNull() ? QString() : NumberOrText(q.value(i)));
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    static QString NumberOrText(const QVariant& v)
+    {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok && v.typeId() != QMetaType::QString ? NumberText(d) : v.toString();
+    }
+
+    // Bought at 10 and at 12, 5 sold at 15 on the 5th: the reports show the
+    // cost of 11, the profit of 20, the stock's worth before and after, and
+    // lose the sale again when it is un-posted.
+    void reportsFromTheLedger()
+    {
+        shop();
+        posted(btCKJH, {goods(1, "P1", "10", "10")}, QDate(2026, 3, 1));
+        const QString second = posted(btCKJH, {goods(1, "P1", "10", "12")}, QDate(2026, 3, 2));
+        const QString sale = posted(btSXCH, {goods(1, "P1", "5", "15")}, QDate(2026, 3, 5));
+        ReportFilter march;
+        march.from = QDate(2026, 3, 1);
+        march.to = QDate(2026, 3, 31);
+        QCOMPARE(rowsOf(GrossProfitQuery(GrossProfitBy::Product, march)), QStringList{"P1|P1||5|75|55|20|26.67"});
+        QCOMPARE(rowsOf(GrossProfitQuery(GrossProfitBy::Bill, march)),
+            QStringList{sale + QStringLiteral("|销售出货单|2026-03-05|C1|5|75|55|20|26.67")});
+        QCOMPARE(rowsOf(GrossProfitQuery(GrossProfitBy::Month, march)), QStringList{"2026-03|5|75|55|20|26.67"});
+        // A return of 1 at the average takes its share back.
+        posted(btSXTH, {goods(1, "P1", "1", "15")}, QDate(2026, 3, 6));
+        QCOMPARE(rowsOf(GrossProfitQuery(GrossProfitBy::Customer, march)), QStringList{"C1|C1|4|60|44|16|26.67"});
+
+        QCOMPARE(rowsOf(StockValueQuery(QDate(), false)), QStringList{"P1|订书机|||台|16|11|176"});
+        QCOMPARE(rowsOf(StockValueQuery(QDate(2026, 3, 4), false)), QStringList{"P1|订书机|||台|20|11|220"});
+        QCOMPARE(rowsOf(StockValueQuery(QDate(2026, 3, 1), true)), QStringList{"|1|10|100"});
+
+        QCOMPARE(rowsOf(StockCardQuery(QStringLiteral("P1"), QDate(2026, 3, 2), QDate(2026, 3, 5))),
+            (QStringList{"|期初|||||||10|100",
+                QStringLiteral("2026-03-02|审核|采购入库单|%1|10||12|120|20|220").arg(second),
+                QStringLiteral("2026-03-05|审核|销售出货单|%1||5|11|-55|15|165").arg(sale), "|期末|||||||15|165"}));
+
+        HomeFigures h = ReadHomeFigures(env->db(), QDate(2026, 3, 5));
+        QCOMPARE(h.todaySales, m("75"));
+        QCOMPARE(h.monthSales, m("60"));
+        QCOMPARE(h.monthProfit, m("16"));
+        QCOMPARE(h.stockValue, m("176"));
+        QCOMPARE(h.payable, m("220"));
+        QCOMPARE(h.receivable, m("60"));
+        QCOMPARE(h.belowLow, 0);
+        env->exec("UPDATE ZlSpInfo SET SpLow=20 WHERE SpCode='P1'");
+        QCOMPARE(ReadHomeFigures(env->db(), QDate(2026, 3, 5)).belowLow, 1);
+
+        QVERIFY(unpost(BooksContext::current(), btSXCH, sale).ok());
+        QCOMPARE(rowsOf(GrossProfitQuery(GrossProfitBy::Product, march)), QStringList{"P1|P1||-1|-15|-11|-4|26.67"});
+        QCOMPARE(rowsOf(StockValueQuery(QDate(), false)), QStringList{"P1|订书机|||台|21|11|231"});
+        h = ReadHomeFigures(env->db(), QDate(2026, 3, 5));
+        QCOMPARE(h.monthProfit, m("-4"));
+        QCOMPARE(h.stockValue, m("231"));
     }
 
     // What the check finds when the ledger and the products part.

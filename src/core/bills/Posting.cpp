@@ -7,7 +7,6 @@
 #include "db/Transaction.h"
 #include "security/Rights.h"
 
-#include <QSqlRecord>
 #include <stdexcept>
 
 namespace {
@@ -133,10 +132,13 @@ void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& billCod
     const bool posted = h.value(0).toInt() != 0;
     if (posted == (action == PostAction::Post))
         throw PostRefused(kindText(posted ? k.texts.alreadyPosted : k.texts.alreadyDraft));
-    const QString unit = k.hasUnit() ? h.value(1).toString().trimmed() : QString();
-    const Money total = k.totalColumn ? stored(h.value(2), QStringLiteral("单据金额")) : Money();
-    const Money settledPart = k.isTrade() ? stored(h.value(3), QStringLiteral("已结金额")) : Money();
-    const QString date = h.value(h.record().count() - 1).toString().left(10);
+    // Columns by name: which of them a kind has differs.
+    const auto column = [&](const QString& name) { return h.value(name); };
+    const QString unit = k.hasUnit() ? column(QStringLiteral("UnitCode")).toString().trimmed() : QString();
+    const Money total = k.totalColumn ? stored(column(q(k.totalColumn)), QStringLiteral("单据金额")) : Money();
+    const Money settledPart
+        = k.isTrade() ? stored(column(QStringLiteral("GetedMoney")), QStringLiteral("已结金额")) : Money();
+    const QString date = column(QStringLiteral("dDate")).toString().left(10);
     h.finish();
 
     if (k.isTrade() && action == PostAction::Unpost
