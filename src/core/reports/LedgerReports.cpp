@@ -3,7 +3,9 @@
 #include "bills/BillKinds.h"
 #include "bills/StockLedger.h"
 #include "common/Common.h"
+#include "common/LxError.h"
 #include "db/Sql.h"
+#include "db/Tdm.h"
 
 namespace {
 
@@ -251,4 +253,11 @@ HomeFigures ReadHomeFigures(const QSqlDatabase& db, const QDate& today)
     h.stockValue = raw(r.value(5));
     h.belowLow = r.value(6).toInt();
     return h;
+}
+
+HomeFigures ReadHomeFigures(const QDate& today)
+{
+    if (!dm() || !dm()->isConnected())
+        throw LxError(QStringLiteral("没有打开账套。"));
+    return ReadHomeFigures(dm()->db(), today);
 }

@@ -49,3 +49,5 @@ struct HomeFigures {
 };
 // Throws LxError when the books cannot be read.
 HomeFigures ReadHomeFigures(const QSqlDatabase& db, const QDate& today);
+// The same on the open account set.
+HomeFigures ReadHomeFigures(const QDate& today);
