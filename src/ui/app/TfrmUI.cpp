@@ -213,12 +213,12 @@ TfrmUI::TfrmUI(QWidget* parent) : QWidget(parent)
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(32, 20, 32, 20);
     contentLayout->setSpacing(10);
+    contentLayout->addWidget(makeFigures(content));
     contentLayout->addWidget(lbTitle);
     auto* rule = new QFrame(content);
     rule->setFrameShape(QFrame::HLine);
     rule->setStyleSheet(QStringLiteral("color:#C9D9EF;"));
     contentLayout->addWidget(rule);
-    contentLayout->addWidget(makeFigures(content));
     contentLayout->addWidget(PageUi, 1);
     const QString who
         = rt().CompanyName.trimmed().isEmpty() ? QString() : rt().CompanyName.trimmed() + QStringLiteral("　");
