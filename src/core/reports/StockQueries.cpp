@@ -11,7 +11,10 @@ namespace {
 
 QString base()
 {
-    return QStringLiteral("SELECT * FROM ") + Products::kTable;
+    // The stock's worth is the product's last stock ledger row.
+    return QStringLiteral("SELECT p.*, (SELECT ValueAfter FROM StockLedger l WHERE l.SpCode=p.SpCode ORDER BY Seq "
+                          "DESC LIMIT 1) AS SpValue FROM ")
+        + Products::kTable + QStringLiteral(" p");
 }
 
 const std::array<md::SearchField, 4> kFields = {{

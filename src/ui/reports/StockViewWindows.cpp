@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kStockSum = QStringLiteral("库存数量");
+const QString kStockSum = QStringLiteral("库存数量,库存金额");
 } // namespace
 
 TfrmViewStock::TfrmViewStock(QWidget* parent) : TfrmBaseQueryNotLeftManager(parent)
@@ -114,8 +114,10 @@ TfrmViewStock::TfrmViewStock(QWidget* parent) : TfrmBaseQueryNotLeftManager(pare
     for (const char* hidden : {"InputDate", "LastModDate", "OperMan"})
         DBGrid->addHiddenColumn(QLatin1String(hidden));
     DBGrid->addColumn(QStringLiteral("SpState"), QStringLiteral("状态"), ColumnFormat::Text);
-    for (const char* hidden : {"SpCosPrice", "SpLow", "SpHi"})
+    DBGrid->addColumn(QStringLiteral("SpCosPrice"), QStringLiteral("平均成本"), ColumnFormat::Price);
+    for (const char* hidden : {"SpLow", "SpHi"})
         DBGrid->addHiddenColumn(QLatin1String(hidden));
+    DBGrid->addColumn(QStringLiteral("SpValue"), QStringLiteral("库存金额"), ColumnFormat::Money);
 
     connect(btnSearch, &QPushButton::clicked, this, &TfrmViewStock::btnSearchClick);
     connect(
