@@ -425,6 +425,46 @@ void PaintReportOnDevice(ReportEngine& engine, QPagedPaintDevice& device, int fr
         throw LxError(QStringLiteral("输出没有完成"));
 }
 
+QStringList ReportPngFileNames(const QString& path, int pages)
+{
+    if (pages <= 1)
+        return {path};
+    const QFileInfo info(path);
+    const QString stem = info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 ? info.completeBaseName()
+                                                                                               : info.fileName();
+    const QString suffix = info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0
+        ? QLatin1Char('.') + info.suffix()
+        : QStringLiteral(".png");
+    QStringList names;
+    for (int i = 1; i <= pages; ++i)
+        names << info.dir().filePath(QStringLiteral("%1_%2%3").arg(stem).arg(i).arg(suffix));
+    return names;
+}
+
+QStringList ExportReportPng(ReportEngine& engine, const QString& path, int dpi)
+{
+    if (!engine.isPrepared())
+        engine.prepare();
+    const QStringList names = ReportPngFileNames(path, engine.pageCount());
+    for (int i = 0; i < names.size(); ++i) {
+        const QString shown = QDir::toNativeSeparators(names[i]);
+        const QImage img = RenderReportPage(engine, i, dpi / 25.4);
+        QSaveFile out(names[i]);
+        if (QFileInfo(names[i]).isDir() || !out.open(QIODevice::WriteOnly))
+            throw LxError(
+                QStringLiteral("图片文件“%1”无法写入：%2")
+                    .arg(shown, QFileInfo(names[i]).isDir() ? QStringLiteral("这是一个目录。") : out.errorString()));
+        if (!img.save(&out, "PNG")) {
+            const QString why = out.errorString();
+            out.cancelWriting();
+            throw LxError(QStringLiteral("图片文件“%1”无法写入：%2").arg(shown, why));
+        }
+        if (!out.commit())
+            throw LxError(QStringLiteral("图片文件“%1”无法写入：%2").arg(shown, out.errorString()));
+    }
+    return names;
+}
+
 void ExportReportPdf(ReportEngine& engine, const QString& path, const QString& title)
 {
     if (!engine.isPrepared())

@@ -172,6 +172,7 @@ private:
         b.height = number("height", 6, 0, 2000);
         b.dataset = text("dataset");
         b.fillTo = text("fillTo");
+        b.outline = text("outline");
         while (m_xml.readNextStartElement())
             b.objects.push_back(readObject());
         return b;
@@ -312,6 +313,8 @@ QByteArray ReportTemplate::toXml() const
             w.writeAttribute(QStringLiteral("dataset"), b.dataset);
         if (!b.fillTo.isEmpty())
             w.writeAttribute(QStringLiteral("fillTo"), b.fillTo);
+        if (!b.outline.isEmpty())
+            w.writeAttribute(QStringLiteral("outline"), b.outline);
         for (const ReportObject& o : b.objects) {
             static const char* names[] = {"text", "line", "rect", "columns"};
             w.writeStartElement(QLatin1String(names[int(o.kind)]));

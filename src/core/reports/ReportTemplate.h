@@ -55,6 +55,9 @@ struct ReportBand {
     double height = 6;
     QString dataset; // the source the band is bound to ("主表", "从表")
     QString fillTo; // DetailData: expression giving the least number of rows
+    // Text with [expressions] naming the place where the band prints: each
+    // printing of the band becomes an entry of the preview's outline.
+    QString outline;
     QVector<ReportObject> objects;
 };
 

@@ -14,6 +14,7 @@
 #include "common/Prompt.h"
 #include "common/TfrmProcess.h"
 #include "db/Tdm.h"
+#include "reports/TfrmPreview.h"
 #include "security/WindowRights.h"
 #include "settings/RunTime.h"
 
@@ -119,6 +120,8 @@ const MenuRow kMenu[] = {
     {"mmFKDJCount", "采购付款单统计报表"},
     {"-", ""},
     {"mmInOutDetail", "商品出入库明细报表"},
+    {"-", ""},
+    {"mmOpenReport", "打开保存的报表..."},
     {nullptr, "【系统帮助】"},
     {"N41", "快速入门"},
     {"N65", "关于..."},
@@ -272,6 +275,7 @@ void TfrmMain::buildMenu()
     own("N41", &TfrmMain::N41Click);
     own("N65", &TfrmMain::N65Click);
     own("N26", &TfrmMain::N26Click);
+    own("mmOpenReport", &TfrmMain::mmOpenReportClick);
     menuItem(QStringLiteral("mmOut"))->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
     menuItem(QStringLiteral("N41"))->setShortcut(QKeySequence(Qt::Key_F1));
 }
@@ -568,6 +572,11 @@ void TfrmMain::N65Click()
 {
     TfrmAbout dlg(this);
     Prompt::current().exec(&dlg);
+}
+
+void TfrmMain::mmOpenReportClick()
+{
+    TfrmPreview::OpenReportFile(this);
 }
 
 void TfrmMain::N26Click()
