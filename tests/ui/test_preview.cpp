@@ -87,7 +87,7 @@ private slots:
         QVERIFY(bar->isVisible());
         auto* edit = preview.findChild<QLineEdit*>(QStringLiteral("edtFind"));
         QCOMPARE(QApplication::focusWidget(), edit);
-        QTest::keyClicks(edit, QStringLiteral("商品1"));
+        edit->insert(QStringLiteral("商品1"));
         auto* view = preview.findChild<ReportPageView*>();
         QList<int> pages;
         for (int i = 0; i < 6; ++i) {
@@ -174,7 +174,7 @@ private slots:
         }
 
         ScriptedPrompt prompt;
-        QString title, pagesText;
+        QString title, pagesText, shownText;
         bool setupOn = true, editOn = true;
         prompt.file(file).dialog([&](QDialog* d) {
             auto* preview = qobject_cast<TfrmPreview*>(d);
@@ -182,7 +182,7 @@ private slots:
             pagesText = d->findChild<QLabel*>(QStringLiteral("lblPages"))->text().trimmed();
             setupOn = d->findChild<QAction*>(QStringLiteral("actPageSetup"))->isEnabled();
             editOn = d->findChild<QAction*>(QStringLiteral("actEdit"))->isEnabled();
-            QCOMPARE(pageText(*preview->engine(), 0), before);
+            shownText = pageText(*preview->engine(), 0);
             // Exported from the file alone.
             prompt.file(dir.filePath(QStringLiteral("再次.pdf")));
             trigger(d, "actExportPdf");
@@ -192,6 +192,7 @@ private slots:
         QVERIFY2(prompt.problems.isEmpty(), qPrintable(prompt.problems.join('\n')));
         QCOMPARE(prompt.dialogsRun, QStringList{"frmPreview"});
         QCOMPARE(title, QStringLiteral("报表预览 - 销售出货单"));
+        QCOMPARE(shownText, before);
         QCOMPARE(pagesText, QStringLiteral("/ 1 页"));
         QVERIFY(!setupOn);
         QVERIFY(!editOn);

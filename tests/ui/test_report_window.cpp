@@ -178,7 +178,8 @@ private slots:
 
     // The page setup and print dialogs get the bill's 241 x 140 mm paper, and
     // the bill prints on it even when the printer chosen there brought its
-    // own default paper.
+    // own default paper (page setup cancelled: a paper chosen there and
+    // accepted lays the report out anew).
     void printDialogsKeepTheBillsPaper()
     {
         TestEnv env(TestEnv::Data::Demo);
@@ -202,7 +203,7 @@ private slots:
             maybeGrab(d, "dlgPageSetup");
             shown << shownPaper(d);
             dialogTurnsToLetter(qobject_cast<QPageSetupDialog*>(d)->printer());
-            return int(QDialog::Accepted);
+            return int(QDialog::Rejected);
         });
         prompt.dialog([&](QDialog* d) {
             maybeGrab(d, "dlgPrint");

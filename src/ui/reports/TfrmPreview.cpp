@@ -267,6 +267,13 @@ void TfrmPreview::build()
     bar->addSeparator();
     add("actClose", QStringLiteral("关闭"), QStringLiteral("×"), QColor(0xb0, 0x3a, 0x2e), QKeySequence(),
         &QDialog::reject);
+    // The arrows say enough; their names show as tips, and the bar keeps
+    // room for the rest.
+    for (const char* name : {"actFirst", "actPrior", "actNext", "actLast"}) {
+        auto* a = findChild<QAction*>(QLatin1String(name));
+        if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
 
     // The find bar, shown by 查找 (Ctrl+F).
     m_findBar = new QWidget(this);
@@ -430,6 +437,10 @@ void TfrmPreview::setPage(int index)
     m_view->setPage(m_page);
     const bool marked = m_hit >= 0 && m_hit < m_hits.size() && m_hits[m_hit].page == m_page;
     m_view->setHighlight(marked ? std::optional<QRectF>(m_hits[m_hit].rect) : std::nullopt);
+    // The outline follows the page shown, unless a place on it is chosen.
+    const QTreeWidgetItem* chosen = tvOutline->currentItem();
+    if (!chosen || chosen->data(0, kRolePage).toInt() != m_page)
+        tvOutline->setCurrentItem(tvOutline->topLevelItem(m_page));
     updateNavigation();
     m_scroll->verticalScrollBar()->setValue(0);
 }
