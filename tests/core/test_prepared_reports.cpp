@@ -220,7 +220,7 @@ private slots:
             QFAIL("saved");
         } catch (const LxError& err) {
             QVERIFY2(err.message().startsWith(QStringLiteral("报表文件“"))
-                    && err.message().contains(QStringLiteral("a.lxp”无法保存：")),
+                    && err.message().contains(QStringLiteral("a.lxp”无法写入：")),
                 qPrintable(err.message()));
         }
         try {

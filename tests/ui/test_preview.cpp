@@ -3,6 +3,7 @@
 #include "BillFixtures.h"
 #include "ReportFixtures.h"
 #include "ScriptedPrompt.h"
+#include "Screenshots.h"
 #include "TestEnv.h"
 
 #include "reports/PreparedReport.h"
@@ -24,17 +25,6 @@
 namespace {
 const QString kBill = QStringLiteral("SX.20261205-00001");
 
-void maybeGrab(QWidget* w, const char* name)
-{
-    // Pictures of the windows for a person to look at, when asked for.
-    const QString dir = qEnvironmentVariable("LANXU_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    w->show();
-    QTest::qWait(50);
-    w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
 void trigger(QWidget* w, const char* action)
 {
     auto* a = w->findChild<QAction*>(QLatin1String(action));
@@ -44,12 +34,7 @@ void trigger(QWidget* w, const char* action)
 
 void loadBill(const TestEnv& env, ReportEngine& e)
 {
-    ReportDataSet master, detail;
-    LoadBillData(btSXCH, kBill, master, detail);
-    e.loadTemplate(env.home() + ReportFileName(btSXCH));
-    e.setDataSet(ReportEngine::kMaster, master, true);
-    e.setDataSet(ReportEngine::kDetail, detail, false);
-    SetStandardReportVariables(e, detail.rowCount());
+    BillFixtures::loadBill(env, btSXCH, kBill, e);
     e.prepare();
 }
 
@@ -301,6 +286,7 @@ private slots:
         trigger(&preview, "actPageSetup");
         QCOMPARE(e.pageSize().toSize(), QSize(297, 210));
         QCOMPARE(e.pageMargins(), QMarginsF(15, 12, 15, 12));
+        maybeGrab(&preview, "previewA4");
         QCOMPARE(e.page(0).items.first().rect.left(), 15 + e.reportTemplate().bands[0].objects[0].x * 267 / 223);
 
         prompt.dialog([&](QDialog* d) {

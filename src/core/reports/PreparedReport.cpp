@@ -1,6 +1,7 @@
 #include "PreparedReport.h"
 
 #include "ReportEngine.h"
+#include "ReportRender.h"
 #include "common/LxError.h"
 
 #include <QCryptographicHash>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -226,21 +226,7 @@ QByteArray PreparedReportBytes(ReportEngine& engine)
 
 void SavePreparedReport(ReportEngine& engine, const QString& path)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    auto fail = [&](const QString& why) { return LxError(QStringLiteral("报表文件“%1”无法保存：%2").arg(shown, why)); };
-    const QByteArray bytes = PreparedReportBytes(engine);
-    if (QFileInfo(path).isDir())
-        throw fail(QStringLiteral("这是一个目录。"));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw fail(out.errorString());
-    if (out.write(bytes) != bytes.size()) {
-        const QString why = out.errorString();
-        out.cancelWriting();
-        throw fail(why);
-    }
-    if (!out.commit())
-        throw fail(out.errorString());
+    WriteReportFile(path, PreparedReportBytes(engine), QStringLiteral("报表文件"));
 }
 
 std::unique_ptr<ReportEngine> PreparedReportFromBytes(const QByteArray& bytes, const QString& shownName)
