@@ -1,5 +1,7 @@
 #pragma once
 #include "TestEnv.h"
+#include "reports/ReportEngine.h"
+#include "reports/ReportKinds.h"
 
 #include <QFile>
 #include <QProcess>
@@ -44,6 +46,18 @@ inline void installTemplates(const TestEnv& env)
         QFile::copy(from + name, to);
         QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
+}
+
+// A stored bill in the program folder's template for its kind, the way the
+// report window fills the engine (not yet prepared).
+inline void loadBill(const TestEnv& env, TBillType kind, const QString& code, ReportEngine& e)
+{
+    ReportDataSet master, detail;
+    LoadBillData(kind, code, master, detail);
+    e.loadTemplate(env.home() + ReportFileName(kind));
+    e.setDataSet(ReportEngine::kMaster, master, true);
+    e.setDataSet(ReportEngine::kDetail, detail, false);
+    SetStandardReportVariables(e, detail.rowCount());
 }
 
 // A sales shipment with `lines` lines, numbered "SX.20261220-00001".

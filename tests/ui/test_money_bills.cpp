@@ -1,5 +1,6 @@
 #include "BillFixtures.h"
 #include "ScriptedPrompt.h"
+#include "Screenshots.h"
 #include "TestEnv.h"
 #include "bills/BillListWindows.h"
 #include "bills/BillStore.h"
@@ -77,17 +78,6 @@ struct Env : TestEnv {
         return b.header.code;
     }
 };
-
-void maybeGrab(QWidget* w, const char* name)
-{
-    // Pictures of the windows for a person to look at, when asked for.
-    const QString dir = qEnvironmentVariable("LANXU_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    w->show();
-    QTest::qWait(50);
-    w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
 
 } // namespace
 

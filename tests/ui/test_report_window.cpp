@@ -1,5 +1,6 @@
 #include "BillFixtures.h"
 #include "ScriptedPrompt.h"
+#include "Screenshots.h"
 #include "TestEnv.h"
 #include "common/SaveFolder.h"
 
@@ -38,26 +39,7 @@ void clickYes(QDialog* frm)
     QTest::mouseClick(frm->findChild<QPushButton*>(QStringLiteral("btnYes")), Qt::LeftButton);
 }
 
-void maybeGrab(QWidget* w, const char* name)
-{
-    // Pictures of the windows for a person to look at, when asked for.
-    const QString dir = qEnvironmentVariable("LANXU_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    w->show();
-    QTest::qWait(50);
-    w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-// A stored bill in its shipped template, the way the report window fills it.
-void loadBill(const TestEnv& env, TBillType kind, const QString& code, ReportEngine& e)
-{
-    ReportDataSet master, detail;
-    LoadBillData(kind, code, master, detail);
-    e.loadTemplate(env.home() + ReportFileName(kind));
-    e.setDataSet(ReportEngine::kMaster, master, true);
-    e.setDataSet(ReportEngine::kDetail, detail, false);
-    SetStandardReportVariables(e, detail.rowCount());
-}
+using BillFixtures::loadBill;
 
 // What a page setup form (own dialog or printer properties) shows: its
 // paper size entry and the width and height beside it.
@@ -178,7 +160,8 @@ private slots:
 
     // The page setup and print dialogs get the bill's 241 x 140 mm paper, and
     // the bill prints on it even when the printer chosen there brought its
-    // own default paper.
+    // own default paper (page setup cancelled: a paper chosen there and
+    // accepted lays the report out anew).
     void printDialogsKeepTheBillsPaper()
     {
         TestEnv env(TestEnv::Data::Demo);
@@ -202,7 +185,7 @@ private slots:
             maybeGrab(d, "dlgPageSetup");
             shown << shownPaper(d);
             dialogTurnsToLetter(qobject_cast<QPageSetupDialog*>(d)->printer());
-            return int(QDialog::Accepted);
+            return int(QDialog::Rejected);
         });
         prompt.dialog([&](QDialog* d) {
             maybeGrab(d, "dlgPrint");

@@ -3,6 +3,7 @@
 #include "common/Common.h"
 #include "common/TextWidth.h"
 #include "db/ListQuery.h"
+#include "reports/ReportData.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -73,26 +74,34 @@ QString ExcelSheetName(const QString& name)
     return s.isEmpty() ? QStringLiteral("Sheet1") : s;
 }
 
-ExportResult ExportQueryToXlsx(QSqlQuery& query, const QList<ExportColumn>& columns, const QString& sheetName,
-    const QString& fileName, const ExportProgress& progress, QString* error)
-{
-    if (fileName.trimmed().isEmpty() || columns.isEmpty() || !query.isActive() || !query.isSelect())
-        return ExportResult::NothingToExport;
-    if (!query.next())
-        return ExportResult::NothingToExport;
+namespace {
 
-    const QSqlRecord rec = query.record();
-    QList<int> index;
+// The rows a workbook is written from, positioned on the first row: the
+// value of a source column (the index found for an ExportColumn's field),
+// and the step to the next row, false after the last.
+struct ExportRows {
+    std::function<QVariant(int)> value;
+    std::function<bool()> next;
+};
+
+bool findColumns(const QList<ExportColumn>& columns, const std::function<int(const QString&)>& indexOf,
+    QList<int>& index, QString* error)
+{
     for (const ExportColumn& c : columns) {
-        const int i = rec.indexOf(c.field);
+        const int i = indexOf(c.field);
         if (i < 0) {
             if (error)
                 *error = QStringLiteral("数据中没有列 %1").arg(c.field);
-            return ExportResult::Failed;
+            return false;
         }
         index << i;
     }
+    return true;
+}
 
+ExportResult writeWorkbook(const ExportRows& rows, const QList<int>& index, const QList<ExportColumn>& columns,
+    const QString& sheetName, const QString& fileName, const ExportProgress& progress, QString* error)
+{
     // The temporary row files go beside the target so that a small /tmp (or
     // one held in memory) does not limit how large a list can be exported.
     const QByteArray path = QFile::encodeName(fileName);
@@ -144,7 +153,7 @@ ExportResult ExportQueryToXlsx(QSqlQuery& query, const QList<ExportColumn>& colu
     QByteArray utf8;
     do {
         for (int c = 0; c < columns.size() && !err; ++c) {
-            const QVariant v = query.value(index[c]);
+            const QVariant v = rows.value(index[c]);
             if (v.isNull())
                 continue; // Null is an empty cell
             const ExportColumn& col = columns[c];
@@ -189,7 +198,7 @@ ExportResult ExportQueryToXlsx(QSqlQuery& query, const QList<ExportColumn>& colu
             break;
         }
         ++row;
-    } while (query.next());
+    } while (rows.next());
 
     if (!err && !cancelled) {
         for (int c = 0; c < columns.size(); ++c)
@@ -210,6 +219,59 @@ ExportResult ExportQueryToXlsx(QSqlQuery& query, const QList<ExportColumn>& colu
     if (progress)
         progress(qint64(row - 1));
     return ExportResult::Exported;
+}
+
+} // namespace
+
+ExportResult ExportQueryToXlsx(QSqlQuery& query, const QList<ExportColumn>& columns, const QString& sheetName,
+    const QString& fileName, const ExportProgress& progress, QString* error)
+{
+    if (fileName.trimmed().isEmpty() || columns.isEmpty() || !query.isActive() || !query.isSelect())
+        return ExportResult::NothingToExport;
+    if (!query.next())
+        return ExportResult::NothingToExport;
+    const QSqlRecord rec = query.record();
+    QList<int> index;
+    if (!findColumns(
+            columns, [&](const QString& field) { return rec.indexOf(field); }, index, error))
+        return ExportResult::Failed;
+    const ExportRows rows{[&](int i) { return query.value(i); }, [&] { return query.next(); }};
+    return writeWorkbook(rows, index, columns, sheetName, fileName, progress, error);
+}
+
+ExportResult ExportDataSetToXlsx(const ReportDataSet& data, const QList<ExportColumn>& columns,
+    const QString& sheetName, const QString& fileName, const ExportProgress& progress, QString* error)
+{
+    if (fileName.trimmed().isEmpty() || columns.isEmpty() || data.rowCount() == 0)
+        return ExportResult::NothingToExport;
+    QList<int> index;
+    if (!findColumns(
+            columns, [&](const QString& field) { return data.fieldIndex(field); }, index, error))
+        return ExportResult::Failed;
+    int row = 0;
+    const ExportRows rows{[&](int i) { return data.value(row, i); }, [&] { return ++row < data.rowCount(); }};
+    return writeWorkbook(rows, index, columns, sheetName, fileName, progress, error);
+}
+
+QList<ExportColumn> DataSetExportColumns(const ReportDataSet& data)
+{
+    QList<ExportColumn> columns;
+    for (int f = 0; f < data.fields().size(); ++f) {
+        ExportColumn c;
+        c.field = data.fields()[f];
+        c.caption = c.field;
+        // A key (bill number, code) keeps its text, leading zeros and all;
+        // a date column gives date cells, falling back to text for values
+        // that are no date.
+        if (c.field.endsWith(QStringLiteral("日期")) || c.field.endsWith(QLatin1String("date"), Qt::CaseInsensitive))
+            c.kind = ExportKind::Date;
+        else if (data.isKeyField(f))
+            c.kind = ExportKind::Text;
+        if (data.hasFieldFormat(f))
+            c.mask = data.fieldFormat(f);
+        columns << c;
+    }
+    return columns;
 }
 
 ExportResult ExportListToXlsx(const ListQuery& list, const QList<ExportColumn>& columns, const QString& sheetName,

@@ -4,6 +4,7 @@
 #include <functional>
 
 class ListQuery;
+class ReportDataSet;
 class QSqlQuery;
 
 // Writes the rows of a list into a real .xlsx workbook. Used by the export
@@ -45,6 +46,13 @@ ExportResult ExportQueryToXlsx(QSqlQuery& query, const QList<ExportColumn>& colu
 // database's text, when the statement cannot run.
 ExportResult ExportListToXlsx(const ListQuery& list, const QList<ExportColumn>& columns, const QString& sheetName,
     const QString& fileName, const ExportProgress& progress = {}, QString* error = nullptr);
+
+// The rows of a report's data set, all of them, in their order.
+ExportResult ExportDataSetToXlsx(const ReportDataSet& data, const QList<ExportColumn>& columns,
+    const QString& sheetName, const QString& fileName, const ExportProgress& progress = {}, QString* error = nullptr);
+// One column per field of `data`, as the report prints it: its display mask,
+// keys as text, date fields as dates.
+QList<ExportColumn> DataSetExportColumns(const ReportDataSet& data);
 
 // The same, true only when the file was written.
 bool ExportDataSetToExcel(QSqlQuery& query, const QList<ExportColumn>& columns, const QString& ASheetName,

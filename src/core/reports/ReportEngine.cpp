@@ -244,7 +244,9 @@ void ReportEngine::setTemplate(const ReportTemplate& t, const QString& sourceNam
     m_print = t;
     m_source = sourceName;
     m_prepared = false;
+    m_standalone = false;
     m_compiled.clear();
+    m_compiledOutline.clear();
     m_layouts.clear();
     m_columns.clear();
     m_pages.clear();
@@ -268,6 +270,61 @@ void ReportEngine::setDataSet(const QString& name, const ReportDataSet& data, bo
     }
     m_sources.insert(name, Source{data, currentRowOnly});
     m_prepared = false;
+}
+
+void ReportEngine::setPaper(const std::optional<ReportPaper>& paper)
+{
+    if (paper == m_paper)
+        return;
+    m_paper = paper;
+    m_prepared = false;
+}
+
+void ReportEngine::setPreparedPages(const QString& name, const QSizeF& pageSize, const QVector<ReportPage>& pages,
+    const ReportDataSet& rows, const QString& sourceName)
+{
+    ReportTemplate t;
+    t.name = name;
+    t.pageWidth = pageSize.width();
+    t.pageHeight = pageSize.height();
+    setTemplate(t, sourceName);
+    m_sources.clear();
+    m_sources.insert(kDetail, Source{rows, false});
+    m_detailName = kDetail;
+    m_plan = QVector<QVector<Placement>>(pages.size());
+    m_pages.clear();
+    for (const ReportPage& p : pages)
+        m_pages.push_back(p);
+    m_standalone = true;
+    m_prepared = true;
+}
+
+QString ReportEngine::reportName() const
+{
+    return m_template.name.isEmpty() ? QFileInfo(m_source).completeBaseName() : m_template.name;
+}
+
+const ReportDataSet* ReportEngine::rows() const
+{
+    if (!m_standalone && !m_print.band(ReportBand::Type::DetailData) && !m_template.band(ReportBand::Type::DetailData))
+        return nullptr;
+    return dataSet(m_detailName);
+}
+
+QVector<ReportOutlineEntry> ReportEngine::outline()
+{
+    QVector<ReportOutlineEntry> out;
+    if (!m_prepared)
+        return out;
+    const bool named = m_standalone
+        || std::any_of(m_print.bands.cbegin(), m_print.bands.cend(),
+            [](const ReportBand& b) { return !b.outline.trimmed().isEmpty(); });
+    if (!named)
+        return out;
+    for (int i = 0; i < pageCount(); ++i)
+        for (const ReportAnchor& a : page(i).anchors)
+            out.push_back(ReportOutlineEntry{a.text, i, a.y});
+    return out;
 }
 
 const ReportDataSet* ReportEngine::dataSet(const QString& name) const
@@ -337,27 +394,33 @@ void ReportEngine::compile()
         fail(QStringLiteral("明细数据带绑定的数据源“%1”不存在").arg(m_detailName));
 
     EngineContext ctx(*this);
+    auto compileText = [&](const QString& text) {
+        CompiledObject c;
+        try {
+            c.segments = ParseTemplateText(text);
+        } catch (const LxError& e) {
+            fail(e.message());
+        }
+        for (const TextSegment& s : c.segments) {
+            if (!s.expr)
+                continue;
+            const QString err = CheckExpression(s.expr, ctx);
+            if (!err.isEmpty())
+                fail(QStringLiteral("[%1]：%2").arg(s.source, err));
+        }
+        return c;
+    };
     m_compiled.clear();
+    m_compiledOutline.clear();
     for (const ReportBand& b : m_print.bands) {
         if (!b.dataset.isEmpty() && !m_sources.contains(b.dataset))
             fail(QStringLiteral("数据带 %1 绑定的数据源“%2”不存在").arg(BandTypeName(b.type), b.dataset));
+        if (!b.outline.trimmed().isEmpty())
+            m_compiledOutline.insert(&b, compileText(b.outline));
         for (const ReportObject& o : b.objects) {
             if (o.kind != ReportObject::Kind::Text && o.kind != ReportObject::Kind::Barcode)
                 continue;
-            CompiledObject c;
-            try {
-                c.segments = ParseTemplateText(o.text);
-            } catch (const LxError& e) {
-                fail(e.message());
-            }
-            for (const TextSegment& s : c.segments) {
-                if (!s.expr)
-                    continue;
-                const QString err = CheckExpression(s.expr, ctx);
-                if (!err.isEmpty())
-                    fail(QStringLiteral("[%1]：%2").arg(s.source, err));
-            }
-            m_compiled.insert(&o, c);
+            m_compiled.insert(&o, compileText(o.text));
         }
     }
 
@@ -404,8 +467,36 @@ QVariant ReportEngine::evaluate(const QString& expression)
     return v;
 }
 
+void ReportEngine::applyPaper()
+{
+    if (!m_paper)
+        return;
+    const double before = m_print.contentWidth();
+    m_print.pageWidth = m_paper->size.width();
+    m_print.pageHeight = m_paper->size.height();
+    m_print.marginLeft = m_paper->margins.left();
+    m_print.marginTop = m_paper->margins.top();
+    m_print.marginRight = m_paper->margins.right();
+    m_print.marginBottom = m_paper->margins.bottom();
+    if (m_print.contentWidth() < 10 || m_print.pageHeight - m_print.marginTop - m_print.marginBottom < 10)
+        throw LxError(QStringLiteral("页边距太大，纸张上没有可打印的区域"));
+    // The bands span the page between the margins, so their objects follow
+    // the new width as a list's do when it turns to landscape.
+    const double stretch = m_print.contentWidth() / before;
+    if (std::abs(stretch - 1) < kEps)
+        return;
+    for (ReportBand& b : m_print.bands) {
+        for (ReportObject& o : b.objects) {
+            o.x *= stretch;
+            o.w *= stretch;
+        }
+    }
+}
+
 void ReportEngine::prepare()
 {
+    if (m_standalone)
+        throw LxError(QStringLiteral("打开的报表文件“%1”没有报表模板，不能重新生成").arg(reportName()));
     m_prepared = false;
     m_aggregates.clear();
     m_print = m_template;
@@ -413,6 +504,7 @@ void ReportEngine::prepare()
     // and its objects are referred to by address: it shares nothing.
     for (ReportBand& b : m_print.bands)
         b.objects.detach();
+    applyPaper();
     m_layouts.clear();
     m_columns.clear();
     layoutColumns();
@@ -854,7 +946,8 @@ void ReportEngine::layoutColumns()
         const Widths w = widths(g, 1);
         return w.keys + w.numbersFull + w.texts > g.w + kEps;
     });
-    if (portrait && crowded) {
+    // Paper the operator chose is kept as chosen.
+    if (portrait && crowded && !m_paper) {
         const double before = m_print.contentWidth();
         std::swap(m_print.pageWidth, m_print.pageHeight);
         const double stretch = m_print.contentWidth() / before;
@@ -943,6 +1036,15 @@ void ReportEngine::layoutColumns()
 void ReportEngine::emitBand(ReportPage& page, const ReportBand& band, double top)
 {
     const double left = m_print.marginLeft;
+    if (const auto named = m_compiledOutline.constFind(&band); named != m_compiledOutline.constEnd()) {
+        EngineContext ctx(*this);
+        QString text;
+        for (const TextSegment& s : named->segments)
+            text += s.expr ? ValueText(Evaluate(s.expr, ctx)) : s.literal;
+        text = text.simplified();
+        if (!text.isEmpty())
+            page.anchors.push_back(ReportAnchor{text, top});
+    }
     for (const ReportObject& o : band.objects) {
         DrawItem it;
         it.rect = QRectF(left + o.x, top + o.y, o.w, o.h);

@@ -5,6 +5,7 @@
 #include "money/Money.h"
 
 #include <QHash>
+#include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
 #include <QVector>
@@ -36,10 +37,36 @@ struct DrawItem {
     double lineWidth = 0.2;
     QColor fill;
     QColor color = Qt::black;
+    bool operator==(const DrawItem&) const = default;
+};
+
+// A named place on a page (a band with an outline text): the preview's
+// outline lists it under its page.
+struct ReportAnchor {
+    QString text;
+    double y = 0; // millimetres from the top of the page
+    bool operator==(const ReportAnchor&) const = default;
 };
 
 struct ReportPage {
     QVector<DrawItem> items;
+    QVector<ReportAnchor> anchors;
+    bool operator==(const ReportPage&) const = default;
+};
+
+// An entry of a report's outline: a named place and the page it is on.
+struct ReportOutlineEntry {
+    QString text;
+    int page = 0; // from 0
+    double y = 0;
+};
+
+// The paper a report is laid out on when the operator chose one: size as
+// it lies (a landscape sheet wider than high) and margins, in millimetres.
+struct ReportPaper {
+    QSizeF size;
+    QMarginsF margins;
+    bool operator==(const ReportPaper&) const = default;
 };
 
 // Fills a template with data: binds the named data sources, holds the
@@ -87,6 +114,19 @@ public:
     void addFunction(const QString& declaration);
     void setOnUserFunction(UserFunction handler) { m_userFunction = std::move(handler); }
 
+    // Lays the report out on `paper` instead of the template's own (nullopt:
+    // the template's). The bands keep their heights; objects widen or narrow
+    // with the width between the margins. Takes effect on the next prepare().
+    void setPaper(const std::optional<ReportPaper>& paper);
+    const std::optional<ReportPaper>& paper() const { return m_paper; }
+
+    // Pages made before (a saved prepared report): shown, searched, printed
+    // and exported as they are. `rows` are the report's rows, for the export
+    // to Excel. There is no template behind them to prepare again.
+    void setPreparedPages(const QString& name, const QSizeF& pageSize, const QVector<ReportPage>& pages,
+        const ReportDataSet& rows, const QString& sourceName = QString());
+    bool isStandalone() const { return m_standalone; }
+
     // Checks the template against data, variables and functions and breaks it
     // into pages. Throws LxError naming the template and the problem.
     void prepare();
@@ -95,9 +135,20 @@ public:
     // The page as it prints: a portrait list turns to landscape when its
     // columns need the width (known once prepared).
     QSizeF pageSize() const { return {m_print.pageWidth, m_print.pageHeight}; }
+    QMarginsF pageMargins() const
+    {
+        return {m_print.marginLeft, m_print.marginTop, m_print.marginRight, m_print.marginBottom};
+    }
     const QVector<Placement>& pagePlan(int index) const { return m_plan[index]; }
     // What page `index` (from 0) shows; computed on first use.
     const ReportPage& page(int index);
+    // The named places of every page, in page order (all pages are made when
+    // the template names any).
+    QVector<ReportOutlineEntry> outline();
+    // What the report is called: the template's name, else its file's.
+    QString reportName() const;
+    // The rows the report prints (its detail data); null when it has none.
+    const ReportDataSet* rows() const;
 
     // The value of a variable or any expression, as the template would see it
     // outside the bands (for checks and tools).
@@ -142,6 +193,7 @@ private:
     // Encodes every bar code the plan prints, so that a value that cannot be
     // one fails the report before anything prints.
     void checkBarcodes();
+    void applyPaper();
     // The printed text; `number` tells whether it shows a number (an amount
     // alone, or any number under the object's display mask).
     QString objectText(const ReportObject& o, const CompiledObject& c, bool* number = nullptr);
@@ -164,6 +216,9 @@ private:
 
     bool m_prepared = false;
     QHash<const ReportObject*, CompiledObject> m_compiled;
+    QHash<const ReportBand*, CompiledObject> m_compiledOutline;
+    std::optional<ReportPaper> m_paper;
+    bool m_standalone = false;
     QVector<ColumnLayout> m_layouts;
     QVector<ExprPtr> m_groupConditions; // per group level, outermost first
     QHash<const ReportObject*, int> m_columns; // <columns> object -> its layout

@@ -112,14 +112,15 @@ void fixToUnicode(QByteArray& pdf)
     }
 }
 
-// The finished file goes to the disk whole or not at all: a regular file is
-// written beside the target and renamed over it once every byte is written
-// and synced, so a full disk leaves no truncated PDF behind. A pipe or
-// device (/dev/stdout) is written directly, every write checked.
-void writeWhole(const QString& path, const QByteArray& bytes)
+} // namespace
+
+// A regular file is written beside the target and renamed over it once
+// every byte is written and synced, so a full disk leaves no truncated file
+// behind.
+void WriteReportFile(const QString& path, const QByteArray& bytes, const QString& what)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    auto fail = [&](const QString& why) { return LxError(QStringLiteral("PDF文件“%1”无法写入：%2").arg(shown, why)); };
+    auto fail = [&](const QString& why) { return LxError(QStringLiteral("%1“%2”无法写入：%3").arg(what, shown, why)); };
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         if (info.isDir())
@@ -146,6 +147,8 @@ void writeWhole(const QString& path, const QByteArray& bytes)
     if (!out.commit())
         throw fail(out.errorString());
 }
+
+namespace {
 
 // A number never loses a digit: when it does not fit, it gets a smaller font
 // and, below the readable minimum, is narrowed sideways. Text wraps where the
@@ -425,6 +428,36 @@ void PaintReportOnDevice(ReportEngine& engine, QPagedPaintDevice& device, int fr
         throw LxError(QStringLiteral("输出没有完成"));
 }
 
+QStringList ReportPngFileNames(const QString& path, int pages)
+{
+    if (pages <= 1)
+        return {path};
+    const QFileInfo info(path);
+    const bool png = info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
+    const QString stem = png ? info.completeBaseName() : info.fileName();
+    const QString suffix = png ? QLatin1Char('.') + info.suffix() : QStringLiteral(".png");
+    QStringList names;
+    for (int i = 1; i <= pages; ++i)
+        names << info.dir().filePath(QStringLiteral("%1_%2%3").arg(stem).arg(i).arg(suffix));
+    return names;
+}
+
+QStringList ExportReportPng(ReportEngine& engine, const QString& path, int dpi)
+{
+    if (!engine.isPrepared())
+        engine.prepare();
+    const QStringList names = ReportPngFileNames(path, engine.pageCount());
+    for (int i = 0; i < names.size(); ++i) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!RenderReportPage(engine, i, dpi / 25.4).save(&buffer, "PNG"))
+            throw LxError(QStringLiteral("第 %1 页无法转成PNG图片").arg(i + 1));
+        WriteReportFile(names[i], bytes, QStringLiteral("图片文件"));
+    }
+    return names;
+}
+
 void ExportReportPdf(ReportEngine& engine, const QString& path, const QString& title)
 {
     if (!engine.isPrepared())
@@ -446,5 +479,5 @@ void ExportReportPdf(ReportEngine& engine, const QString& path, const QString& t
         }
     }
     fixToUnicode(pdf);
-    writeWhole(path, pdf);
+    WriteReportFile(path, pdf, QStringLiteral("PDF文件"));
 }

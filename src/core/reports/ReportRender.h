@@ -55,6 +55,21 @@ QImage RenderReportPage(ReportEngine& engine, int index, double pxPerMm);
 // than the report page. Throws LxError when the device cannot be painted on.
 void PaintReportOnDevice(ReportEngine& engine, QPagedPaintDevice& device, int from, int to);
 
+// Writes `bytes` to `path` whole or not at all; a pipe or device
+// (/dev/stdout) is written directly, every write checked. Throws LxError
+// "<what>“<path>”无法写入：<reason>".
+void WriteReportFile(const QString& path, const QByteArray& bytes, const QString& what);
+
+// The files ExportReportPng writes for `pages` pages: `path` itself for one
+// page, else its name numbered from 1 ("报表.png": "报表_1.png", "报表_2.png",
+// …), in the same folder.
+QStringList ReportPngFileNames(const QString& path, int pages);
+
+// Writes every page as a PNG picture at `dpi` on white paper, each file
+// whole or not at all. Returns the files written. Throws LxError naming the
+// file that could not be written.
+QStringList ExportReportPng(ReportEngine& engine, const QString& path, int dpi = 200);
+
 // Writes the whole report as a PDF file with its fonts embedded. Throws
 // LxError naming the file when it cannot be written.
 void ExportReportPdf(ReportEngine& engine, const QString& path, const QString& title = QString());

@@ -211,6 +211,7 @@ private:
         b.dataset = text("dataset");
         b.fillTo = text("fillTo");
         b.condition = text("condition");
+        b.outline = text("outline");
         while (m_xml.readNextStartElement())
             b.objects.push_back(readObject());
         return b;
@@ -394,6 +395,8 @@ QByteArray ReportTemplate::toXml() const
             w.writeAttribute(QStringLiteral("fillTo"), b.fillTo);
         if (!b.condition.isEmpty())
             w.writeAttribute(QStringLiteral("condition"), b.condition);
+        if (!b.outline.isEmpty())
+            w.writeAttribute(QStringLiteral("outline"), b.outline);
         for (const ReportObject& o : b.objects) {
             const auto k = std::find_if(
                 std::begin(kObjects), std::end(kObjects), [&](const ObjectName& n) { return n.kind == o.kind; });

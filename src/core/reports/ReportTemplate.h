@@ -72,6 +72,9 @@ struct ReportBand {
     QString dataset; // the source the band is bound to ("主表", "从表")
     QString fillTo; // DetailData: expression giving the least number of rows
     QString condition; // GroupHeader: the expression whose change starts a group
+    // Text with [expressions] naming the place where the band prints: each
+    // printing of the band becomes an entry of the preview's outline.
+    QString outline;
     QVector<ReportObject> objects;
 };
 

@@ -15,6 +15,7 @@
 #include "common/TfrmProcess.h"
 #include "db/Tdm.h"
 #include "reports/LowStockWindows.h"
+#include "reports/TfrmPreview.h"
 #include "security/WindowRights.h"
 #include "settings/RunTime.h"
 
@@ -125,6 +126,8 @@ const MenuRow kMenu[] = {
     {"mmGrossProfit", "毛利分析"},
     {"mmStockValue", "库存金额"},
     {"mmStockCard", "商品库存台账"},
+    {"-", ""},
+    {"mmOpenReport", "打开保存的报表..."},
     {nullptr, "【系统帮助】"},
     {"N41", "快速入门"},
     {"N65", "关于..."},
@@ -289,6 +292,7 @@ void TfrmMain::buildMenu()
     own("N41", &TfrmMain::N41Click);
     own("N65", &TfrmMain::N65Click);
     own("N26", &TfrmMain::N26Click);
+    own("mmOpenReport", &TfrmMain::mmOpenReportClick);
     menuItem(QStringLiteral("mmOut"))->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
     menuItem(QStringLiteral("N41"))->setShortcut(QKeySequence(Qt::Key_F1));
 }
@@ -588,6 +592,11 @@ void TfrmMain::N65Click()
 {
     TfrmAbout dlg(this);
     Prompt::current().exec(&dlg);
+}
+
+void TfrmMain::mmOpenReportClick()
+{
+    TfrmPreview::OpenReportFile(this);
 }
 
 void TfrmMain::N26Click()

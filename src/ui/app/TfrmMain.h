@@ -93,6 +93,7 @@ public slots:
     void N41Click(); // quick-start help
     void N65Click(); // about box
     void N26Click(); // feedback mail
+    void mmOpenReportClick(); // a report saved from the preview
     // Applies the operator's menu rights; items not yet available stay off.
     void ApplyMenuRights();
 

@@ -22,8 +22,35 @@ void SetPrinterForReport(QPrinter& printer, const ReportEngine& engine)
 {
     printer.setPageLayout(ReportPageLayout(engine.pageSize()));
     printer.setFullPage(true);
-    const QString name = engine.reportTemplate().name;
-    printer.setDocName(name.isEmpty() ? QFileInfo(engine.templateSource()).completeBaseName() : name);
+    printer.setDocName(engine.reportName());
+}
+
+void SetPrinterForPageSetup(QPrinter& printer, const ReportEngine& engine)
+{
+    QPageLayout layout = ReportPageLayout(engine.pageSize());
+    layout.setMinimumMargins(QMarginsF(0, 0, 0, 0));
+    layout.setMargins(engine.pageMargins());
+    printer.setFullPage(false);
+    printer.setPageLayout(layout);
+}
+
+ReportPaper ReportPaperOf(const QPrinter& printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    return ReportPaper{layout.fullRect(QPageLayout::Millimeter).size(), layout.margins(QPageLayout::Millimeter)};
+}
+
+ReportPaper ReportPaperOf(const ReportEngine& engine)
+{
+    return ReportPaper{engine.pageSize(), engine.pageMargins()};
+}
+
+bool SamePaper(const ReportPaper& a, const ReportPaper& b)
+{
+    auto near = [](double x, double y) { return std::abs(x - y) < 0.05; };
+    return near(a.size.width(), b.size.width()) && near(a.size.height(), b.size.height())
+        && near(a.margins.left(), b.margins.left()) && near(a.margins.top(), b.margins.top())
+        && near(a.margins.right(), b.margins.right()) && near(a.margins.bottom(), b.margins.bottom());
 }
 
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
+#include "reports/ReportEngine.h"
 #include "settings/Locale.h"
 
 #include <QString>
 
-class ReportEngine;
 class QDialog;
 class QPrinter;
 class QTranslator;
@@ -13,6 +13,16 @@ class QTranslator;
 // and page setup dialogs fall back to the printer's default paper when it does
 // not list the size, so this is done before and after each of them.
 void SetPrinterForReport(QPrinter& printer, const ReportEngine& engine);
+
+// Sets the printer to the report's paper with the report's margins, for the
+// page setup dialog to show them.
+void SetPrinterForPageSetup(QPrinter& printer, const ReportEngine& engine);
+// The paper and margins the printer holds (as a page setup dialog left
+// them), and those the report is laid out on.
+ReportPaper ReportPaperOf(const QPrinter& printer);
+ReportPaper ReportPaperOf(const ReportEngine& engine);
+// Equal to a twentieth of a millimetre: what the dialog's units round.
+bool SamePaper(const ReportPaper& a, const ReportPaper& b);
 
 // Makes a print or page setup dialog made for `printer` show the report's
 // paper, also in the printer properties the print dialog opens. Qt's page

@@ -42,12 +42,12 @@ public:
     ReportEngine* engine() const { return m_engine.get(); }
 
     static QString supportUrl();
+    // Whether the operator may change the shared templates.
+    static bool mayDesign();
 
 private:
     void buildUi();
     bool showWindow();
-    // Whether the operator may change the shared templates.
-    static bool mayDesign();
     std::unique_ptr<ReportEngine> makeEngine(bool prepare);
 
     QString m_templatePath;
