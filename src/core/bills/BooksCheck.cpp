@@ -24,7 +24,7 @@ QString q(const char* name)
 // carry no binary fractions.
 QString tt(const QString& expr)
 {
-    return QStringLiteral("CAST(ROUND(COALESCE(%1,0)*10000) AS INTEGER)").arg(expr);
+    return QStringLiteral("CAST(ROUND(COALESCE(%1,0)*10000) AS BIGINT)").arg(expr);
 }
 
 QString amountText(qint64 raw)

@@ -541,7 +541,7 @@ QString ListQuery::aggregateText(const QStringList& fields, Aggregate kind) cons
         const QString c = QuotedIdent(f);
         switch (kind) {
         case Aggregate::Sum:
-            parts << QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS INTEGER))").arg(c);
+            parts << QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS BIGINT))").arg(c);
             break;
         case Aggregate::Count:
             parts << QStringLiteral("COUNT(%1)").arg(c);
@@ -600,7 +600,7 @@ bool ListQuery::measure(const QList<QPair<int, Measure>>& columns, QVariantList&
             parts << QStringLiteral("2 * MAX(LENGTH(%1))").arg(c);
             break;
         case Measure::Sum:
-            parts << QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS INTEGER))").arg(c);
+            parts << QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS BIGINT))").arg(c);
             break;
         }
         ++results;
