@@ -14,7 +14,12 @@
 #include "db/BooksChanged.h"
 #include "db/Dialect.h"
 #include "db/ServerBooks.h"
+#include "db/ListQuery.h"
 #include "db/Tdm.h"
+#include "masterdata/MasterLists.h"
+#include "reports/ReportQueries.h"
+#include "reports/SalesSummaries.h"
+#include "reports/StockQueries.h"
 #include "settings/RunTime.h"
 
 #include <QFile>
@@ -54,6 +59,99 @@ QStringList figures(const QSqlDatabase& db)
     for (const BillKind& k : BillKinds())
         read(QStringLiteral("SELECT BillCode, IsSH, %1 FROM %2 ORDER BY BillCode")
                  .arg(QLatin1String(k.isTrade() ? "GetedMoney" : "0"), QLatin1String(k.table)));
+    return out;
+}
+
+QString cell(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("∅");
+    if (v.typeId() == QMetaType::QString) {
+        // Times the run itself stamped differ between the two runs.
+        const QDateTime t = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (t.isValid() && qAbs(t.secsTo(QDateTime::currentDateTime())) < 3600)
+            return QStringLiteral("‹now›");
+        return v.toString();
+    }
+    return QString::number(v.toDouble(), 'f', 4);
+}
+
+// Every list and report statement of the program as the open books answer
+// it: rows (sorted, as a statement without order may give them in any),
+// the exact column sums and the widest texts.
+QStringList readsOfListsAndReports()
+{
+    QList<std::pair<QString, ReportQuery>> statements;
+    ReportFilter period;
+    period.from = QDate(2026, 10, 1);
+    period.to = QDate(2026, 12, 31);
+    period.posted = PostedFilter::All;
+    for (const BillKind& k : BillKinds()) {
+        statements.append({QStringLiteral("list ") + QLatin1String(k.table), {BillListSelect(k), {}}});
+        statements.append({QStringLiteral("detail ") + QLatin1String(k.table), BillDetailQuery(k.type, period)});
+        if (k.isSettlement()) {
+            statements.append({QStringLiteral("count ") + QLatin1String(k.table), MoneyBillCountQuery(k.type, period)});
+            statements.append({QStringLiteral("statement ") + QLatin1String(k.table), StatementQuery(k.type, period)});
+        }
+    }
+    statements.append({QStringLiteral("movements"), StockMovementQuery(period)});
+    for (SummaryKind kind : {SummaryKind::Day, SummaryKind::Month, SummaryKind::Year, SummaryKind::Customer})
+        for (bool returns : {false, true})
+            statements.append({QStringLiteral("summary %1 %2").arg(int(kind)).arg(returns),
+                SalesSummaryQuery(kind, returns, period)});
+    statements.append({QStringLiteral("stock"), stockview::All()});
+    statements.append({QStringLiteral("zero stock"), stockview::ZeroStock()});
+    statements.append({QStringLiteral("stopped"), stockview::Stopped()});
+    for (const QString& field : stockview::SearchFields())
+        statements.append({QStringLiteral("search ") + field, stockview::Search(field, QStringLiteral("p0"), false)});
+    for (MasterList list : {MasterList::Employees, MasterList::TradingUnits, MasterList::ProductClasses,
+             MasterList::Products, MasterList::FeeItems})
+        statements.append({QStringLiteral("master %1").arg(int(list)), {MasterListQuery(list), {}}});
+
+    QStringList out;
+    for (const auto& [name, statement] : statements) {
+        ListQuery q;
+        q.setSql(statement.sql, statement.binds);
+        if (!q.open() || !q.readAll()) {
+            out << name + QStringLiteral(": ") + q.lastError();
+            continue;
+        }
+        QStringList rows;
+        for (int r = 0; r < q.rowsRead(); ++r) {
+            QStringList cells;
+            for (const QVariant& v : *q.row(r))
+                cells << cell(v);
+            rows << cells.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        QStringList numeric;
+        QList<QPair<int, ListQuery::Measure>> widths;
+        // Numbers are measured as each engine spells them ("1205.0" or
+        // "1205.0000"); the grid shows them formatted either way.
+        for (int c = 0; c < q.fields().count(); ++c) {
+            bool isNumber = false;
+            for (int r = 0; r < q.rowsRead() && !isNumber; ++r)
+                isNumber = !q.row(r)->at(c).isNull() && q.row(r)->at(c).typeId() == QMetaType::Double;
+            if (isNumber)
+                numeric << q.fields().fieldName(c);
+            else
+                widths.append({c, ListQuery::Measure::TextWidth});
+        }
+        QString error;
+        const QVariantList sums = q.aggregates(numeric, ListQuery::Aggregate::Sum, &error);
+        QVariantList measured;
+        q.measure(widths, measured, &error);
+        QStringList sumCells, widthCells;
+        for (const QVariant& v : sums)
+            sumCells << cell(v);
+        for (const QVariant& v : measured)
+            widthCells << cell(v);
+        out << QStringLiteral("%1: %2 rows\n%3\nsums %4\nwidths %5 %6")
+                   .arg(name)
+                   .arg(rows.size())
+                   .arg(rows.join(QLatin1Char('\n')), sumCells.join(QLatin1Char('|')),
+                       widthCells.join(QLatin1Char('|')), error);
+    }
     return out;
 }
 
@@ -191,14 +289,16 @@ private slots:
                 qPrintable(q.lastError().text()));
             QCOMPARE(scalar(db, QStringLiteral("SELECT ID FROM ZlFeeClass WHERE FeeName = '新费用'")).toLongLong(),
                 maxId + 1);
+            q.clear();
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("pg"));
     }
 
     // The same postings and un-postings on a file and on the server end
-    // with the same answers and the same figures, and the books check finds
-    // both sound.
+    // with the same answers, the same figures, the same rows, sums and
+    // widths in every list and report, and the same findings of the books
+    // check.
     void postingOnTheServerAsInAFile()
     {
         QVERIFY(m_pg->createDatabase(QStringLiteral("posting")));
@@ -215,7 +315,7 @@ private slots:
                 const BillResult r = post(BooksContext::current(), k.type, code);
                 answers << QStringLiteral("post %1 %2 %3").arg(code).arg(int(r.status)).arg(r.message);
             }
-            const QStringList posted = figures(dm()->db());
+            const QStringList posted = figures(dm()->db()) + readsOfListsAndReports();
             for (auto k = BillKinds().rbegin(); k != BillKinds().rend(); ++k) {
                 const QString code
                     = env.scalar(QStringLiteral("SELECT MIN(BillCode) FROM %1").arg(QLatin1String(k->table)))
@@ -238,8 +338,10 @@ private slots:
         QCOMPARE(std::get<0>(onServer), std::get<0>(inFile));
         QCOMPARE(std::get<1>(onServer), std::get<1>(inFile));
         QCOMPARE(std::get<2>(onServer), std::get<2>(inFile));
-        QCOMPARE(std::get<3>(onServer), QStringList());
-        QCOMPARE(std::get<3>(inFile), QStringList());
+        // The fixture's bills were stored as posted without moving stock, so
+        // the check finds the same faults in both.
+        QCOMPARE(std::get<3>(onServer), std::get<3>(inFile));
+        QVERIFY(!std::get<3>(inFile).isEmpty());
         QVERIFY(
             std::get<0>(inFile).join(QLatin1Char('\n')).contains(QStringLiteral(" 0 "))); // some postings went through
     }
@@ -262,7 +364,7 @@ private slots:
             const QStringList begin = d.beginWrite();
             QVERIFY(qb.exec(begin.first()));
             QVERIFY(!qb.exec(begin.last()));
-            QVERIFY(IsBusyError(qb.lastError()));
+            QVERIFY2(IsBusyError(qb.lastError()), qPrintable(qb.lastError().nativeErrorCode()));
             QVERIFY(qb.exec(QStringLiteral("ROLLBACK")));
             QVERIFY(qa.exec(QStringLiteral("COMMIT")));
             for (const QString& s : begin) // free again

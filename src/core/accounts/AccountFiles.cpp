@@ -277,6 +277,10 @@ void CopyBooks(const QSqlDatabase& from, QSqlDatabase& to, const CopyProgress& p
     if (!to.transaction())
         throw LxError(QStringLiteral("复制账套失败：") + to.lastError().text());
     try {
+        QSqlQuery pre(to);
+        for (const QString& statement : DialectOf(to).layoutPreamble())
+            if (!pre.exec(statement))
+                throw LxError(QStringLiteral("复制账套失败：") + pre.lastError().text());
         RunSqlScript(to, resourceText(QStringLiteral("schema.sql")));
         MigrateSchema(to, version, true);
         copyRows(from, to, planCopy(from, to), progress);

@@ -39,6 +39,25 @@ int busyWait(void*, int count)
     return 1;
 }
 
+} // namespace
+
+QSqlDatabase ReusedConnection(const QString& driver, const QString& connection)
+{
+    if (QSqlDatabase::contains(connection)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            if (db.driverName() == driver)
+                return db;
+            db.close();
+        }
+        // The same books connection now goes to the other engine.
+        QSqlDatabase::removeDatabase(connection);
+    }
+    return QSqlDatabase::addDatabase(driver, connection);
+}
+
+namespace {
+
 QSqlQuery runOrThrow(const QSqlDatabase& db, const QString& text)
 {
     QSqlQuery q(db);
@@ -52,9 +71,7 @@ class SqliteDialect final : public Dialect {
 public:
     QSqlDatabase fileConnection(const QString& connection, const QString& path, Access access) const override
     {
-        QSqlDatabase db = QSqlDatabase::contains(connection)
-            ? QSqlDatabase::database(connection, false)
-            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        QSqlDatabase db = ReusedConnection(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
         db.setConnectOptions(access == Access::ReadOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
         return db;
@@ -107,6 +124,7 @@ public:
     }
 
     QString layoutStatement(const QString& statement) const override { return statement; }
+    QStringList layoutPreamble() const override { return {}; }
 
     // AUTOINCREMENT continues after the largest key by itself.
     void resumeSerials(const QSqlDatabase&) const override { }
@@ -191,6 +209,26 @@ public:
             out << IndexInfo{q.value(0).toString(), q.value(1).toString()};
         return out;
     }
+
+    QString tempTable(const QString& quotedName) const override { return QStringLiteral("temp.") + quotedName; }
+
+    QStringList snapshotStatements(
+        const QString& name, const QStringList& columns, const QString& select, const QString& seq) const override
+    {
+        // No declared types: SQLite stores every value as the statement gave
+        // it. The position is the row id, so reading in its order costs no sort.
+        const QString list = columns.join(QStringLiteral(", "));
+        return {QStringLiteral("CREATE TEMP TABLE %1 (%2%3%4 INTEGER PRIMARY KEY)")
+                    .arg(name, list, columns.isEmpty() ? QString() : QStringLiteral(", "), seq),
+            QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM (%3) LxQuery").arg(tempTable(name), list, select)};
+    }
+
+    // Bytes of UTF-8 plus characters: 3 + 1 for a Chinese character, 1 + 1 otherwise.
+    QString textWidthTwice(const QString& expr) const override
+    {
+        return QStringLiteral("(LENGTH(CAST(%1 AS BLOB)) + LENGTH(%1))").arg(expr);
+    }
+    QString textLength(const QString& expr) const override { return QStringLiteral("LENGTH(%1)").arg(expr); }
 
     QString insertionOrder() const override { return QStringLiteral("rowid"); }
 
@@ -328,6 +366,9 @@ public:
         return out;
     }
 
+    // citext is a trusted extension: the owner of the database may add it.
+    QStringList layoutPreamble() const override { return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")}; }
+
     void resumeSerials(const QSqlDatabase& db) const override
     {
         QSqlQuery q = runOrThrow(db,
@@ -419,6 +460,26 @@ public:
         while (q.next())
             out << IndexInfo{q.value(0).toString(), q.value(1).toString()};
         return out;
+    }
+
+    QString tempTable(const QString& quotedName) const override { return QStringLiteral("pg_temp.") + quotedName; }
+
+    QStringList snapshotStatements(
+        const QString& name, const QStringList&, const QString& select, const QString& seq) const override
+    {
+        // The columns take the statement's own types.
+        return {QStringLiteral("CREATE TEMP TABLE %1 AS SELECT LxQuery.*, ROW_NUMBER() OVER () AS %2 FROM (%3) LxQuery")
+                    .arg(name, seq, select),
+            QStringLiteral("CREATE INDEX ON %1 (%2)").arg(name, seq)};
+    }
+
+    QString textWidthTwice(const QString& expr) const override
+    {
+        return QStringLiteral("(OCTET_LENGTH(CAST(%1 AS text)) + LENGTH(CAST(%1 AS text)))").arg(expr);
+    }
+    QString textLength(const QString& expr) const override
+    {
+        return QStringLiteral("LENGTH(CAST(%1 AS text))").arg(expr);
     }
 
     QString insertionOrder() const override { return QLatin1String(kRowNumber); }

@@ -65,6 +65,9 @@ public:
     // once in the file engine's spelling, as this engine runs it: text
     // compared without letter case, exact money, serial keys.
     virtual QString layoutStatement(const QString& statement) const = 0;
+    // What an empty database needs before the layout (the engine's
+    // extensions); run in the same transaction.
+    virtual QStringList layoutPreamble() const = 0;
     // After rows were copied in with their serial numbers, new rows take
     // numbers after them.
     virtual void resumeSerials(const QSqlDatabase& db) const = 0;
@@ -102,8 +105,22 @@ public:
     };
     virtual QList<IndexInfo> secondaryIndexes(const QSqlDatabase& db) const = 0;
 
+    // ---- snapshots of a result ---------------------------------------------
+
+    // A temporary table of the connection, named as statements refer to it.
+    virtual QString tempTable(const QString& quotedName) const = 0;
+    // The statements that make the temporary table `quotedName` hold the rows
+    // of `select` (bound values apply to the last one) with their position
+    // in column `quotedSeq`, cheap to read back in that order.
+    virtual QStringList snapshotStatements(const QString& quotedName, const QStringList& quotedColumns,
+        const QString& select, const QString& quotedSeq) const = 0;
+
     // ---- expression forms -------------------------------------------------
 
+    // Twice the printed width of a value as text, in half-width units: a
+    // Chinese character counts four, others two. And its length in characters.
+    virtual QString textWidthTwice(const QString& expr) const = 0;
+    virtual QString textLength(const QString& expr) const = 0;
     // An ORDER BY term giving rows in the order they were added (operators,
     // rights and account sets are shown so).
     virtual QString insertionOrder() const = 0;
@@ -133,3 +150,8 @@ const Dialect& DialectOf(const QSqlDatabase& db);
 const Dialect& FileDialect();
 // The engine of account sets on a server.
 const Dialect& ServerDialect();
+
+// The named connection for `driver`: the existing one when it is for that
+// driver, else a new one in its place (a set on a server and one in a file
+// share the program's connection name).
+QSqlDatabase ReusedConnection(const QString& driver, const QString& connection);

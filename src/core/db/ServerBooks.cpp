@@ -107,9 +107,7 @@ QSqlDatabase OpenServerBooks(const ServerAddress& a, const QString& connection, 
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         throw LxError(QStringLiteral(
             "本机缺少 PostgreSQL 数据库驱动（Debian 软件包 libqt6sql6-psql），不能连接服务器上的账套。"));
-    QSqlDatabase db = QSqlDatabase::contains(connection)
-        ? QSqlDatabase::database(connection, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    QSqlDatabase db = ReusedConnection(QStringLiteral("QPSQL"), connection);
     db.setHostName(a.host);
     db.setPort(a.port);
     db.setDatabaseName(a.database);
