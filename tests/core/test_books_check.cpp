@@ -170,9 +170,9 @@ private slots:
         QVERIFY2(mentions(r.disagreements, words), qPrintable(r.disagreements.join('\n')));
     }
 
-    // With the switch on, posting order decides the stock and is not kept:
-    // stock is left unjudged, said so, and the rest still checked.
-    void clampedStockIsNotJudged()
+    // With the switch on, the stock ledger records each clamp as a row of
+    // its own, so stock is judged as with the switch off.
+    void clampedStockIsJudgedFromTheLedger()
     {
         env = std::make_unique<TestEnv>();
         env->exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpCount,SpState) VALUES('P1','中性笔',0,'启用')");
@@ -180,11 +180,13 @@ private slots:
         rt().IfZeroStock = 1;
         store(btSXCH, "SX.1", "C1", {line(1, "P1", "5", "2")}); // 0 - 5, written as 0
         QCOMPARE(env->scalar("SELECT SpCount FROM ZlSpInfo").toDouble(), 0.0);
-        BooksCheckResult r = CheckBooks(env->db(), 1);
-        QVERIFY2(r.ok(), qPrintable(r.disagreements.join('\n')));
-        QCOMPARE(r.notes.size(), 1);
-        QVERIFY2(r.notes[0].contains(QStringLiteral("1 个商品")), qPrintable(r.notes[0]));
-        QVERIFY(mentions(CheckBooks(env->db(), 0).disagreements, {"P1", "0", "-5"}));
+        for (int clamp : {0, 1}) {
+            const BooksCheckResult r = CheckBooks(env->db(), clamp);
+            QVERIFY2(r.ok(), qPrintable(r.disagreements.join('\n')));
+            QVERIFY(r.notes.isEmpty());
+        }
+        env->exec("UPDATE ZlSpInfo SET SpCount=-5");
+        QVERIFY(mentions(CheckBooks(env->db(), 1).disagreements, {"P1", "-5", "0"}));
         env->exec("UPDATE ZlCustom SET YsMoney=1");
         QVERIFY(mentions(CheckBooks(env->db(), 1).disagreements, {"C1", "1", "10"}));
     }

@@ -356,6 +356,8 @@ private slots:
         {
             QSqlDatabase db = freshSet(dir, QStringLiteral("direct"));
             GenerateAccountData(db, smallVolume());
+            // The ledger's rows carry the moment they were written.
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("UPDATE StockLedger SET PostTime=''")));
             direct = DumpBooks(db);
             db.close();
         }
@@ -372,6 +374,7 @@ private slots:
             const BillResult r = post(BooksContext::current(), kind, code);
             QVERIFY2(r.ok(), qPrintable(code + QLatin1Char(' ') + r.message));
         }
+        env->exec(QStringLiteral("UPDATE StockLedger SET PostTime=''"));
         QCOMPARE(DumpBooks(env->db()), direct);
     }
 };

@@ -316,7 +316,8 @@ private slots:
         for (int kind = 0; kind < kPrintKindCount; ++kind)
             QVERIFY2(files.contains(QFileInfo(ReportFileName(*PrintKind::fromNumber(kind))).fileName()),
                 qPrintable(ReportFileName(*PrintKind::fromNumber(kind))));
-        QCOMPARE(files.size(), kPrintKindCount + 1);
+        // Besides: the generic list and the product labels.
+        QCOMPARE(files.size(), kPrintKindCount + 2);
         for (const QString& f : files) {
             const ReportTemplate t = ReportTemplate::load(dir + f);
             const ReportTemplate again = ReportTemplate::fromXml(t.toXml(), f);

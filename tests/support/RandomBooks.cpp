@@ -5,6 +5,7 @@
 
 #include "accounts/AccountFiles.h"
 #include "bills/BooksCheck.h"
+#include "bills/StockLedger.h"
 #include "bills/Posting.h"
 #include "common/LxError.h"
 #include "db/Sql.h"
@@ -48,17 +49,27 @@ private:
 // ---------------------------------------------------------------------------
 // The model: what the books must hold, kept by the rules alone.
 
+// A stock ledger row the model expects a posting to write.
+struct MRow {
+    Money qty;
+    Money value;
+};
+
 struct MBill {
     Bill bill;
     bool posted = false;
     Money total;
     Money settled;
+    QMap<int, QList<MRow>> rows; // posted goods bill: per line, the rows its un-posting mirrors
     const BillKind& kind() const { return BillKindOf(bill.kind); }
 };
 
 struct MProduct {
     Money stock;
     QString state;
+    Money preset; // SpPrice: the cost while there is no average
+    Money value; // the stock's worth at cost
+    std::optional<Money> avg; // the moving-average cost, once there is one
 };
 
 struct MUnit {
@@ -187,12 +198,46 @@ struct Model {
                     auto p = next.products.find(key(l.item));
                     if (p == next.products.end())
                         return false;
-                    Money q;
-                    ParseBillNumber(l.quantity, q);
-                    p->stock += sign * k.stockSign > 0 ? q : -q;
-                    if (clamp == 1 && !(p->stock > Money()))
+                    QList<MRow>& rows = b.rows[l.sh];
+                    if (sign > 0) {
+                        Money q, price;
+                        ParseBillNumber(l.quantity, q);
+                        ParseBillNumber(l.price, price);
+                        const Money delta = k.stockSign > 0 ? q : -q;
+                        const Money cost = k.stockAtLinePrice ? price : p->avg.value_or(p->preset);
+                        const Money worth = delta < Money() ? -cost.times(-delta) : cost.times(delta);
+                        const bool wasNegative = p->stock < Money();
+                        p->stock += delta;
+                        p->value += worth;
+                        rows = {{delta, worth}};
+                        if (wasNegative && delta > Money()) {
+                            p->avg = cost;
+                            if (p->stock > Money()) {
+                                const Money target = cost.times(p->stock);
+                                rows << MRow{Money(), target - p->value};
+                                p->value = target;
+                            }
+                        }
+                    } else {
+                        for (const MRow& r : rows) {
+                            p->stock -= r.qty;
+                            p->value -= r.value;
+                        }
+                        rows.clear();
+                    }
+                    if (clamp == 1 && p->stock < Money()) {
                         p->stock = Money();
+                        p->value = Money();
+                    } else if (p->stock.isZero() && !p->value.isZero()) {
+                        if (sign > 0)
+                            rows << MRow{Money(), -p->value};
+                        p->value = Money();
+                    }
+                    if (p->stock > Money())
+                        p->avg = AverageCost(p->value, p->stock);
                 }
+                if (sign < 0)
+                    b.rows.clear();
             }
         } catch (const std::range_error&) {
             return false;
@@ -235,7 +280,7 @@ struct Model {
         case Op::AddProduct:
             if (products.contains(code))
                 return false;
-            products[code] = {Money(), Products::kInUse};
+            products[code] = {Money(), Products::kInUse, Money::parse(QStringLiteral("1"))};
             return true;
         case Op::EditProduct:
             if (!products.contains(code))
@@ -634,7 +679,7 @@ bool execute(const Op& op, QString* why)
 
 QStringList booksTables()
 {
-    QStringList out{QStringLiteral("ZlSpInfo"), QStringLiteral("ZlCustom")};
+    QStringList out{QStringLiteral("ZlSpInfo"), QStringLiteral("ZlCustom"), QStringLiteral("StockLedger")};
     for (const BillKind& k : BillKinds())
         out << QLatin1String(k.table) << QLatin1String(k.lineTable);
     return out;
@@ -645,7 +690,8 @@ std::optional<QString> differences(const Model& m)
 {
     const auto money = [](const QVariant& v) { return Money::fromVariant(v); };
     int seen = 0;
-    QSqlQuery q = sql::run(QStringLiteral("SELECT SpCode, SpCount FROM ZlSpInfo"));
+    QSqlQuery q = sql::run(QStringLiteral("SELECT SpCode, SpCount, SpCosPrice, (SELECT ValueAfter FROM StockLedger l "
+                                          "WHERE l.SpCode=p.SpCode ORDER BY Seq DESC LIMIT 1) FROM ZlSpInfo p"));
     while (q.next()) {
         ++seen;
         auto p = m.products.constFind(key(q.value(0).toString()));
@@ -654,6 +700,13 @@ std::optional<QString> differences(const Model& m)
         if (money(q.value(1)) != p->stock)
             return QStringLiteral("stock of %1: books %2, model %3")
                 .arg(q.value(0).toString(), money(q.value(1)).toString(), p->stock.toString());
+        if (q.value(2).isNull() != !p->avg || (p->avg && money(q.value(2)) != *p->avg))
+            return QStringLiteral("average cost of %1: books %2, model %3")
+                .arg(
+                    q.value(0).toString(), q.value(2).toString(), p->avg ? p->avg->toString() : QStringLiteral("none"));
+        if (money(q.value(3)) != p->value)
+            return QStringLiteral("stock value of %1: books %2, model %3")
+                .arg(q.value(0).toString(), money(q.value(3)).toString(), p->value.toString());
     }
     if (seen != m.products.size())
         return QStringLiteral("the books have %1 products, the model %2").arg(seen).arg(m.products.size());
@@ -881,8 +934,10 @@ Model startModel(int clamp)
 {
     Model m;
     m.clamp = clamp;
-    for (const char* p : {"P1", "P2", "P3", "P4", "P5"})
-        m.products[QLatin1String(p)] = {Money(), Products::kInUse};
+    const QList<std::pair<const char*, const char*>> presets
+        = {{"P1", "1"}, {"P2", "18"}, {"P3", "9"}, {"P4", "300"}, {"P5", "2.2"}};
+    for (const auto& [p, price] : presets)
+        m.products[QLatin1String(p)] = {Money(), Products::kInUse, Money::parse(QLatin1String(price))};
     for (const char* u : {"C1", "C2", "S1", "S2"})
         m.units[QLatin1String(u)] = {Money(), Money(), TradingUnits::kInUse};
     return m;

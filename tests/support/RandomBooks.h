@@ -1,7 +1,8 @@
 #pragma once
 // Random operations on a small shop, run against the real core beside a
 // plain in-memory model of what the books must then hold: stock per
-// product, balances per unit, settled part and posted flag per bill. After
+// product with its value and moving-average cost (worked out by the cost
+// rules on their own, not by the ledger's code), balances per unit, settled part and posted flag per bill. After
 // every operation the outcome (done or refused) must be the one the model
 // expects, the stored figures must equal the model's, the books check must
 // find nothing, and a refused operation must leave the books unchanged to
@@ -58,7 +59,7 @@ public:
     // Account sets are made under workDir (tmpfs where there is one: the
     // books commit with synchronous=FULL, which only a disk makes slow).
     // With ifZeroStock 1 postings clamp stock at zero; the model replays the
-    // clamp and the books check leaves stock unjudged.
+    // clamp, which the ledger records as rows of its own.
     Runner(const QString& workDir, int ifZeroStock);
     ~Runner();
 

@@ -24,6 +24,12 @@ ScriptedPrompt& ScriptedPrompt::no()
     return *this;
 }
 
+ScriptedPrompt& ScriptedPrompt::cancel()
+{
+    m_answers.append({Kind::Question, false, {}, false, {}});
+    return *this;
+}
+
 ScriptedPrompt& ScriptedPrompt::input(const QString& text)
 {
     m_answers.append({Kind::Input, false, text, true, {}});
@@ -75,7 +81,20 @@ bool ScriptedPrompt::question(const QString& caption, const QString& text)
 {
     shown.append({Icon::Question, caption, text});
     Answer a;
-    return take(Kind::Question, text, a) && a.yes;
+    if (!take(Kind::Question, text, a))
+        return false;
+    if (!a.ok)
+        problems << QStringLiteral("取消 scripted for a question without it: ") + text;
+    return a.yes;
+}
+
+Prompt::Reply ScriptedPrompt::questionWithCancel(const QString& caption, const QString& text)
+{
+    shown.append({Icon::Question, caption, text});
+    Answer a;
+    if (!take(Kind::Question, text, a))
+        return Reply::Cancel;
+    return !a.ok ? Reply::Cancel : a.yes ? Reply::Yes : Reply::No;
 }
 
 bool ScriptedPrompt::inputText(const QString& caption, const QString& label, QString& value)

@@ -22,6 +22,7 @@ public:
     // The script, consumed in order of use.
     ScriptedPrompt& yes();
     ScriptedPrompt& no();
+    ScriptedPrompt& cancel(); // 取消 of a 是/否/取消 question
     ScriptedPrompt& input(const QString& text); // answers an input box with OK
     ScriptedPrompt& cancelInput();
     ScriptedPrompt& file(const QString& path); // an empty path cancels
@@ -49,6 +50,7 @@ public:
 
     void message(Icon icon, const QString& caption, const QString& text) override;
     bool question(const QString& caption, const QString& text) override;
+    Reply questionWithCancel(const QString& caption, const QString& text) override;
     bool inputText(const QString& caption, const QString& label, QString& value) override;
     QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& dir, const QString& filter) override;

@@ -111,7 +111,7 @@ private slots:
         TfrmSysSet dlg;
         QCOMPARE(dlg.windowTitle(), QStringLiteral("系统设置"));
         QCOMPARE(dlg.MainPage->tabText(dlg.MainPage->currentIndex()), QStringLiteral("企业信息设置"));
-        QVERIFY(dlg.btnWarning->isHidden());
+        QVERIFY(!dlg.btnWarning->isHidden());
 
         dlg.btnSave->click();
         QCOMPARE(prompt.lastText(), QStringLiteral("企业名称不能为空，这里将作为所有报表的标题信息打印。"));

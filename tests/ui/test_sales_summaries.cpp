@@ -271,6 +271,13 @@ private slots:
         QCOMPARE(column(w.DBGrid, "SpCode"), QStringList{"A1"});
         w.btnStop->click();
         QCOMPARE(column(w.DBGrid, "SpCode"), QStringList{"A2"});
+        // Below the lower and above the upper limit; no limit, no row.
+        env.exec(QStringLiteral("UPDATE ZlSpInfo SET SpLow=1 WHERE SpCode IN ('A1','B21')"));
+        env.exec(QStringLiteral("UPDATE ZlSpInfo SET SpHi=4 WHERE SpCode IN ('A2','B21')"));
+        w.btnLow->click();
+        QCOMPARE(column(w.DBGrid, "SpCode"), QStringList{"A1"});
+        w.btnHigh->click();
+        QCOMPARE(column(w.DBGrid, "SpCode"), QStringList{"A2"});
 
         // Typed % and _ match themselves.
         w.edtKey->setText(QStringLiteral("B_"));

@@ -4,6 +4,7 @@
 #include "db/Dialect.h"
 #include "bills/BillKinds.h"
 #include "bills/BillStore.h"
+#include "bills/StockLedger.h"
 
 #include "common/Common.h"
 #include "common/LxError.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -1273,10 +1275,22 @@ GeneratedData Generator::summary() const
     }
     s.firstDay = m_first;
     s.lastDay = m_last;
-    if (m_v.allDrafts)
+    if (m_v.allDrafts) {
+        // In the order the stock ledger replays written bills (day, number,
+        // kind), so posting them one by one moves stock at the same costs;
+        // a day's settlements after its goods bills, which they may name.
+        std::vector<const Bill*> posted;
         for (const Bill& b : m_bills)
             if (b.posted)
-                s.toPost.emplace_back(TBillType(b.kind), billCode(b));
+                posted.push_back(&b);
+        const auto sortKey = [this](const Bill* b) {
+            return std::tuple(b->day, isSettlement(b->kind), billCode(*b), QLatin1String(kindOf(b->kind).table));
+        };
+        std::stable_sort(
+            posted.begin(), posted.end(), [&](const Bill* x, const Bill* y) { return sortKey(x) < sortKey(y); });
+        for (const Bill* b : posted)
+            s.toPost.emplace_back(TBillType(b->kind), billCode(*b));
+    }
     return s;
 }
 
@@ -1328,6 +1342,8 @@ GeneratedData GenerateAccountData(QSqlDatabase db, const DataVolume& v)
                     throw LxError(iq.lastError().text());
         }
         g.write(db);
+        // The generated posted bills count as posted in date order.
+        BuildStockLedger(db, CurrentTimestamp());
         {
             QSqlQuery iq(db);
             for (const Dialect::IndexInfo& index : indexes)

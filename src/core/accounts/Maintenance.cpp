@@ -39,6 +39,10 @@ void EmptyTable(const QString& table)
     Transaction t;
     if (const BillKind* kind = BillKindByTable(name))
         sql::run(t.db(), QStringLiteral("DELETE FROM ") + kindText(kind->lineTable));
+    // The stock ledger is the history of the products' stock: emptied with
+    // them, it leaves no rows for a product code used again later.
+    if (name == QLatin1String("ZlSpInfo"))
+        sql::run(t.db(), QStringLiteral("DELETE FROM StockLedger"));
     sql::run(t.db(), QStringLiteral("DELETE FROM ") + name);
     t.commit();
 }

@@ -20,7 +20,7 @@ namespace {
 constexpr BillKind kCatalogue[] = {
     {.type = btCKJH, .name = "btCKJH", .table = "CKJH", .lineTable = "CKJH_2", .prefix = "JH.",
      .shape = LineShape::Trade, .manColumn = "JhMan", .noteColumn = "JhNote", .totalColumn = "BillMoney",
-     .pickCode = "JH", .priceColumn = "SpPrice", .stockSign = +1, .balanceColumn = "YfMoney", .balanceSign = +1,
+     .pickCode = "JH", .priceColumn = "SpPrice", .stockSign = +1, .stockAtLinePrice = true, .balanceColumn = "YfMoney", .balanceSign = +1,
      .businessText = "采购入库单", .settleSign = +1, .settledBy = btCKFK, .moduleKey = "mmCKJH",
      .reportDataSet = "dsQryCKJH1", .reportFile = "采购进货", .listCaption = "采购入库单管理",
      .captionNew = "新建采购入库单", .captionEdit = "编辑采购入库单", .captionView = "查看采购入库单",
@@ -48,7 +48,7 @@ constexpr BillKind kCatalogue[] = {
                 .failed = "生成采购入库明细报表出错,请重试：", .failedIsWarning = true, .print = btJHDetail}},
     {.type = btCKTH, .name = "btCKTH", .table = "CKTH", .lineTable = "CKTH_2", .prefix = "TH.",
      .shape = LineShape::Trade, .manColumn = "ThMan", .noteColumn = "ThNote", .totalColumn = "BillMoney",
-     .pickCode = "TH", .priceColumn = "SpPrice", .stockSign = -1, .balanceColumn = "YfMoney", .balanceSign = -1,
+     .pickCode = "TH", .priceColumn = "SpPrice", .stockSign = -1, .stockAtLinePrice = true, .balanceColumn = "YfMoney", .balanceSign = -1,
      .businessText = "采购退货单", .settleSign = -1, .settledBy = btCKFK, .moduleKey = "mmCKTH",
      .reportDataSet = "dsQryCKTH1", .reportFile = "采购退货", .listCaption = "采购退货单管理",
      .captionNew = "新建采购退货单", .captionEdit = "编辑采购退货单", .captionView = "浏览采购退货单",

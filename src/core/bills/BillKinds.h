@@ -126,6 +126,9 @@ struct BillKind {
     const char* pickCode = nullptr; // product pick and price: "JH", "TH", "SX", "ST"
     const char* priceColumn = nullptr; // the product's price a pick offers: SpPrice or SpOutPrice
     int stockSign = 0; // +1 stock in, -1 stock out, 0 no stock
+    // Goods kinds: the stock moves at the line's own price (purchases and their
+    // returns) rather than at the product's moving-average cost.
+    bool stockAtLinePrice = false;
     const char* balanceColumn = nullptr; // ZlCustom column posting moves, or nullptr
     int balanceSign = 0; // sign of the move on posting
     const char* businessText = nullptr; // trade kinds: the BillType text settlement lines name it by

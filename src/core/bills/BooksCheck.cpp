@@ -3,6 +3,7 @@
 #include "db/Dialect.h"
 #include "bills/BillKinds.h"
 #include "bills/BillStore.h"
+#include "bills/StockLedger.h"
 #include "common/LxError.h"
 #include "db/Sql.h"
 #include "money/Money.h"
@@ -101,8 +102,8 @@ using StatementCache = QHash<QString, std::shared_ptr<sql::Statement>>;
 
 class Checker {
 public:
-    Checker(const QSqlDatabase& db, StatementCache& statements, int ifZeroStock)
-        : m_db(db), m_dialect(DialectOf(db)), m_statements(statements), m_clamp(ifZeroStock == 1)
+    Checker(const QSqlDatabase& db, StatementCache& statements)
+        : m_db(db), m_dialect(DialectOf(db)), m_statements(statements)
     {
     }
 
@@ -243,15 +244,10 @@ private:
 
     void stock()
     {
-        QStringList moves, missing;
+        QStringList missing;
         for (const BillKind& k : BillKinds()) {
             if (k.stockSign == 0)
                 continue;
-            moves << QStringLiteral(
-                "SELECT TRIM(l.SpCode) AS sp, %3*%4 AS n FROM %2 l JOIN %1 h ON h.BillCode=l.BillCode WHERE h.IsSH=1")
-                         .arg(q(k.table), q(k.lineTable))
-                         .arg(k.stockSign)
-                         .arg(tt(QStringLiteral("l.SpQty")));
             missing << QStringLiteral(
                 "SELECT '%1', h.BillCode, l.SH, l.SpCode FROM %2 l JOIN %1 h ON h.BillCode=l.BillCode "
                 "WHERE h.IsSH=1 AND NOT EXISTS (SELECT 1 FROM ZlSpInfo p WHERE p.SpCode=TRIM(l.SpCode))")
@@ -262,25 +258,95 @@ private:
             bad(QStringLiteral("已审核的%1第%2行的商品“%3”不存在。")
                     .arg(billText(kindByTable(r.value(0).toString()), r.value(1).toString()), r.value(2).toString(),
                         r.value(3).toString()));
+        ledger();
+    }
 
-        r = select(QStringLiteral("SELECT p.SpCode, %1, COALESCE(m.t,0) FROM ZlSpInfo p LEFT JOIN "
-                                  "(SELECT %3 AS sp, SUM(n) AS t FROM (%2) moves GROUP BY %3) m ON p.SpCode=m.sp "
-                                  "WHERE %1<>COALESCE(m.t,0) ORDER BY p.SpCode")
-                       .arg(tt(QStringLiteral("p.SpCount")), moves.join(QStringLiteral(" UNION ALL ")),
-                           m_dialect.caseBlind(QStringLiteral("sp"))));
-        int differing = 0;
+    // The stock ledger: every product's count is its last row's quantity and
+    // its average cost the last row's value over it; each row follows from
+    // the one before; each reversal mirrors its original; and each goods
+    // line has moved, net, its quantity when its bill is posted and nothing
+    // when it is a draft. The negative-stock rule writes its own rows, so
+    // none of this depends on it.
+    void ledger()
+    {
+        QSqlQuery r = select(QStringLiteral(
+            "SELECT p.SpCode, p.SpCount, p.SpCosPrice, l.QtyAfter, l.ValueAfter, %1, %2, %3 FROM ZlSpInfo p "
+            "LEFT JOIN StockLedger l ON l.Seq=(SELECT MAX(Seq) FROM StockLedger WHERE SpCode=p.SpCode) "
+            "ORDER BY p.SpCode")
+                                 .arg(tt(QStringLiteral("p.SpCount")), tt(QStringLiteral("l.QtyAfter")),
+                                     tt(QStringLiteral("l.ValueAfter"))));
         while (r.next()) {
-            ++differing;
-            if (!m_clamp)
-                bad(QStringLiteral("商品“%1”的库存为 %2，已审核单据合计 %3。")
-                        .arg(r.value(0).toString(), amountText(r.value(1).toLongLong()),
-                            amountText(r.value(2).toLongLong())));
+            const QString sp = r.value(0).toString();
+            const qint64 count = r.value(5).toLongLong(), qty = r.value(6).toLongLong(),
+                         value = r.value(7).toLongLong();
+            if (count != qty)
+                bad(QStringLiteral("商品“%1”的库存为 %2，库存台账结存 %3。")
+                        .arg(sp, amountText(count), amountText(qty)));
+            if (qty == 0 && value != 0)
+                bad(QStringLiteral("商品“%1”的库存台账结存数量为 0，结存金额却为 %2。").arg(sp, amountText(value)));
+            if (qty > 0 && count == qty) {
+                bool ok = false;
+                const Money avg = Money::fromVariant(r.value(2), &ok);
+                QString expected;
+                try {
+                    const Money want = AverageCost(Money::fromRaw(value), Money::fromRaw(qty));
+                    if (ok && !r.value(2).isNull() && avg == want)
+                        continue;
+                    expected = want.toString();
+                } catch (const std::range_error&) {
+                    expected = QStringLiteral("超出范围");
+                }
+                bad(QStringLiteral("商品“%1”的成本价为 %2，库存台账结存金额 %3 ÷ 数量 %4 = %5。")
+                        .arg(sp, r.value(2).toString(), amountText(value), amountText(qty), expected));
+            }
         }
-        if (m_clamp)
-            m_result.notes << QStringLiteral(
-                "不允许负库存已打开：库存取决于单据审核的先后，账套中没有记录这一顺序，因此不判断库存"
-                "（%1 个商品的库存与已审核单据的合计不同）。")
-                                  .arg(differing);
+
+        r = select(QStringLiteral("SELECT Seq, SpCode FROM (SELECT Seq, SpCode, %1 AS q, %2 AS a, %3 AS qa, %4 AS va, "
+                                  "LAG(%3,1,0) OVER (PARTITION BY SpCode ORDER BY Seq) AS pq, "
+                                  "LAG(%4,1,0) OVER (PARTITION BY SpCode ORDER BY Seq) AS pv FROM StockLedger) t "
+                                  "WHERE qa<>pq+q OR va<>pv+a ORDER BY Seq")
+                       .arg(tt(QStringLiteral("Qty")), tt(QStringLiteral("Amount")), tt(QStringLiteral("QtyAfter")),
+                           tt(QStringLiteral("ValueAfter"))));
+        while (r.next())
+            bad(QStringLiteral("库存台账第%1行（商品“%2”）的结存不等于上一行结存加本行发生额。")
+                    .arg(r.value(0).toString(), r.value(1).toString()));
+
+        r = select(QStringLiteral(
+            "SELECT v.Seq, v.RevOf FROM StockLedger v LEFT JOIN StockLedger o ON o.Seq=v.RevOf "
+            "WHERE v.RowType=%1 AND (o.Seq IS NULL OR o.RowType NOT IN (%2,%3) OR o.Seq>=v.Seq "
+            "OR o.BillKind<>v.BillKind OR o.BillCode<>v.BillCode OR o.SH<>v.SH OR o.SpCode<>v.SpCode "
+            "OR %4<>-%5 OR %6<>-%7 OR %8<>%9 "
+            "OR (SELECT COUNT(*) FROM StockLedger w WHERE w.RowType=%1 AND w.RevOf=v.RevOf)<>1) ORDER BY v.Seq")
+                       .arg(int(LedgerRow::Reversal))
+                       .arg(int(LedgerRow::Line))
+                       .arg(int(LedgerRow::Adjust))
+                       .arg(tt(QStringLiteral("v.Qty")), tt(QStringLiteral("o.Qty")), tt(QStringLiteral("v.Amount")),
+                           tt(QStringLiteral("o.Amount")), tt(QStringLiteral("v.Cost")), tt(QStringLiteral("o.Cost"))));
+        while (r.next())
+            bad(QStringLiteral("库存台账第%1行不是第%2行的冲销。").arg(r.value(0).toString(), r.value(1).toString()));
+
+        for (const BillKind& k : BillKinds()) {
+            if (k.stockSign == 0)
+                continue;
+            r = select(QStringLiteral(
+                "SELECT h.BillCode, l.SH, h.IsSH, %3*%4, COALESCE(m.n,0) FROM %1 h JOIN %2 l ON l.BillCode=h.BillCode "
+                "LEFT JOIN (SELECT BillCode, SH, SUM(%5) AS n FROM StockLedger WHERE BillKind='%1' "
+                "AND RowType IN (%6,%7) GROUP BY BillCode, SH) m ON m.BillCode=h.BillCode AND m.SH=l.SH "
+                "WHERE COALESCE(m.n,0)<>CASE WHEN h.IsSH=1 THEN %3*%4 ELSE 0 END ORDER BY h.BillCode, l.SH")
+                           .arg(q(k.table), q(k.lineTable))
+                           .arg(k.stockSign)
+                           .arg(tt(QStringLiteral("l.SpQty")), tt(QStringLiteral("Qty")))
+                           .arg(int(LedgerRow::Line))
+                           .arg(int(LedgerRow::Reversal)));
+            while (r.next()) {
+                const bool posted = r.value(2).toInt() == 1;
+                bad(QStringLiteral("%1第%2行在库存台账中的数量合计为 %3，%4应为 %5。")
+                        .arg(billText(k, r.value(0).toString()), r.value(1).toString(),
+                            amountText(r.value(4).toLongLong()),
+                            posted ? QStringLiteral("已审核，") : QStringLiteral("未审核，"),
+                            amountText(posted ? r.value(3).toLongLong() : 0)));
+            }
+        }
     }
 
     void balances()
@@ -380,7 +446,6 @@ private:
     QSqlDatabase m_db;
     const Dialect& m_dialect;
     StatementCache& m_statements;
-    bool m_clamp;
     BooksCheckResult m_result;
 };
 
@@ -394,9 +459,9 @@ BooksChecker::BooksChecker(const QSqlDatabase& db) : m_db(db), m_statements(std:
 
 BooksChecker::~BooksChecker() = default;
 
-BooksCheckResult BooksChecker::check(int ifZeroStock)
+BooksCheckResult BooksChecker::check(int)
 {
-    return Checker(m_db, m_statements->cache, ifZeroStock).run();
+    return Checker(m_db, m_statements->cache).run();
 }
 
 BooksCheckResult CheckBooks(const QSqlDatabase& db, int ifZeroStock)

@@ -5,8 +5,12 @@
 
 // Whether the books agree with the bills that made them. Every stored
 // figure the posting routine keeps is recomputed from the bills alone:
-//   - each product's stock: the signed sum of its lines on posted goods bills
-//     (signs from the bill-kind catalogue);
+//   - each product's stock: the stock ledger's last quantity, its average
+//     cost the ledger's last value over that quantity; each ledger row
+//     follows from the row before; each reversal mirrors its original row;
+//     each goods line has moved, net in the ledger, its signed quantity when
+//     its bill is posted and nothing when it is a draft (signs from the
+//     bill-kind catalogue);
 //   - each trading unit's receivable and payable: its posted trade bills'
 //     totals less its posted collections or payments;
 //   - each trade bill's settled part: the signed sum of the posted settlement
@@ -23,10 +27,8 @@
 // texts are matched trimmed and without regard to letter case, as posting
 // matches them.
 //
-// With the negative-stock rule on (ifZeroStock 1) a stock depends on the
-// order bills were posted in, which the books do not record: stock is then
-// not judged (a note says so and how many products differ from the plain
-// sum); everything else still is.
+// The negative-stock rule (ifZeroStock 1) writes its own ledger rows, so
+// stock is judged the same with it on or off.
 struct BooksCheckResult {
     QStringList disagreements; // one readable line each, naming the record and both figures
     QStringList notes; // what could not be judged, and why

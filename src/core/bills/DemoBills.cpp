@@ -2,6 +2,8 @@
 
 #include "bills/BillStore.h"
 #include "bills/Posting.h"
+#include "bills/StockLedger.h"
+#include "db/Migrations.h"
 #include "db/Sql.h"
 
 namespace {
@@ -50,6 +52,7 @@ const DemoBill kBills[] = {
 void AddDemoBills(const QSqlDatabase& db, const BooksContext& books)
 {
     const QDate made = books.clock().date();
+    const bool ledger = SchemaVersion(db) >= kStockLedgerVersion;
     for (const DemoBill& d : kBills) {
         Bill b;
         b.kind = d.kind;
@@ -85,7 +88,7 @@ void AddDemoBills(const QSqlDatabase& db, const BooksContext& books)
         }
         WriteBill(db, books, b, false);
         if (d.posted)
-            ApplyPosting(db, d.kind, b.header.code, PostAction::Post, books.ifZeroStock);
+            ApplyPosting(db, d.kind, b.header.code, PostAction::Post, books.ifZeroStock, books.timestamp(), ledger);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/Common.h"
 #include "common/LxError.h"
+#include "bills/StockLedger.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "security/Rights.h"
@@ -26,7 +27,9 @@ Money stored(const QVariant& v, const QString& what)
     return Money::fromVariant(v);
 }
 
-void moveStock(const QSqlDatabase& db, const BillKind& k, const QString& code, int sign, int ifZeroStock)
+// A set at a layout before the stock ledger (files tests build as an older
+// release made them) moves the count alone.
+void moveCountOnly(const QSqlDatabase& db, const BillKind& k, const QString& code, int sign, int ifZeroStock)
 {
     const sql::Binds byCode{{QStringLiteral(":code"), code}};
     sql::Statement read(db, QStringLiteral("SELECT SpCount FROM ZlSpInfo WHERE SpCode=:sp"));
@@ -106,7 +109,8 @@ void settle(const QSqlDatabase& db, const BillKind& k, const QString& code, cons
 
 } // namespace
 
-void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& billCode, PostAction action, int ifZeroStock)
+void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& billCode, PostAction action, int ifZeroStock,
+    const QString& stamp, bool ledger)
 {
     const BillKind& k = BillKindOf(kind);
     const QString code = billCode.trimmed();
@@ -120,6 +124,7 @@ void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& billCod
         columns += QLatin1Char(',') + q(k.totalColumn);
     if (k.isTrade())
         columns += QStringLiteral(",GetedMoney");
+    columns += QStringLiteral(",dDate");
     QSqlQuery h
         = sql::run(db, QStringLiteral("SELECT %1 FROM %2 WHERE BillCode=:code").arg(columns, q(k.table)), byCode);
     if (!h.next())
@@ -127,9 +132,13 @@ void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& billCod
     const bool posted = h.value(0).toInt() != 0;
     if (posted == (action == PostAction::Post))
         throw PostRefused(kindText(posted ? k.texts.alreadyPosted : k.texts.alreadyDraft));
-    const QString unit = k.hasUnit() ? h.value(1).toString().trimmed() : QString();
-    const Money total = k.totalColumn ? stored(h.value(2), QStringLiteral("单据金额")) : Money();
-    const Money settledPart = k.isTrade() ? stored(h.value(3), QStringLiteral("已结金额")) : Money();
+    // Columns by name: which of them a kind has differs.
+    const auto column = [&](const QString& name) { return h.value(name); };
+    const QString unit = k.hasUnit() ? column(QStringLiteral("UnitCode")).toString().trimmed() : QString();
+    const Money total = k.totalColumn ? stored(column(q(k.totalColumn)), QStringLiteral("单据金额")) : Money();
+    const Money settledPart
+        = k.isTrade() ? stored(column(QStringLiteral("GetedMoney")), QStringLiteral("已结金额")) : Money();
+    const QString date = column(QStringLiteral("dDate")).toString().left(10);
     h.finish();
 
     if (k.isTrade() && action == PostAction::Unpost
@@ -151,8 +160,12 @@ void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& billCod
         const Money amount = k.isTrade() ? total - settledPart : total;
         moveBalance(db, k.balanceColumn, unit, sign * k.balanceSign > 0 ? amount : -amount);
     }
-    if (k.stockSign != 0)
-        moveStock(db, k, code, sign, ifZeroStock);
+    if (k.stockSign != 0) {
+        if (ledger)
+            MoveBillStock(db, k, code, date, sign, ifZeroStock, stamp.isEmpty() ? CurrentTimestamp() : stamp);
+        else
+            moveCountOnly(db, k, code, sign, ifZeroStock);
+    }
 }
 
 BillResult SetPosted(const BooksContext& books, TBillType kind, const QString& code, PostAction action)
@@ -179,7 +192,7 @@ BillResult SetPosted(const BooksContext& books, TBillType kind, const QString& c
     }
     try {
         Transaction tx(*books.data);
-        ApplyPosting(tx.db(), kind, code, action, books.ifZeroStock);
+        ApplyPosting(tx.db(), kind, code, action, books.ifZeroStock, books.timestamp());
         tx.commit();
         return {BillResult::Ok, kindText(posting ? k.texts.posted : k.texts.unposted), {}};
     } catch (const TransactionBusy&) {

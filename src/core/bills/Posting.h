@@ -53,6 +53,9 @@ public:
 };
 
 // The same effects on a connection whose transaction the caller holds (files
-// being built: the demo set), with the given negative-stock switch. Throws
+// being built: the demo set), with the given negative-stock switch; stock
+// ledger rows are stamped `stamp` (empty: now). `ledger` false is for a file
+// built at a layout before the stock ledger: the count alone moves. Throws
 // PostRefused or LxError; the caller rolls back.
-void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& code, PostAction action, int ifZeroStock);
+void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& code, PostAction action, int ifZeroStock,
+    const QString& stamp = {}, bool ledger = true);

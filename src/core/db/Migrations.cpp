@@ -2,6 +2,9 @@
 
 #include "db/Dialect.h"
 
+#include "bills/StockLedger.h"
+#include "common/Common.h"
+
 #include "common/LxError.h"
 
 #include <QDir>
@@ -14,7 +17,14 @@ namespace {
 struct Migration {
     int to; // the version it reaches
     QList<const char*> steps; // statements, in order
+    // Work no statement can do, run after them in the same transaction.
+    void (*build)(const QSqlDatabase& db) = nullptr;
 };
+
+void buildStockLedger(const QSqlDatabase& db)
+{
+    BuildStockLedger(db, CurrentTimestamp());
+}
 
 // Append only; see the header.
 const QList<Migration>& migrations(SchemaKind kind)
@@ -22,6 +32,17 @@ const QList<Migration>& migrations(SchemaKind kind)
     static const QList<Migration> books = {
         // 2: the set records its layout version.
         {2, {"CREATE TABLE LxSchema (Version INTEGER NOT NULL)", "INSERT INTO LxSchema(Version) VALUES(1)"}},
+        // 3: the stock ledger with moving-average cost, built from the posted goods bills.
+        {kStockLedgerVersion,
+            {"CREATE TABLE StockLedger (Seq INTEGER NOT NULL PRIMARY KEY, PostTime TEXT NOT NULL, "
+             "dDate TEXT NOT NULL DEFAULT '', BillKind TEXT NOT NULL DEFAULT '', "
+             "BillCode TEXT COLLATE NOCASE NOT NULL DEFAULT '', SH INTEGER NOT NULL DEFAULT 0, "
+             "SpCode TEXT COLLATE NOCASE NOT NULL, RowType INTEGER NOT NULL, Qty REAL NOT NULL, Cost REAL NOT NULL, "
+             "Amount REAL NOT NULL, QtyAfter REAL NOT NULL, ValueAfter REAL NOT NULL, RevOf INTEGER)",
+                "CREATE INDEX ixLedgerSp ON StockLedger(SpCode, Seq)",
+                "CREATE INDEX ixLedgerBill ON StockLedger(BillCode, BillKind, SH)",
+                "CREATE INDEX ixLedgerKindDate ON StockLedger(BillKind, dDate, RowType, Amount)"},
+            buildStockLedger},
     };
     static const QList<Migration> registry = {
         // 2: the registry records its layout version.
@@ -98,6 +119,13 @@ void MigrateSchema(QSqlDatabase& db, int target, bool inOpenTransaction, SchemaK
                 continue;
             for (const char* step : m.steps)
                 exec(q, DialectOf(db).layoutStatement(QString::fromUtf8(step)));
+            if (m.build) {
+                try {
+                    m.build(db);
+                } catch (const LxError& e) {
+                    throw LxError(QStringLiteral("升级账套数据结构失败：") + e.message());
+                }
+            }
             exec(q, QStringLiteral("UPDATE LxSchema SET Version=%1").arg(m.to));
             if (stepHook())
                 stepHook()(m.to);

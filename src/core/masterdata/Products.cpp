@@ -73,7 +73,8 @@ void Delete(const QString& name)
 ProductInput ProductInput::trimmed() const
 {
     ProductInput t = *this;
-    for (QString* s : {&t.code, &t.name, &t.kg, &t.cls, &t.dw, &t.price, &t.outPrice, &t.note, &t.state})
+    for (QString* s :
+        {&t.code, &t.name, &t.kg, &t.cls, &t.dw, &t.price, &t.outPrice, &t.note, &t.state, &t.low, &t.high})
         *s = s->trimmed();
     return t;
 }
@@ -91,6 +92,18 @@ static bool validPrice(const QString& text)
     bool ok = false;
     const Money price = Money::parse(text, &ok);
     return ok && price.raw() >= 0;
+}
+
+// A stock limit: blank (none) or a quantity of zero or more.
+static std::optional<Money> limitOf(const QString& text)
+{
+    return text.trimmed().isEmpty() ? std::nullopt : std::optional<Money>(Money::parse(text.trimmed()));
+}
+
+static QVariant limitValue(const QString& text)
+{
+    const std::optional<Money> m = limitOf(text);
+    return m ? m->toVariant() : QVariant();
 }
 
 CheckResult CheckInput(ProductInput& io, bool adding)
@@ -121,6 +134,13 @@ CheckResult CheckInput(ProductInput& io, bool adding)
     if (!validPrice(io.outPrice.trimmed()))
         return InputFailure{
             QStringLiteral("预设售价不是有效的金额，请重新输入。"), QStringLiteral("edtOutPrice"), false, true};
+    for (const auto& [text, control, what] :
+        {std::tuple{in.low, "edtLow", "库存下限"}, std::tuple{in.high, "edtHigh", "库存上限"}})
+        if (!text.isEmpty() && !validPrice(text))
+            return InputFailure{QStringLiteral("%1不是有效的数量，请重新输入。").arg(QString::fromUtf8(what)),
+                QLatin1String(control), false, true};
+    if (!in.low.isEmpty() && !in.high.isEmpty() && *limitOf(in.high) < *limitOf(in.low))
+        return InputFailure{QStringLiteral("库存上限不能小于库存下限。"), QStringLiteral("edtHigh"), false, true};
     if (auto f = md::checkTexts(kTextFields, in.byControl()))
         return f;
     if (adding && md::haveValue(kTable, QStringLiteral("SpCode"), in.code))
@@ -141,7 +161,8 @@ static QVariantMap binds(const ProductInput& in)
         {QStringLiteral(":cls"), in.cls}, {QStringLiteral(":dw"), in.dw},
         {QStringLiteral(":price"), Money::parse(in.price).toVariant()},
         {QStringLiteral(":outPrice"), Money::parse(in.outPrice).toVariant()}, {QStringLiteral(":note"), in.note},
-        {QStringLiteral(":state"), in.state}, {QStringLiteral(":oper"), rt().CurUserName.trimmed()},
+        {QStringLiteral(":state"), in.state}, {QStringLiteral(":low"), limitValue(in.low)},
+        {QStringLiteral(":high"), limitValue(in.high)}, {QStringLiteral(":oper"), rt().CurUserName.trimmed()},
         {QStringLiteral(":now"), CurrentTimestamp()}};
 }
 
@@ -156,8 +177,8 @@ static ProductInput checked(const ProductInput& raw, bool adding)
 void Insert(const ProductInput& raw)
 {
     md::run(QStringLiteral("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpNote,SpState,"
-                           "InputDate,LastModDate,OperMan,SpCount) VALUES(:code,:name,:kg,:cls,:dw,:price,:outPrice,"
-                           ":note,:state,:now,:now,:oper,0)"),
+                           "SpLow,SpHi,InputDate,LastModDate,OperMan,SpCount) VALUES(:code,:name,:kg,:cls,:dw,:price,"
+                           ":outPrice,:note,:state,:low,:high,:now,:now,:oper,0)"),
         binds(checked(raw, true)));
     MasterDataEvents::instance().notify(kTable);
 }
@@ -166,8 +187,8 @@ void Update(const ProductInput& raw)
 {
     QSqlQuery q
         = md::run(QStringLiteral("UPDATE ZlSpInfo SET SpName=:name,SpKg=:kg,SpClass=:cls,SpDw=:dw,SpPrice=:price,"
-                                 "SpOutPrice=:outPrice,SpNote=:note,SpState=:state,LastModDate=:now,OperMan=:oper "
-                                 "WHERE SpCode=:code"),
+                                 "SpOutPrice=:outPrice,SpNote=:note,SpState=:state,SpLow=:low,SpHi=:high,"
+                                 "LastModDate=:now,OperMan=:oper WHERE SpCode=:code"),
             binds(checked(raw, false)));
     if (q.numRowsAffected() < 1)
         throw LxError(QStringLiteral("该商品记录已不存在。"));
@@ -176,8 +197,8 @@ void Update(const ProductInput& raw)
 
 std::optional<ProductInput> Load(const QString& code)
 {
-    QSqlQuery q = md::run(QStringLiteral("SELECT SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpNote,SpState "
-                                         "FROM ZlSpInfo WHERE SpCode=:code"),
+    QSqlQuery q = md::run(QStringLiteral("SELECT SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpNote,SpState,"
+                                         "SpLow,SpHi FROM ZlSpInfo WHERE SpCode=:code"),
         {{QStringLiteral(":code"), code.trimmed()}});
     if (!q.next())
         return std::nullopt;
@@ -191,6 +212,10 @@ std::optional<ProductInput> Load(const QString& code)
     p.outPrice = Money::fromVariant(q.value(6)).toString();
     p.note = q.value(7).toString();
     p.state = q.value(8).toString();
+    // A limit shows as typed: no trailing zeros, blank when there is none.
+    for (const auto& [column, text] : {std::pair{9, &p.low}, std::pair{10, &p.high}})
+        if (!q.value(column).isNull())
+            *text = Money::fromVariant(q.value(column)).toString();
     return p.trimmed();
 }
 

@@ -28,6 +28,8 @@ void Delete(const QString& name);
 
 struct ProductInput {
     QString code, name, kg, cls, dw, price, outPrice, note, state;
+    // Stock limits (SpLow, SpHi) as typed; blank means no limit.
+    QString low, high;
 
     ProductInput trimmed() const;
     QVariantMap byControl() const;
@@ -53,7 +55,9 @@ inline constexpr TextField kTextFields[] = {
 inline constexpr double kMaxPrice = 1e11;
 
 // Checks before a save in the editor's order. Blank price boxes become "0"
-// in `in` (the editor shows that). The stop question is the editor's.
+// in `in` (the editor shows that); blank limits stay blank. A limit is a
+// quantity of zero or more, and the upper limit is not below the lower one.
+// The stop question is the editor's.
 CheckResult CheckInput(ProductInput& in, bool adding);
 bool NeedsStopQuestion(const ProductInput& in);
 

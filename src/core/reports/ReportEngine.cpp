@@ -1,4 +1,5 @@
 #include "ReportEngine.h"
+#include "ReportBarcode.h"
 #include "ReportRender.h"
 
 #include "common/LxError.h"
@@ -50,6 +51,24 @@ bool isAggregate(const QString& upper)
 bool isPageAggregate(const QString& upper)
 {
     return upper == QLatin1String("PAGESUM");
+}
+
+// A display mask for dates and times ("yyyy年mm月dd日", "hh:nn") rather than
+// numbers ("#,##0.00").
+bool isDateMask(const QString& mask)
+{
+    static const QRegularExpression re(QStringLiteral("[yYdDhHnN]"));
+    return !mask.isEmpty() && mask.contains(re);
+}
+
+bool isDateValue(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+        return true;
+    if (v.typeId() != QMetaType::QString)
+        return false;
+    static const QRegularExpression re(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}([ T]\d{2}:\d{2}(:\d{2})?)?$)"));
+    return re.match(v.toString()).hasMatch();
 }
 
 } // namespace
@@ -323,7 +342,7 @@ void ReportEngine::compile()
         if (!b.dataset.isEmpty() && !m_sources.contains(b.dataset))
             fail(QStringLiteral("数据带 %1 绑定的数据源“%2”不存在").arg(BandTypeName(b.type), b.dataset));
         for (const ReportObject& o : b.objects) {
-            if (o.kind != ReportObject::Kind::Text)
+            if (o.kind != ReportObject::Kind::Text && o.kind != ReportObject::Kind::Barcode)
                 continue;
             CompiledObject c;
             try {
@@ -340,6 +359,28 @@ void ReportEngine::compile()
             }
             m_compiled.insert(&o, c);
         }
+    }
+
+    m_groupConditions.clear();
+    const QString groups = CheckGroupBands(m_print);
+    if (!groups.isEmpty())
+        fail(groups);
+    for (const ReportBand& b : m_print.bands) {
+        if (b.type != ReportBand::Type::GroupHeader)
+            continue;
+        QString cond = b.condition.trimmed();
+        if (cond.startsWith(QLatin1Char('[')) && cond.endsWith(QLatin1Char(']')))
+            cond = cond.mid(1, cond.size() - 2);
+        ExprPtr e;
+        try {
+            e = ParseExpression(cond);
+        } catch (const LxError& err) {
+            fail(QStringLiteral("分组条件“%1”：%2").arg(b.condition, err.message()));
+        }
+        const QString err = CheckExpression(e, ctx);
+        if (!err.isEmpty())
+            fail(QStringLiteral("分组条件“%1”：%2").arg(b.condition, err));
+        m_groupConditions << e;
     }
 }
 
@@ -407,13 +448,22 @@ void ReportEngine::prepare()
         }
     }
 
+    QVector<const ReportBand*> groupHeaders, groupFooters;
+    for (const ReportBand& b : t.bands) {
+        if (b.type == ReportBand::Type::GroupHeader)
+            groupHeaders << &b;
+        else if (b.type == ReportBand::Type::GroupFooter)
+            groupFooters << &b;
+    }
+    const ReportBand* summary = t.band(ReportBand::Type::ReportSummary);
+
     const double top = t.marginTop;
     const double limit = t.pageHeight - t.marginBottom - (footer ? footer->height : 0);
     m_plan.clear();
     double y = top;
     double freshY = top;
     auto place = [&](const ReportBand* b, int row) {
-        m_plan.last().push_back(Placement{b->type, row, y});
+        m_plan.last().push_back(Placement{b->type, row, y, int(b - t.bands.constData())});
         y += b->height;
     };
     auto newPage = [&](bool first) {
@@ -453,17 +503,38 @@ void ReportEngine::prepare()
             freshY = y;
             onPage = 0;
         };
+        // A group's header stays with its first row, its footer with its last.
+        const QVector<int> starts = groupStarts(rows);
+        const int levels = int(groupHeaders.size());
+        auto headersFrom = [&](int level) {
+            double h = 0;
+            for (int l = level; l < levels; ++l)
+                h += groupHeaders[l]->height;
+            return h;
+        };
+        auto footersFrom = [&](int level) {
+            double h = 0;
+            for (int l = level; l < groupFooters.size(); ++l)
+                h += groupFooters[l]->height;
+            return h;
+        };
+        auto rowNeeds
+            = [&](int r) { return headersFrom(starts[r]) + detail->height + footersFrom(starts[r + 1]) + after(r); };
         if (dheader) {
-            if (!fits(dheader->height + (rows > 0 ? detail->height + after(0) : 0)))
+            if (!fits(dheader->height + (rows > 0 ? rowNeeds(0) : 0)))
                 newPage(false);
             place(dheader, -1);
         }
         for (int r = 0; r < rows; ++r) {
             // The first row stays with the detail header placed for it.
-            if (!fits(detail->height + after(r)) && (onPage > 0 || !dheader))
+            if (!fits(rowNeeds(r)) && (onPage > 0 || !dheader))
                 breakPage();
+            for (int l = starts[r]; l < levels; ++l)
+                place(groupHeaders[l], r);
             place(detail, r);
             ++onPage;
+            for (int l = int(groupFooters.size()) - 1; l >= starts[r + 1]; --l)
+                place(groupFooters[l], r);
         }
     }
     if (dfooter) {
@@ -471,13 +542,78 @@ void ReportEngine::prepare()
             newPage(false);
         place(dfooter, -1);
     }
+    if (summary) {
+        if (!fits(summary->height))
+            newPage(false);
+        place(summary, -1);
+    }
     if (footer)
         for (auto& p : m_plan)
             p.push_back(Placement{footer->type, -1, limit});
 
     m_pages.clear();
     m_pages.resize(m_plan.size());
+    checkBarcodes();
     m_prepared = true;
+}
+
+QVector<int> ReportEngine::groupStarts(int rows)
+{
+    const int levels = int(m_groupConditions.size());
+    QVector<int> starts(rows + 1, levels);
+    if (levels == 0 || rows == 0)
+        return starts;
+    starts[0] = 0;
+    starts[rows] = 0; // the end of the rows closes every group
+    // Fill-up rows past the data belong to the last group.
+    const int dataRows = std::min(rows, m_sources.value(m_detailName).data.rowCount());
+    EngineContext ctx(*this);
+    QStringList previous;
+    for (int r = 0; r < dataRows; ++r) {
+        m_detailRow = r;
+        QStringList keys;
+        for (const ExprPtr& e : m_groupConditions)
+            keys << ValueText(Evaluate(e, ctx));
+        if (r > 0) {
+            int level = 0;
+            while (level < levels && keys[level] == previous[level])
+                ++level;
+            starts[r] = level;
+        }
+        previous = keys;
+    }
+    m_detailRow = -1;
+    return starts;
+}
+
+void ReportEngine::checkBarcodes()
+{
+    for (int i = 0; i < m_plan.size(); ++i) {
+        m_pageNo = i + 1;
+        for (const Placement& p : m_plan[i]) {
+            const ReportBand& b = p.index >= 0 ? m_print.bands[p.index] : *m_print.band(p.band);
+            for (const ReportObject& o : b.objects) {
+                if (o.kind != ReportObject::Kind::Barcode)
+                    continue;
+                m_detailRow = p.band == ReportBand::Type::DetailData || p.band == ReportBand::Type::GroupHeader
+                        || p.band == ReportBand::Type::GroupFooter
+                    ? p.row
+                    : -1;
+                m_line = p.row + 1;
+                try {
+                    BarcodeItems(o.barcode, objectText(o, m_compiled.value(&o)).trimmed(), QRectF(0, 0, o.w, o.h),
+                        o.showText, o.font);
+                } catch (const LxError& e) {
+                    m_detailRow = -1;
+                    m_line = 0;
+                    fail(e.message());
+                }
+            }
+        }
+    }
+    m_detailRow = -1;
+    m_line = 0;
+    m_pageNo = 0;
 }
 
 const ReportPage& ReportEngine::page(int index)
@@ -493,8 +629,12 @@ ReportPage ReportEngine::buildPage(int index)
     ReportPage page;
     m_pageNo = index + 1;
     for (const Placement& p : m_plan[index]) {
-        const ReportBand* b = m_print.band(p.band);
-        m_detailRow = p.band == ReportBand::Type::DetailData ? p.row : -1;
+        const ReportBand* b = p.index >= 0 ? &m_print.bands[p.index] : m_print.band(p.band);
+        // A group's bands show the fields of the row they stand by.
+        m_detailRow = p.band == ReportBand::Type::DetailData || p.band == ReportBand::Type::GroupHeader
+                || p.band == ReportBand::Type::GroupFooter
+            ? p.row
+            : -1;
         m_line = p.row + 1;
         emitBand(page, *b, p.y);
     }
@@ -519,7 +659,9 @@ QString ReportEngine::objectText(const ReportObject& o, const CompiledObject& c,
         ++expressions;
         const QVariant v = Evaluate(s.expr, ctx);
         double d = 0;
-        if (IsNumeric(v) && ToNumber(v, d)) {
+        if (isDateMask(o.format) && isDateValue(v)) {
+            out += CallBuiltin(QStringLiteral("FORMATDATETIME"), {o.format, v}).toString();
+        } else if (IsNumeric(v) && ToNumber(v, d)) {
             numeric = true;
             out += o.format.isEmpty() ? ValueText(v) : FormatNumber(o.format, d);
         } else {
@@ -826,6 +968,26 @@ void ReportEngine::emitBand(ReportPage& page, const ReportBand& band, double top
             it.text = objectText(o, m_compiled.value(&o), &it.number);
             page.items.push_back(it);
             break;
+        case ReportObject::Kind::Picture:
+            it.kind = DrawItem::Kind::Picture;
+            it.picture = o.picture;
+            page.items.push_back(it);
+            break;
+        case ReportObject::Kind::Barcode: {
+            const QString value = objectText(o, m_compiled.value(&o)).trimmed();
+            try {
+                page.items << BarcodeItems(o.barcode, value, it.rect, o.showText, o.font);
+            } catch (const LxError& e) {
+                // Checked while preparing; a value that changed since (the
+                // time) shows its problem where the bars would be.
+                it.kind = DrawItem::Kind::Text;
+                it.text = e.message();
+                it.wrap = true;
+                it.color = Qt::red;
+                page.items.push_back(it);
+            }
+            break;
+        }
         case ReportObject::Kind::Columns: {
             const auto laid = m_columns.constFind(&o);
             if (laid == m_columns.constEnd())

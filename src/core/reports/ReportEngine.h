@@ -58,6 +58,7 @@ public:
         ReportBand::Type band;
         int row;
         double y;
+        int index = -1; // the band's place in the template (group bands repeat)
     };
     using UserFunction = std::function<bool(const QString& upperName, const QVariantList& args, QVariant& result)>;
 
@@ -134,6 +135,13 @@ private:
     void compile();
     ReportPage buildPage(int index);
     void emitBand(ReportPage& page, const ReportBand& band, double top);
+    // Where groups start: for each row (and one past the last), the first
+    // group level whose condition changes there; the number of levels where
+    // none does.
+    QVector<int> groupStarts(int rows);
+    // Encodes every bar code the plan prints, so that a value that cannot be
+    // one fails the report before anything prints.
+    void checkBarcodes();
     // The printed text; `number` tells whether it shows a number (an amount
     // alone, or any number under the object's display mask).
     QString objectText(const ReportObject& o, const CompiledObject& c, bool* number = nullptr);
@@ -157,6 +165,7 @@ private:
     bool m_prepared = false;
     QHash<const ReportObject*, CompiledObject> m_compiled;
     QVector<ColumnLayout> m_layouts;
+    QVector<ExprPtr> m_groupConditions; // per group level, outermost first
     QHash<const ReportObject*, int> m_columns; // <columns> object -> its layout
     QHash<const ExprNode*, QVariant> m_aggregates;
     QVector<QVector<Placement>> m_plan;

@@ -25,7 +25,10 @@ enum ReportKindId : int {
     btStockView,
     btFKDetail,
     btSKDetail,
+    btGrossProfit,
+    btStockValue,
+    btStockCard,
 };
 inline constexpr int kFirstReportKind = btNotGet;
 // Print kinds, bill and report kinds together, number 0 up to here.
-inline constexpr int kPrintKindCount = btSKDetail + 1;
+inline constexpr int kPrintKindCount = btStockCard + 1;

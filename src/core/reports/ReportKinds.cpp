@@ -44,6 +44,9 @@ constexpr ReportInfo kReports[] = {
     {btStockView, "btStockView", "dsQryViewStock", "库存报表"},
     {btFKDetail, "btFKDetail", "dsQryJHFKDetail", "付款单明细"},
     {btSKDetail, "btSKDetail", "dsQrySXSKDetail", "收款单明细"},
+    {btGrossProfit, "btGrossProfit", "dsQryGrossProfit", "毛利分析"},
+    {btStockValue, "btStockValue", "dsQryStockValue", "库存金额"},
+    {btStockCard, "btStockCard", "dsQryStockCard", "商品库存台账"},
 };
 // clang-format on
 

@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -21,11 +22,32 @@ const BandName kBands[] = {
     {ReportBand::Type::PageHeader, "PageHeader", "页眉"},
     {ReportBand::Type::MasterData, "MasterData", "主表数据"},
     {ReportBand::Type::DetailHeader, "DetailHeader", "明细表头"},
+    {ReportBand::Type::GroupHeader, "GroupHeader", "分组头"},
     {ReportBand::Type::DetailData, "DetailData", "明细数据"},
+    {ReportBand::Type::GroupFooter, "GroupFooter", "分组尾"},
     {ReportBand::Type::DetailPageFooter, "DetailPageFooter", "明细页小计"},
     {ReportBand::Type::DetailFooter, "DetailFooter", "明细汇总"},
+    {ReportBand::Type::ReportSummary, "ReportSummary", "报表尾"},
     {ReportBand::Type::PageFooter, "PageFooter", "页脚"},
 };
+
+struct ObjectName {
+    ReportObject::Kind kind;
+    const char* element;
+};
+const ObjectName kObjects[] = {
+    {ReportObject::Kind::Text, "text"},
+    {ReportObject::Kind::Line, "line"},
+    {ReportObject::Kind::Rect, "rect"},
+    {ReportObject::Kind::Columns, "columns"},
+    {ReportObject::Kind::Picture, "picture"},
+    {ReportObject::Kind::Barcode, "barcode"},
+};
+
+bool hasText(ReportObject::Kind k)
+{
+    return k == ReportObject::Kind::Text || k == ReportObject::Kind::Columns || k == ReportObject::Kind::Barcode;
+}
 
 QString alignText(Qt::Alignment a)
 {
@@ -79,6 +101,19 @@ public:
         }
         if (m_xml.hasError())
             fail(m_xml.errorString());
+        // Whatever follows the report is not part of it; a file with more is
+        // damaged or two files run together, and printing half of it would
+        // hide that.
+        while (!m_xml.atEnd()) {
+            const auto token = m_xml.readNext();
+            if (token == QXmlStreamReader::Comment || token == QXmlStreamReader::EndDocument
+                || token == QXmlStreamReader::ProcessingInstruction
+                || (token == QXmlStreamReader::Characters && m_xml.isWhitespace()))
+                continue;
+            if (token == QXmlStreamReader::Invalid && m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                break;
+            fail(QStringLiteral("</report> 之后还有内容"));
+        }
         if (!havePage)
             fail(QStringLiteral("缺少 <page> 元素"));
         if (t.bands.isEmpty())
@@ -87,8 +122,11 @@ public:
             return BandOrder().indexOf(a.type) < BandOrder().indexOf(b.type);
         });
         for (int i = 1; i < t.bands.size(); ++i)
-            if (t.bands[i].type == t.bands[i - 1].type)
+            if (t.bands[i].type == t.bands[i - 1].type && !BandMayRepeat(t.bands[i].type))
                 fail(QStringLiteral("数据带 %1 出现了两次").arg(BandTypeName(t.bands[i].type)));
+        const QString groups = CheckGroupBands(t);
+        if (!groups.isEmpty())
+            fail(groups);
         return t;
     }
 
@@ -172,6 +210,7 @@ private:
         b.height = number("height", 6, 0, 2000);
         b.dataset = text("dataset");
         b.fillTo = text("fillTo");
+        b.condition = text("condition");
         while (m_xml.readNextStartElement())
             b.objects.push_back(readObject());
         return b;
@@ -181,16 +220,11 @@ private:
     {
         ReportObject o;
         const auto n = m_xml.name();
-        if (n == QLatin1String("text"))
-            o.kind = ReportObject::Kind::Text;
-        else if (n == QLatin1String("line"))
-            o.kind = ReportObject::Kind::Line;
-        else if (n == QLatin1String("rect"))
-            o.kind = ReportObject::Kind::Rect;
-        else if (n == QLatin1String("columns"))
-            o.kind = ReportObject::Kind::Columns;
-        else
+        const auto known = std::find_if(std::begin(kObjects), std::end(kObjects),
+            [&](const ObjectName& k) { return n == QLatin1String(k.element); });
+        if (known == std::end(kObjects))
             fail(QStringLiteral("未知的报表对象 <%1>").arg(n.toString()));
+        o.kind = known->kind;
         o.x = number("x", 0);
         o.y = number("y", 0);
         o.w = number("w", o.kind == ReportObject::Kind::Line ? 0 : 20);
@@ -213,10 +247,27 @@ private:
             e = e.trimmed();
         if (o.kind == ReportObject::Kind::Line || o.kind == ReportObject::Kind::Rect)
             o.lineWidth = number("pen", 0.2, 0, 10);
-        if (o.kind == ReportObject::Kind::Text || o.kind == ReportObject::Kind::Columns)
+        if (o.kind == ReportObject::Kind::Barcode) {
+            o.barcode = text("type", QStringLiteral("auto")).toLower();
+            if (o.barcode != QLatin1String("auto") && o.barcode != QLatin1String("ean13")
+                && o.barcode != QLatin1String("code128"))
+                fail(QStringLiteral("未知的条码类型“%1”（可用 auto、ean13、code128）").arg(o.barcode));
+            o.showText = flag("showText", true);
+        }
+        if (!o.hasValidSize())
+            fail(QStringLiteral("对象 <%1> 的大小 %2 × %3 mm 不对：宽和高都必须大于 0")
+                     .arg(n.toString(), num(o.w), num(o.h)));
+        if (hasText(o.kind)) {
             o.text = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        else
+        } else if (o.kind == ReportObject::Kind::Picture) {
+            const QByteArray data = QByteArray::fromBase64(m_xml.readElementText().toLatin1(),
+                QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+            if (data.isEmpty())
+                fail(QStringLiteral("图片的内容不是有效的 base64 数据"));
+            o.picture = data;
+        } else {
             m_xml.skipCurrentElement();
+        }
         return o;
     }
 
@@ -225,6 +276,35 @@ private:
 };
 
 } // namespace
+
+bool ReportObject::hasValidSize() const
+{
+    if (kind == Kind::Line)
+        return std::hypot(w, h) > 1e-6;
+    return w > 1e-6 && h > 1e-6;
+}
+
+bool BandMayRepeat(ReportBand::Type type)
+{
+    return type == ReportBand::Type::GroupHeader || type == ReportBand::Type::GroupFooter;
+}
+
+QString CheckGroupBands(const ReportTemplate& t)
+{
+    int headers = 0, footers = 0;
+    for (const ReportBand& b : t.bands) {
+        if (b.type == ReportBand::Type::GroupHeader) {
+            ++headers;
+            if (b.condition.trimmed().isEmpty())
+                return QStringLiteral("分组头数据带缺少分组条件（condition）");
+        } else if (b.type == ReportBand::Type::GroupFooter) {
+            ++footers;
+        }
+    }
+    if (footers > headers)
+        return QStringLiteral("分组尾数据带比分组头多：每个分组尾结束一个分组头开始的分组");
+    return QString();
+}
 
 const QVector<ReportBand::Type>& BandOrder()
 {
@@ -312,9 +392,12 @@ QByteArray ReportTemplate::toXml() const
             w.writeAttribute(QStringLiteral("dataset"), b.dataset);
         if (!b.fillTo.isEmpty())
             w.writeAttribute(QStringLiteral("fillTo"), b.fillTo);
+        if (!b.condition.isEmpty())
+            w.writeAttribute(QStringLiteral("condition"), b.condition);
         for (const ReportObject& o : b.objects) {
-            static const char* names[] = {"text", "line", "rect", "columns"};
-            w.writeStartElement(QLatin1String(names[int(o.kind)]));
+            const auto k = std::find_if(
+                std::begin(kObjects), std::end(kObjects), [&](const ObjectName& n) { return n.kind == o.kind; });
+            w.writeStartElement(QLatin1String(k->element));
             w.writeAttribute(QStringLiteral("x"), num(o.x));
             w.writeAttribute(QStringLiteral("y"), num(o.y));
             w.writeAttribute(QStringLiteral("w"), num(o.w));
@@ -322,7 +405,13 @@ QByteArray ReportTemplate::toXml() const
             if (o.kind == ReportObject::Kind::Line || o.kind == ReportObject::Kind::Rect) {
                 if (o.lineWidth != 0.2)
                     w.writeAttribute(QStringLiteral("pen"), num(o.lineWidth));
+            } else if (o.kind == ReportObject::Kind::Picture) {
             } else {
+                if (o.kind == ReportObject::Kind::Barcode) {
+                    w.writeAttribute(QStringLiteral("type"), o.barcode);
+                    if (!o.showText)
+                        w.writeAttribute(QStringLiteral("showText"), QStringLiteral("0"));
+                }
                 if (o.font.family != defFont.family)
                     w.writeAttribute(QStringLiteral("font"), o.font.family);
                 if (o.font.size != defFont.size)
@@ -354,8 +443,10 @@ QByteArray ReportTemplate::toXml() const
                 w.writeAttribute(QStringLiteral("fill"), o.fill.name());
             if (o.color != QColor(Qt::black))
                 w.writeAttribute(QStringLiteral("color"), o.color.name());
-            if (o.kind == ReportObject::Kind::Text || o.kind == ReportObject::Kind::Columns)
+            if (hasText(o.kind))
                 w.writeCharacters(o.text);
+            else if (o.kind == ReportObject::Kind::Picture)
+                w.writeCharacters(QString::fromLatin1(o.picture.toBase64()));
             w.writeEndElement();
         }
         w.writeEndElement();

@@ -5,7 +5,7 @@
 #include <QVector>
 
 // The template of a printed report: the page and its bands, each band a strip
-// of fixed height holding text, line and rectangle objects. Sizes are in
+// of fixed height holding text, line, rectangle, picture and bar-code objects. Sizes are in
 // millimetres; an object's position is relative to the top left of its band.
 // The file format is described in docs/report-templates.md.
 
@@ -19,7 +19,7 @@ struct ReportFont {
 };
 
 struct ReportObject {
-    enum class Kind { Text, Line, Rect, Columns };
+    enum class Kind { Text, Line, Rect, Columns, Picture, Barcode };
     Kind kind = Kind::Text;
     double x = 0, y = 0, w = 20, h = 5; // a line runs from (x,y) to (x+w,y+h)
     QString text; // Text: literal text with [expressions]
@@ -36,6 +36,16 @@ struct ReportObject {
     // part: "caption", "value" or "sum"; exclude: fields left out.
     QString part;
     QStringList exclude;
+    // Picture: the file itself (PNG, JPEG or SVG), kept inside the template.
+    QByteArray picture;
+    // Barcode: `text` gives the value; "auto" is EAN-13 for a valid EAN-13
+    // number and Code 128 for anything else.
+    QString barcode = QStringLiteral("auto"); // "auto", "ean13", "code128"
+    bool showText = true; // the value printed under the bars
+
+    // A line needs a length; everything else a width and a height, or it
+    // vanishes from the page.
+    bool hasValidSize() const;
 };
 
 struct ReportBand {
@@ -49,12 +59,19 @@ struct ReportBand {
         DetailData,
         DetailPageFooter,
         DetailFooter,
-        PageFooter
+        PageFooter,
+        // Around the detail rows: a header before the first row of every
+        // group of rows sharing the value of `condition`, a footer after its
+        // last. Several levels nest in the order the headers stand.
+        GroupHeader,
+        GroupFooter,
+        ReportSummary // once, at the end of the report
     };
     Type type = Type::DetailData;
     double height = 6;
     QString dataset; // the source the band is bound to ("主表", "从表")
     QString fillTo; // DetailData: expression giving the least number of rows
+    QString condition; // GroupHeader: the expression whose change starts a group
     QVector<ReportObject> objects;
 };
 
@@ -76,6 +93,11 @@ struct ReportTemplate {
 };
 
 QString BandTypeName(ReportBand::Type type);
+// Group bands may stand several times (one per level); every other type once.
+bool BandMayRepeat(ReportBand::Type type);
 QString BandTypeCaption(ReportBand::Type type); // for the designer: "页眉" etc.
+// What is wrong with the group bands of `t` (a header without its
+// condition, more footers than headers); empty when nothing.
+QString CheckGroupBands(const ReportTemplate& t);
 // Bands in the order they print; templates are kept in this order.
 const QVector<ReportBand::Type>& BandOrder();

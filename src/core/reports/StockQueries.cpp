@@ -11,7 +11,10 @@ namespace {
 
 QString base()
 {
-    return QStringLiteral("SELECT * FROM ") + Products::kTable;
+    // The stock's worth is the product's last stock ledger row.
+    return QStringLiteral("SELECT p.*, (SELECT ValueAfter FROM StockLedger l WHERE l.SpCode=p.SpCode ORDER BY Seq "
+                          "DESC LIMIT 1) AS SpValue FROM ")
+        + Products::kTable + QStringLiteral(" p");
 }
 
 const std::array<md::SearchField, 4> kFields = {{
@@ -42,6 +45,16 @@ ReportQuery ZeroStock()
 {
     // Counts are kept rounded to four decimals; a residue below that is zero.
     return where(QStringLiteral("ROUND(SpCount,4) = 0"));
+}
+
+ReportQuery BelowLow()
+{
+    return where(QStringLiteral("SpLow IS NOT NULL AND ROUND(SpCount,4) < ROUND(SpLow,4)"));
+}
+
+ReportQuery AboveHigh()
+{
+    return where(QStringLiteral("SpHi IS NOT NULL AND ROUND(SpCount,4) > ROUND(SpHi,4)"));
 }
 
 ReportQuery Stopped()

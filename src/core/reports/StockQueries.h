@@ -13,6 +13,11 @@ ReportQuery All();
 ReportQuery OfClass(const QString& className);
 // Products whose stock is exactly zero (not below).
 ReportQuery ZeroStock();
+// Products with a lower limit whose stock is below it, and products with an
+// upper limit whose stock is above it; a product without the limit is in
+// neither.
+ReportQuery BelowLow();
+ReportQuery AboveHigh();
 // Products switched off ("停用") or in use ("启用").
 ReportQuery Stopped();
 ReportQuery Started();

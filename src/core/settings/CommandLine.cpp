@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "bills/BillKinds.h"
+#include "reports/ReportJobs.h"
 #include "settings/Locale.h"
 #include "buildinfo.h"
 
@@ -32,9 +33,17 @@ const Option kOptions[] = {
         "否则用 $XDG_DATA_HOME/lanxu，即 ~/.local/share/lanxu）。",
         "DIR"},
     {{QStringLiteral("set")}, "打印任务和核对账目使用的账套名（默认：默认账套）。", "NAME"},
-    {{kReport}, "不开窗口，把一张单据按其报表模板输出为 PDF。KIND: ", "KIND"},
-    {{QStringLiteral("bill")}, "要输出的单据编号（与 --report 同用）。", "CODE"},
+    {{kReport},
+        "不开窗口，按报表模板把一张单据（与 --bill 同用）输出为 PDF，或把一份报表输出为 PDF 或 Excel 文件。"
+        "KIND 用类型名或中文名：",
+        "KIND"},
+    {{QStringLiteral("bill")}, "要输出的单据编号（单据类型与 --report 同用）。", "CODE"},
+    {{QStringLiteral("from")}, "报表的开始日期，格式 yyyy-MM-dd（默认：报表窗口打开时的期间，多为本月第一天）。",
+        "DATE"},
+    {{QStringLiteral("to")}, "报表的结束日期，格式 yyyy-MM-dd（默认：报表窗口打开时的期间的最后一天）。", "DATE"},
+    {{QStringLiteral("unit")}, "只统计这个往来单位（往来单位编码；用于可按往来单位筛选的报表）。", "CODE"},
     {{QStringLiteral("pdf")}, "输出的 PDF 文件（与 --report 同用）。", "FILE"},
+    {{QStringLiteral("xlsx")}, "输出的 Excel 文件，内容与报表窗口“导出”的相同（报表类型与 --report 同用）。", "FILE"},
     {{QStringLiteral("check")},
         "不开窗口，核对账套的库存、往来余额、已结金额和单据合计是否与单据一致："
         "一致时输出 OK 并退出（0），否则列出每一处不一致（1）；无法打开账套时为 2。",
@@ -58,11 +67,14 @@ void AddProgramOptions(QCommandLineParser& parser)
     for (const Option& o : kOptions) {
         QString description = QString::fromUtf8(o.description);
         if (o.names.contains(kReport)) {
-            // Every bill kind prints, by the name the catalogue gives it.
+            // Every bill kind and every report kind, by the name the
+            // catalogue gives it and its Chinese name.
             QStringList kinds;
             for (const BillKind& k : BillKinds())
-                kinds << QLatin1String(k.name);
-            description += kinds.join(QStringLiteral(", "));
+                kinds << QStringLiteral("%1（%2）").arg(QLatin1String(k.name), kindText(k.reportFile));
+            for (const ReportJob& j : ReportJobs())
+                kinds << QStringLiteral("%1（%2）").arg(PrintKindName(j.kind), j.name);
+            description += kinds.join(QStringLiteral("，"));
         }
         parser.addOption(o.valueName ? QCommandLineOption(o.names, description, QLatin1String(o.valueName))
                                      : QCommandLineOption(o.names, description));

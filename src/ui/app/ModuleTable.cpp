@@ -14,6 +14,8 @@
 #include "masterdata/FeeItemWindows.h"
 #include "masterdata/ProductWindows.h"
 #include "masterdata/TradingUnitWindows.h"
+#include "reports/LedgerReportWindows.h"
+#include "reports/LowStockWindows.h"
 #include "reports/QueryReportWindows.h"
 #include "reports/SalesSummaryWindows.h"
 #include "reports/StockViewWindows.h"
@@ -66,6 +68,7 @@ const QList<MenuCommand>& MenuCommands()
             {"mmSpInfo", OpenModule<TfrmZlSp>},
             {"mmFeeClass", OpenModule<TfrmZlFeeClass>},
             {"mmViewStock", OpenModule<TfrmViewStock>},
+            {"mmReorder", OpenModule<TfrmReorder>},
             {"mmDaySaleReport", OpenModule<TfrmDaySale>},
             {"mmMonthSaleReport", OpenModule<TfrmMonthSale>},
             {"mmYearSaleReport", OpenModule<TfrmYearSale>},
@@ -73,6 +76,9 @@ const QList<MenuCommand>& MenuCommands()
             {"mmYSCount", OpenModule<TfrmYsGetCount>},
             {"mmYfCount", OpenModule<TfrmYfPayCount>},
             {"mmInOutDetail", OpenModule<TfrmInOutDetail>},
+            {"mmGrossProfit", OpenModule<TfrmGrossProfit>},
+            {"mmStockValue", OpenModule<TfrmStockValue>},
+            {"mmStockCard", OpenModule<TfrmStockCard>},
         };
         for (const BillKind& k : BillKinds()) {
             const BillKind* kind = &k;

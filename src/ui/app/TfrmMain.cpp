@@ -14,6 +14,7 @@
 #include "common/Prompt.h"
 #include "common/TfrmProcess.h"
 #include "db/Tdm.h"
+#include "reports/LowStockWindows.h"
 #include "security/WindowRights.h"
 #include "settings/RunTime.h"
 
@@ -84,6 +85,7 @@ const MenuRow kMenu[] = {
     {"mmKCPD", "仓库盘点单据管理"},
     {"-", ""},
     {"mmViewStock", "查看商品库存状况"},
+    {"mmReorder", "补货建议"},
     {nullptr, "【财务管理】"},
     {"mmSRDJ", "日常收入管理"},
     {"mmZCDJ", "日常支出管理"},
@@ -119,6 +121,10 @@ const MenuRow kMenu[] = {
     {"mmFKDJCount", "采购付款单统计报表"},
     {"-", ""},
     {"mmInOutDetail", "商品出入库明细报表"},
+    {"-", ""},
+    {"mmGrossProfit", "毛利分析"},
+    {"mmStockValue", "库存金额"},
+    {"mmStockCard", "商品库存台账"},
     {nullptr, "【系统帮助】"},
     {"N41", "快速入门"},
     {"N65", "关于..."},
@@ -212,6 +218,17 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     buildStatusBar();
     for (const MenuCommand& c : MenuCommands())
         BindMenuItem(QString::fromLatin1(c.menuItem), c.open);
+    // The stock alarm's note opens the reorder list as its menu item does.
+    m_alarm = new LowStockAlarm(
+        mdiArea,
+        [this] {
+            QAction* item = menuItem(QStringLiteral("mmReorder"));
+            if (item && item->isEnabled())
+                item->trigger();
+            else
+                ShowWarning(QStringLiteral("没有权限"));
+        },
+        this);
 }
 
 TfrmMain::~TfrmMain()
@@ -351,8 +368,11 @@ void TfrmMain::showEvent(QShowEvent* event)
         return;
     FIsShow = false;
     ApplyMenuRights();
-    // After the window has painted: the quick-start offer.
-    QTimer::singleShot(0, this, &TfrmMain::offerHelpTip);
+    // After the window has painted: the stock alarm and the quick-start offer.
+    QTimer::singleShot(0, this, [this] {
+        m_alarm->checkAll();
+        offerHelpTip();
+    });
 }
 
 void TfrmMain::offerHelpTip()

@@ -9,6 +9,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QTabBar;
+class LowStockAlarm;
 class TfrmUI;
 
 // The main window: menu, one page tab per open module window, the module
@@ -116,6 +117,7 @@ private:
 
     QHash<QObject*, QPointer<QMdiSubWindow>> m_modules;
     QPointer<TfrmUI> m_home;
+    LowStockAlarm* m_alarm = nullptr;
     bool FIsShow = true;
     bool m_destroying = false;
     bool m_helpTipOffered = false;

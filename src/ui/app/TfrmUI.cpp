@@ -3,6 +3,9 @@
 #include "app/TfrmMain.h"
 #include "common/LxIcons.h"
 #include "common/Prompt.h"
+#include "common/LxError.h"
+#include "db/BooksChanged.h"
+#include "reports/LedgerReports.h"
 #include "settings/RunTime.h"
 
 #include <QAction>
@@ -210,6 +213,7 @@ TfrmUI::TfrmUI(QWidget* parent) : QWidget(parent)
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(32, 20, 32, 20);
     contentLayout->setSpacing(10);
+    contentLayout->addWidget(makeFigures(content));
     contentLayout->addWidget(lbTitle);
     auto* rule = new QFrame(content);
     rule->setFrameShape(QFrame::HLine);
@@ -229,6 +233,80 @@ TfrmUI::TfrmUI(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     layout->addWidget(nav);
     layout->addWidget(content, 1);
+}
+
+QWidget* TfrmUI::makeFigures(QWidget* parent)
+{
+    auto* strip = new QWidget(parent);
+    strip->setObjectName(QStringLiteral("pnlFigures"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 4, 0, 8);
+    row->setSpacing(12);
+    struct Figure {
+        QToolButton** button;
+        const char* name;
+        const char* caption;
+        const char* menuItem;
+        const char* color;
+    };
+    const Figure figures[] = {
+        {&btnTodaySales, "btnTodaySales", "今日销售", "mmDaySaleReport", "#2F6FD0"},
+        {&btnMonthSales, "btnMonthSales", "本月销售", "mmMonthSaleReport", "#2F6FD0"},
+        {&btnMonthProfit, "btnMonthProfit", "本月毛利", "mmGrossProfit", "#1E9E63"},
+        {&btnReceivable, "btnReceivable", "应收账款", "mmYSCount", "#C77C12"},
+        {&btnPayable, "btnPayable", "应付账款", "mmYfCount", "#C77C12"},
+        {&btnStockValue, "btnStockValue", "库存金额", "mmStockValue", "#6A4FC2"},
+        {&btnBelowLow, "btnBelowLow", "低于下限", "mmViewStock", "#C8423B"},
+    };
+    for (const Figure& f : figures) {
+        auto* b = new QToolButton(strip);
+        b->setObjectName(QString::fromLatin1(f.name));
+        b->setAccessibleName(QString::fromUtf8(f.caption));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setMinimumSize(128, 70);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setAutoRaise(true);
+        b->setStyleSheet(QStringLiteral(
+            "QToolButton { border:1px solid #D5E1F2; border-left:4px solid %1; border-radius:6px; background:#FFFFFF;"
+            " color:%1; font-size:20px; font-weight:bold; text-align:left; padding:6px 10px; }"
+            "QToolButton:hover { background:#F2F7FE; }"
+            "QToolButton:focus { border:2px solid #5B98DD; border-left:4px solid %1; }")
+                             .arg(QLatin1String(f.color)));
+        b->setProperty("caption", QString::fromUtf8(f.caption));
+        const QString item = QString::fromLatin1(f.menuItem);
+        connect(b, &QToolButton::clicked, this, [this, item] { openMenuItem(item); });
+        row->addWidget(b);
+        *f.button = b;
+    }
+    connect(&BooksChanged::instance(), &BooksChanged::changed, this, &TfrmUI::refreshFigures);
+    refreshFigures();
+    return strip;
+}
+
+void TfrmUI::refreshFigures()
+{
+    const auto show = [](QToolButton* b, const QString& value) {
+        const QString caption = b->property("caption").toString();
+        b->setText(caption + QLatin1Char('\n') + value);
+        b->setToolTip(QStringLiteral("打开") + caption + QStringLiteral("的报表"));
+    };
+    const QList<QToolButton*> all
+        = {btnTodaySales, btnMonthSales, btnMonthProfit, btnReceivable, btnPayable, btnStockValue, btnBelowLow};
+    try {
+        const HomeFigures h = ReadHomeFigures(QDate::currentDate());
+        const auto money = [](Money m) { return QStringLiteral("¥") + m.format(QStringLiteral("#,##0.00")); };
+        show(btnTodaySales, money(h.todaySales));
+        show(btnMonthSales, money(h.monthSales));
+        show(btnMonthProfit, money(h.monthProfit));
+        show(btnReceivable, money(h.receivable));
+        show(btnPayable, money(h.payable));
+        show(btnStockValue, money(h.stockValue));
+        show(btnBelowLow, QStringLiteral("%1 种商品").arg(h.belowLow));
+    } catch (const std::exception&) {
+        // No open set (or one that cannot be read): the page still works.
+        for (QToolButton* b : all)
+            show(b, QStringLiteral("—"));
+    }
 }
 
 QToolButton* TfrmUI::button(const QString& objectName) const

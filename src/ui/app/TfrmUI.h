@@ -42,6 +42,17 @@ public:
     TNavLabel* lbOut = nullptr;
     QLabel* lbTitle = nullptr;
     QStackedWidget* PageUi = nullptr;
+    // The business at a glance, above the areas: each figure opens its
+    // report or list, and all are read again when the books change.
+    QToolButton* btnTodaySales = nullptr; // 今日销售
+    QToolButton* btnMonthSales = nullptr; // 本月销售
+    QToolButton* btnMonthProfit = nullptr; // 本月毛利
+    QToolButton* btnReceivable = nullptr; // 应收账款
+    QToolButton* btnPayable = nullptr; // 应付账款
+    QToolButton* btnStockValue = nullptr; // 库存金额
+    QToolButton* btnBelowLow = nullptr; // 低于下限
+    // Reads the figures from the open set (a failure shows "—").
+    void refreshFigures();
 
     // The button named `objectName` (btn3 … btn20).
     QToolButton* button(const QString& objectName) const;
@@ -55,6 +66,8 @@ private:
     void pageChanged(int index);
     void openMenuItem(const QString& objectName);
     void clickMenuItem(const QString& objectName);
+
+    QWidget* makeFigures(QWidget* parent);
 
     QList<TNavLabel*> m_labels;
     QHash<QWidget*, TNavLabel*> m_pageLabel;

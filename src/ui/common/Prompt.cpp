@@ -55,6 +55,19 @@ bool QtPrompt::question(const QString& caption, const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
+Prompt::Reply QtPrompt::questionWithCancel(const QString& caption, const QString& text)
+{
+    QMessageBox box(
+        QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, dialogParent());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int r = box.exec();
+    return r == QMessageBox::Yes ? Reply::Yes : r == QMessageBox::No ? Reply::No : Reply::Cancel;
+}
+
 namespace {
 bool runInputBox(const QString& caption, const QString& label, QString& value, QLineEdit::EchoMode echo)
 {
@@ -131,4 +144,9 @@ void ShowError(const QString& text)
 bool AskQuestion(const QString& text)
 {
     return Prompt::current().question(kCaptionQuestion, text);
+}
+
+Prompt::Reply AskYesNoCancel(const QString& text)
+{
+    return Prompt::current().questionWithCancel(kCaptionQuestion, text);
 }

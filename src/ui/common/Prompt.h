@@ -11,12 +11,19 @@ class QWidget;
 class Prompt {
 public:
     enum class Icon { Information, Warning, Error, Question };
+    enum class Reply { Yes, No, Cancel };
 
     virtual ~Prompt() = default;
 
     virtual void message(Icon icon, const QString& caption, const QString& text) = 0;
     // Yes/No question; true on Yes.
     virtual bool question(const QString& caption, const QString& text) = 0;
+    // 是/否/取消 question, for "save the changes?" on closing, where 取消
+    // keeps the window open. A prompt without its own asks Yes/No.
+    virtual Reply questionWithCancel(const QString& caption, const QString& text)
+    {
+        return question(caption, text) ? Reply::Yes : Reply::No;
+    }
     // Input box; false when cancelled. `value` holds the default on entry.
     virtual bool inputText(const QString& caption, const QString& label, QString& value) = 0;
     // The same with the typed characters masked (passwords).
@@ -43,6 +50,7 @@ class QtPrompt : public Prompt {
 public:
     void message(Icon icon, const QString& caption, const QString& text) override;
     bool question(const QString& caption, const QString& text) override;
+    Reply questionWithCancel(const QString& caption, const QString& text) override;
     bool inputText(const QString& caption, const QString& label, QString& value) override;
     bool inputPassword(const QString& caption, const QString& label, QString& value) override;
     QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
@@ -59,6 +67,8 @@ void ShowInfo(const QString& text);
 void ShowWarning(const QString& text);
 void ShowError(const QString& text);
 bool AskQuestion(const QString& text);
+// The question with 是, 否 and 取消 (caption "系统询问").
+Prompt::Reply AskYesNoCancel(const QString& text);
 
 inline const QString kCaptionInfo = QStringLiteral("友情提示");
 inline const QString kCaptionWarning = QStringLiteral("系统警告");

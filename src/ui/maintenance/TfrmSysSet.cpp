@@ -6,6 +6,7 @@
 #include "common/LxIcons.h"
 #include "common/Prompt.h"
 #include "db/Tdm.h"
+#include "settings/RunTime.h"
 #include "settings/SysSettings.h"
 
 #include <QCheckBox>
@@ -133,7 +134,7 @@ TfrmSysSet::TfrmSysSet(QWidget* parent) : QDialog(parent)
         this->*c.box = box;
         switches->addWidget(box);
     }
-    btnWarning->setVisible(false);
+    btnWarning->setToolTip(QStringLiteral("登录时和单据审核使商品库存低于下限时，提示这些商品"));
     switches->addStretch();
     MainPage->addTab(tbSysSet, kSwitchPage);
 
@@ -243,5 +244,9 @@ void TfrmSysSet::btnSaveClick()
         ShowError(QStringLiteral("保存失败，错误信息：") + error);
         return;
     }
+    // The alarm only warns, so it may start or stop at once; the other
+    // switches change how the books are kept and wait for the next start.
+    if (page == kSwitchPage)
+        rt().StartWarning = btnWarning->isChecked() ? 1 : 0;
     ShowInfo(QStringLiteral("保存成功"));
 }

@@ -7,6 +7,8 @@
 #include "masterdata/MasterLists.h"
 #include "common/ToolIcons.h"
 #include "money/Money.h"
+#include "reports/ProductLabels.h"
+#include "reports/TfrmReport.h"
 
 #include <QComboBox>
 #include <QAction>
@@ -160,7 +162,16 @@ TfrmEditSp::TfrmEditSp(QWidget* parent) : TfrmBaseBaseInfoInput(parent)
         le->setToolTip(QStringLiteral("0 至 %1，最多 4 位小数").arg(Money::max().format(QStringLiteral("#,##0.0000"))));
         le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    edtRemark = edit("edtRemark", QStringLiteral("备注"), 4, 0, 2);
+    edtLow = edit("edtLow", QStringLiteral("库存下限"), 4, 0);
+    edtHigh = edit("edtHigh", QStringLiteral("库存上限"), 4, 1);
+    for (QLineEdit* le : {edtLow, edtHigh}) {
+        le->setValidator(priceValidator(le));
+        le->setPlaceholderText(QStringLiteral("不限"));
+        le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    edtLow->setToolTip(QStringLiteral("库存低于此数量时提醒补货；留空表示不设下限"));
+    edtHigh->setToolTip(QStringLiteral("补货时补到此数量；留空表示不设上限"));
+    edtRemark = edit("edtRemark", QStringLiteral("备注"), 5, 0, 2);
     LimitTextFields(this, Products::kTextFields);
 
     cbbClsDropDown();
@@ -195,8 +206,9 @@ bool TfrmEditSp::LoadRecord(const QString& code)
     const auto p = Products::Load(code);
     if (!p)
         return false;
-    const std::pair<QLineEdit*, QString> texts[] = {{edtCode, p->code}, {edtName, p->name}, {edtKg, p->kg},
-        {edtDw, p->dw}, {edtPrices, p->price}, {edtOutPrice, p->outPrice}, {edtRemark, p->note}};
+    const std::pair<QLineEdit*, QString> texts[]
+        = {{edtCode, p->code}, {edtName, p->name}, {edtKg, p->kg}, {edtDw, p->dw}, {edtPrices, p->price},
+            {edtOutPrice, p->outPrice}, {edtRemark, p->note}, {edtLow, p->low}, {edtHigh, p->high}};
     for (const auto& [box, text] : texts)
         box->setText(text);
     cbbClsDropDown();
@@ -220,6 +232,8 @@ ProductInput TfrmEditSp::input() const
     p.outPrice = edtOutPrice->text();
     p.note = edtRemark->text();
     p.state = cbbState->currentText();
+    p.low = edtLow->text();
+    p.high = edtHigh->text();
     return p.trimmed();
 }
 
@@ -278,6 +292,22 @@ TfrmZlSp::TfrmZlSp(QWidget* parent) : TfrmBaseBaseInfoLeftManager(parent)
     for (const char* f : {"SpCosPrice", "SpLow", "SpHi"})
         DBGrid->addHiddenColumn(QLatin1String(f));
     setSumCaptions(QStringLiteral("库存数量"));
+
+    btnLabel = new QToolButton(ttBar);
+    btnLabel->setObjectName(QStringLiteral("btnLabel"));
+    btnLabel->setText(QStringLiteral("条码标签"));
+    btnLabel->setToolTip(QStringLiteral("为选中的商品打印条码标签（按住 Ctrl 或 Shift 可选多个商品）"));
+    btnLabel->setIcon(
+        btnExcel->icon().isNull() ? QIcon() : ToolIcon(QStringLiteral("print"), btnExcel->iconSize().width()));
+    btnLabel->setIconSize(btnExcel->iconSize());
+    btnLabel->setToolButtonStyle(btnExcel->toolButtonStyle());
+    btnLabel->setAutoRaise(btnExcel->autoRaise());
+    btnLabel->setMinimumWidth(btnExcel->minimumWidth());
+    btnLabel->setStyleSheet(btnExcel->styleSheet());
+    if (auto* bar = qobject_cast<QHBoxLayout*>(ttBar->layout()))
+        bar->insertWidget(bar->indexOf(btnExcel) + 1, btnLabel);
+    connect(btnLabel, &QToolButton::clicked, this, &TfrmZlSp::PrintLabels);
+    DBGrid->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
     auto* caption = new QLabel(QStringLiteral("商品类别"), tsLeft);
     tvSpClass = new QTreeWidget(tsLeft);
@@ -412,6 +442,53 @@ void TfrmZlSp::N17Click()
     }
     BuildClassTree();
     ShowInfo(QStringLiteral("已成功删除该商品类别。"));
+}
+
+QStringList TfrmZlSp::SelectedCodes() const
+{
+    QList<int> rows;
+    for (const QModelIndex& i : DBGrid->view()->selectionModel()->selectedIndexes())
+        if (!rows.contains(i.row()))
+            rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && DBGrid->currentRow() >= 0)
+        rows << DBGrid->currentRow();
+    QStringList codes;
+    for (int r : rows)
+        codes << DBGrid->dataSet()->record(r).value(QStringLiteral("SpCode")).toString().trimmed();
+    return codes;
+}
+
+void TfrmZlSp::PrintLabels()
+{
+    const QStringList codes = SelectedCodes();
+    if (codes.isEmpty()) {
+        ShowWarning(QStringLiteral("请先选中要打印标签的商品。"));
+        return;
+    }
+    QString count = QStringLiteral("1");
+    if (!Prompt::current().inputText(QStringLiteral("打印条码标签"),
+            QStringLiteral("选中了 %1 种商品，每种打印几张标签？").arg(codes.size()), count))
+        return;
+    bool ok = false;
+    const int copies = count.trimmed().toInt(&ok);
+    if (!ok || copies < 1 || copies > 999) {
+        ShowWarning(QStringLiteral("标签张数要是 1 到 999 之间的整数。"));
+        return;
+    }
+    ReportDataSet data;
+    try {
+        data = ProductLabelData(codes, copies);
+    } catch (const LxError& e) {
+        ShowError(QStringLiteral("读取商品资料失败。错误信息：") + e.message());
+        return;
+    }
+    if (data.rowCount() == 0) {
+        ShowWarning(QStringLiteral("选中的商品已不存在。"));
+        return;
+    }
+    TfrmReport frm(this);
+    frm.ShowTemplate(kProductLabelFile, data);
 }
 
 void TfrmZlSp::AddRecord()

@@ -48,6 +48,8 @@ public:
 
     QLineEdit *edtName = nullptr, *edtKg = nullptr, *edtDw = nullptr, *edtPrices = nullptr, *edtOutPrice = nullptr,
               *edtRemark = nullptr;
+    // Stock limits: blank for none.
+    QLineEdit *edtLow = nullptr, *edtHigh = nullptr;
     QComboBox* cbbCls = nullptr;
     QPushButton* btnAddCls = nullptr;
     QComboBox* cbbState = nullptr;
@@ -92,6 +94,11 @@ public:
     void tvSpClassChange(QTreeWidgetItem* node);
     void N16Click();
     void N17Click();
+    // 条码标签: labels of the selected products (Ctrl or Shift picks several),
+    // asking how many of each, through the print window and its preview.
+    QToolButton* btnLabel = nullptr;
+    void PrintLabels();
+    QStringList SelectedCodes() const;
 
 protected:
     void FormShow() override;

@@ -4,6 +4,7 @@
 #include "bills/TfrmBaseBillInput.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
+#include "reports/ReportJobs.h"
 #include "reports/ReportQueries.h"
 
 #include <QDateEdit>
@@ -18,14 +19,16 @@ QString text(const char* s)
 
 ColumnFormat formatOf(const QString& field)
 {
-    static const QStringList money = {"SpMoney", "FeeMoney", "GetedMoney", "ThisGet"};
-    if (money.contains(field, Qt::CaseInsensitive))
+    switch (BillDetailFormat(field)) {
+    case ReportFormat::Money:
         return ColumnFormat::Money;
-    if (field.compare(QLatin1String("SpPrice"), Qt::CaseInsensitive) == 0)
+    case ReportFormat::Price:
         return ColumnFormat::Price;
-    if (field.compare(QLatin1String("SpQty"), Qt::CaseInsensitive) == 0)
+    case ReportFormat::Count:
         return ColumnFormat::Count;
-    return ColumnFormat::General;
+    default:
+        return ColumnFormat::General;
+    }
 }
 
 QString errorText(const std::exception& e)

@@ -1,9 +1,13 @@
 #pragma once
 
-// Prints one stored bill to a PDF without a window:
+// Prints without a window:
 //   lanxu --home DIR --set NAME --report KIND --bill CODE --pdf FILE
-// Returns -1 when the arguments are not such a job (the program then starts
-// normally), 0 on success, and a positive exit code after writing the
-// problem to stderr. Call before any QApplication exists: it makes its own,
-// headless when no display is set.
+// one stored bill of a bill kind, or
+//   lanxu --home DIR --set NAME --report KIND [--from yyyy-MM-dd]
+//         [--to yyyy-MM-dd] [--unit CODE] (--pdf FILE | --xlsx FILE)
+// a report kind through its template (PDF) or as its window exports it
+// (xlsx). Returns -1 when the arguments are not such a job (the program then
+// starts normally), 0 on success, 2 for arguments that make no job and 1 for
+// a job that failed, after writing the problem to stderr. Call before any
+// QApplication exists: it makes its own, headless when no display is set.
 int RunReportCommandLine(int argc, char** argv);

@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kStockSum = QStringLiteral("库存数量");
+const QString kStockSum = QStringLiteral("库存数量,库存金额");
 } // namespace
 
 TfrmViewStock::TfrmViewStock(QWidget* parent) : TfrmBaseQueryNotLeftManager(parent)
@@ -90,6 +90,8 @@ TfrmViewStock::TfrmViewStock(QWidget* parent) : TfrmBaseQueryNotLeftManager(pare
         return b;
     };
     btnZero = option(QStringLiteral("btnZero"), QStringLiteral("查看库存等于0的商品"), stockview::ZeroStock);
+    btnLow = option(QStringLiteral("btnLow"), QStringLiteral("查看库存低于下限的商品"), stockview::BelowLow);
+    btnHigh = option(QStringLiteral("btnHigh"), QStringLiteral("查看库存高于上限的商品"), stockview::AboveHigh);
     btnStop = option(QStringLiteral("btnStop"), QStringLiteral("查看已停用的商品"), stockview::Stopped);
     btnStart = option(QStringLiteral("btnStart"), QStringLiteral("查看正在启用的商品"), stockview::Started);
     btnAll = option(QStringLiteral("btnAll"), QStringLiteral("查看全部商品库存"), stockview::All);
@@ -112,8 +114,10 @@ TfrmViewStock::TfrmViewStock(QWidget* parent) : TfrmBaseQueryNotLeftManager(pare
     for (const char* hidden : {"InputDate", "LastModDate", "OperMan"})
         DBGrid->addHiddenColumn(QLatin1String(hidden));
     DBGrid->addColumn(QStringLiteral("SpState"), QStringLiteral("状态"), ColumnFormat::Text);
-    for (const char* hidden : {"SpCosPrice", "SpLow", "SpHi"})
+    DBGrid->addColumn(QStringLiteral("SpCosPrice"), QStringLiteral("平均成本"), ColumnFormat::Price);
+    for (const char* hidden : {"SpLow", "SpHi"})
         DBGrid->addHiddenColumn(QLatin1String(hidden));
+    DBGrid->addColumn(QStringLiteral("SpValue"), QStringLiteral("库存金额"), ColumnFormat::Money);
 
     connect(btnSearch, &QPushButton::clicked, this, &TfrmViewStock::btnSearchClick);
     connect(

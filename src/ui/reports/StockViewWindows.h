@@ -29,6 +29,8 @@ public:
     QPushButton* btnSearch = nullptr;
     QGroupBox* RadioGroup1 = nullptr; // "其它选项"
     QRadioButton* btnZero = nullptr;
+    QRadioButton* btnLow = nullptr; // stock below the lower limit
+    QRadioButton* btnHigh = nullptr; // stock above the upper limit
     QRadioButton* btnStop = nullptr;
     QRadioButton* btnStart = nullptr;
     QRadioButton* btnAll = nullptr;

@@ -150,6 +150,15 @@ void TfrmReport::ShowListReport(const QString& title, const QString& period, con
     showWindow();
 }
 
+void TfrmReport::ShowTemplate(const QString& templatePath, const ReportDataSet& data)
+{
+    m_master = data;
+    m_detail = data;
+    m_listVariables = false;
+    m_templatePath = rt().AppPath + templatePath;
+    showWindow();
+}
+
 bool TfrmReport::showWindow()
 {
     if (m_templatePath.isEmpty() || !QFileInfo::exists(m_templatePath)) {

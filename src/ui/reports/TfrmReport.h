@@ -26,6 +26,9 @@ public:
     // Any data set as a table with a title and a period line, through the
     // generic list template.
     void ShowListReport(const QString& title, const QString& period, const ReportDataSet& data);
+    // Any template of `templatePath` (relative to the program) over `data`
+    // as both 主表 and 从表: product labels and the like.
+    void ShowTemplate(const QString& templatePath, const ReportDataSet& data);
     // Title and period line a report kind's template may show as
     // [ReportTitle] and [ReportPeriod]; set before ShowReport. Without it the
     // title is the template's name and the period is empty.
