@@ -1,4 +1,5 @@
 #include "app/BooksCheckCommandLine.h"
+#include "app/CopyBooksCommandLine.h"
 #include "app/TfrmMain.h"
 #include "buildinfo.h"
 #include "common/DesktopStyle.h"
@@ -6,6 +7,7 @@
 #include "common/LxError.h"
 #include "common/LxIcons.h"
 #include "common/Prompt.h"
+#include "db/ServerBooks.h"
 #include "db/Tdm.h"
 #include "maintenance/AccountSetWindows.h"
 #include "reports/ReportCommandLine.h"
@@ -32,6 +34,9 @@ int main(int argc, char** argv)
     // So does the check of the books.
     if (const int rc = RunBooksCheckCommandLine(argc, argv); rc >= 0)
         return rc;
+    // And moving a set between a file and a database server.
+    if (const int rc = RunCopyBooksCommandLine(argc, argv); rc >= 0)
+        return rc;
     QApplication app(argc, argv);
     // Chinese dates, names and number input whatever the system's language,
     // before the first window; without Qt's translations its own dialogs
@@ -40,6 +45,15 @@ int main(int argc, char** argv)
     InstallQtTranslations();
     UseDesktopStyle();
     QApplication::setWindowIcon(AppIcon());
+    // A set on a database server whose password ~/.pgpass does not hold asks
+    // for it; it is kept in memory for this run only.
+    SetServerPasswordPrompt([](const ServerAddress& server) {
+        QString password;
+        if (!Prompt::current().inputPassword(
+                QStringLiteral("数据库服务器"), QStringLiteral("请输入 %1 的密码：").arg(server.url()), password))
+            password.clear();
+        return password;
+    });
     // Lets the desktop match the windows with the installed entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(LANXU_APP_ID));
     // Dialogs before the main window must not end the program when they close.

@@ -25,7 +25,8 @@ RULES = [
      re.compile(r"\bQSqlQuery\b|\bQSqlDatabase\b|#include\s*<QtSql/")),
     ("src", "src/core/db", "engine-specific statements belong behind the dialect in src/core/db",
      re.compile(r"\bVACUUM\b|(?<!#)\bPRAGMA\b|sqlite_master|sqlite_schema|\btypeof\s*\(|\browid\b|\bGLOB\b|"
-                r"COLLATE\s+NOCASE|last_insert_rowid|\bQSQLITE|sqlite3\.h|__int128", re.IGNORECASE)),
+                r"COLLATE\s+NOCASE|last_insert_rowid|\bQSQLITE|sqlite3\.h|__int128|\bQPSQL\b|\bcitext\b|"
+                r"information_schema|pg_catalog|\bsetval\b", re.IGNORECASE)),
     ("src/core", None, "the core links no Widgets",
      re.compile(r"#include\s*<(QtWidgets/?\w*|QWidget|QDialog|QMessageBox|QApplication|QMainWindow|QAction|"
                 r"QMenu|QLabel|QLineEdit|QPushButton|QTableView|QHeaderView|QStyle\w*|QFileDialog|"

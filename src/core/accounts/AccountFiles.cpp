@@ -117,7 +117,9 @@ QSqlDatabase OpenDatabaseFile(const QString& path, const QString& connectionName
 void RunSqlScript(QSqlDatabase& db, const QString& script)
 {
     QSqlQuery q(db);
-    for (const QString& stmt : splitStatements(script)) {
+    const Dialect& dialect = DialectOf(db);
+    for (const QString& written : splitStatements(script)) {
+        const QString stmt = dialect.layoutStatement(written);
         if (!q.exec(stmt))
             throw LxError(q.lastError().text() + QStringLiteral("\n") + stmt.left(200));
     }
@@ -156,5 +158,149 @@ void CreateRegistry(const QString& path, const QString& defaultSetName, const QS
         q.bindValue(QStringLiteral(":note"), QStringLiteral("系统自带的演示账套"));
         if (!q.exec())
             throw LxError(q.lastError().text());
+    });
+}
+
+namespace {
+struct TableCopy {
+    QString source, target;
+    QStringList columns; // the source's spelling; the target has each
+    QString order; // ORDER BY term on the source, or empty
+    qint64 rows = 0;
+};
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// Bills before their lines, so the lines' references hold at every row.
+bool copiedBefore(const QString& a, const QString& b)
+{
+    const bool aLines = a.endsWith(QStringLiteral("_2"));
+    const bool bLines = b.endsWith(QStringLiteral("_2"));
+    if (aLines != bLines)
+        return !aLines;
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
+QList<TableCopy> planCopy(const QSqlDatabase& from, const QSqlDatabase& to)
+{
+    const Dialect& fromDialect = DialectOf(from);
+    const Dialect& toDialect = DialectOf(to);
+    QStringList tables = fromDialect.tableNames(from);
+    std::sort(tables.begin(), tables.end(), copiedBefore);
+    QList<TableCopy> plan;
+    for (const QString& table : tables) {
+        // The layout version comes with the layout.
+        if (table.compare(QLatin1String("LxSchema"), Qt::CaseInsensitive) == 0)
+            continue;
+        TableCopy t;
+        t.source = table;
+        t.target = toDialect.tableName(to, table);
+        if (t.target.isEmpty())
+            throw LxError(QStringLiteral("复制账套失败：目标数据库没有表 %1。").arg(table));
+        QStringList targetColumns;
+        for (const Dialect::ColumnInfo& c : toDialect.columns(to, t.target))
+            targetColumns << c.name.toLower();
+        for (const Dialect::ColumnInfo& c : fromDialect.columns(from, table)) {
+            // The engine's own order number is made again by the target.
+            if (c.name.compare(fromDialect.insertionOrder(), Qt::CaseInsensitive) == 0)
+                continue;
+            if (!targetColumns.contains(c.name.toLower()))
+                throw LxError(QStringLiteral("复制账套失败：目标数据库的表 %1 没有列 %2。").arg(t.target, c.name));
+            t.columns << c.name;
+        }
+        t.order = fromDialect.keptOrder(from, table);
+        QSqlQuery count(from);
+        if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table))) || !count.next())
+            throw LxError(QStringLiteral("复制账套失败：读取表 %1 出错：%2").arg(table, count.lastError().text()));
+        t.rows = count.value(0).toLongLong();
+        plan << t;
+    }
+    return plan;
+}
+
+void copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QList<TableCopy>& plan, const CopyProgress& progress)
+{
+    qint64 total = 0;
+    for (const TableCopy& t : plan)
+        total += t.rows;
+    qint64 done = 0;
+    if (progress)
+        progress(0, total);
+    for (const TableCopy& t : plan) {
+        if (t.columns.isEmpty())
+            continue;
+        QStringList cols, marks;
+        for (const QString& c : t.columns) {
+            cols << quoted(c);
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery read(from);
+        read.setForwardOnly(true);
+        const QString select = QStringLiteral("SELECT %1 FROM %2%3")
+                                   .arg(cols.join(QLatin1Char(',')), quoted(t.source),
+                                       t.order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + t.order);
+        if (!read.exec(select))
+            throw LxError(QStringLiteral("复制账套失败：读取表 %1 出错：%2").arg(t.source, read.lastError().text()));
+        QSqlQuery write(to);
+        if (!write.prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                               .arg(quoted(t.target), t.columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
+            throw LxError(QStringLiteral("复制账套失败：写入表 %1 出错：%2").arg(t.target, write.lastError().text()));
+        const int n = int(t.columns.size());
+        while (read.next()) {
+            for (int i = 0; i < n; ++i)
+                write.bindValue(i, read.value(i));
+            if (!write.exec())
+                throw LxError(
+                    QStringLiteral("复制账套失败：写入表 %1 出错：%2").arg(t.target, write.lastError().text()));
+            if (progress && ++done % 500 == 0)
+                progress(done, total);
+        }
+        if (read.lastError().isValid())
+            throw LxError(QStringLiteral("复制账套失败：读取表 %1 出错：%2").arg(t.source, read.lastError().text()));
+    }
+    if (progress)
+        progress(total, total);
+}
+} // namespace
+
+void CopyBooks(const QSqlDatabase& from, QSqlDatabase& to, const CopyProgress& progress)
+{
+    const int version = SchemaVersion(from);
+    if (version > LatestSchemaVersion())
+        throw LxError(NewerSchemaMessage(from.databaseName(), version));
+    if (!DialectOf(to).tableNames(to).isEmpty())
+        throw LxError(
+            QStringLiteral("复制账套失败：目标数据库 %1 不是空的，不会覆盖其中的数据。").arg(to.databaseName()));
+    if (!to.transaction())
+        throw LxError(QStringLiteral("复制账套失败：") + to.lastError().text());
+    try {
+        QSqlQuery pre(to);
+        for (const QString& statement : DialectOf(to).layoutPreamble())
+            if (!pre.exec(statement))
+                throw LxError(QStringLiteral("复制账套失败：") + pre.lastError().text());
+        RunSqlScript(to, resourceText(QStringLiteral("schema.sql")));
+        MigrateSchema(to, version, true);
+        copyRows(from, to, planCopy(from, to), progress);
+        DialectOf(to).resumeSerials(to);
+        if (!to.commit())
+            throw LxError(QStringLiteral("复制账套失败：") + to.lastError().text());
+    } catch (...) {
+        to.rollback();
+        throw;
+    }
+}
+
+void CopyBooksToFile(const QSqlDatabase& from, const QString& path, const CopyProgress& progress)
+{
+    const int version = SchemaVersion(from);
+    if (version > LatestSchemaVersion())
+        throw LxError(NewerSchemaMessage(from.databaseName(), version));
+    buildFile(path, [&](QSqlDatabase& db) {
+        RunSqlScript(db, resourceText(QStringLiteral("schema.sql")));
+        MigrateSchema(db, version, true);
+        copyRows(from, db, planCopy(from, db), progress);
     });
 }

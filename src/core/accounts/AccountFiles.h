@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 // Building the database files of an installation: the template every new
 // account set is copied from, the demo set, and the account-set registry.
@@ -26,3 +27,13 @@ void CreateRegistry(
 // Opens `path` on a private connection named `connectionName` with the
 // program's pragmas. Throws LxError.
 QSqlDatabase OpenDatabaseFile(const QString& path, const QString& connectionName);
+
+// Copies the account set open on `from` into `to`, a database of either
+// engine that holds no table yet: the layout at the set's version, then every
+// row (a serial keeps its number, rows shown in order of entry keep it), in
+// one transaction on `to`: all or nothing. `progress` hears rows done and
+// rows in all. Throws LxError naming the table that failed.
+using CopyProgress = std::function<void(qint64 done, qint64 total)>;
+void CopyBooks(const QSqlDatabase& from, QSqlDatabase& to, const CopyProgress& progress = {});
+// The same into a new account-set file at `path` (never over an existing one).
+void CopyBooksToFile(const QSqlDatabase& from, const QString& path, const CopyProgress& progress = {});

@@ -8,6 +8,7 @@
 #include "common/FileSync.h"
 #include "common/LxError.h"
 #include "db/Migrations.h"
+#include "db/ServerBooks.h"
 #include "db/Sql.h"
 #include "security/Password.h"
 #include "settings/RunTime.h"
@@ -117,16 +118,81 @@ QString AccountSetRegistry::setFile(const QString& name) const
 
 bool AccountSetRegistry::setFileExists(const QString& name) const
 {
-    return !name.isEmpty() && AccountSetNameProblem(name).isEmpty() && QFileInfo(setFile(name)).isFile();
+    if (name.isEmpty() || !AccountSetNameProblem(name).isEmpty())
+        return false;
+    return QFileInfo(setFile(name)).isFile() || !server(name).isEmpty();
+}
+
+QString AccountSetRegistry::server(const QString& name) const
+{
+    QSqlQuery q = sql::run(db(), QStringLiteral("SELECT DBServer FROM MultiDBTable WHERE DBName=:sName"),
+        {{QStringLiteral(":sName"), name.trimmed()}});
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+void AccountSetRegistry::createOnServer(
+    const QString& name, const QString& url, const QString& password, const QString& note, const QDateTime& when)
+{
+    const QString trimmed = name.trimmed();
+    if (const QString problem = AccountSetNameProblem(trimmed); !problem.isEmpty())
+        throw LxError(problem);
+    if (nameTaken(trimmed))
+        throw LxError(QStringLiteral("该账套文件已存在，请重新输入。"));
+    QString why;
+    const std::optional<ServerAddress> address = ServerAddress::parse(url, &why);
+    if (!address)
+        throw LxError(why);
+    const QString connection = m_connection + QStringLiteral("_server");
+    try {
+        {
+            QSqlDatabase server = OpenServerBooksAsking(*address, connection);
+            const Dialect& dialect = DialectOf(server);
+            if (dialect.tableNames(server).isEmpty()) {
+                // A new set on the server starts as every new set does.
+                const QString templateConnection = m_connection + QStringLiteral("_template");
+                {
+                    QSqlDatabase t = FileDialect().fileConnection(
+                        templateConnection, m_dataDir + QStringLiteral("lxSale.MDB"), Dialect::Access::ReadOnly);
+                    if (!t.open())
+                        throw LxError(QStringLiteral("账套模板文件 lxSale.MDB 不能打开。"));
+                    try {
+                        CopyBooks(t, server);
+                    } catch (...) {
+                        t.close();
+                        QSqlDatabase::removeDatabase(templateConnection);
+                        throw;
+                    }
+                    t.close();
+                }
+                QSqlDatabase::removeDatabase(templateConnection);
+            } else if (dialect.tableName(server, QStringLiteral("ZlUserInfo")).isEmpty()) {
+                throw LxError(QStringLiteral("数据库 %1 中已有其他数据，不是本程序的账套。").arg(address->url()));
+            }
+            server.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    } catch (...) {
+        QSqlDatabase::removeDatabase(connection);
+        throw;
+    }
+    sql::run(db(),
+        QStringLiteral("INSERT INTO MultiDBTable(DBName,DBData,DBPwd,DBNote,DBServer) "
+                       "VALUES(:sName,:sData,:sPwd,:sNote,:sServer)"),
+        {{QStringLiteral(":sName"), trimmed},
+            {QStringLiteral(":sData"), when.toString(QLatin1String(kTimestampFormat))},
+            {QStringLiteral(":sPwd"), HashPassword(password)}, {QStringLiteral(":sNote"), note.trimmed()},
+            {QStringLiteral(":sServer"), address->url()}});
 }
 
 QList<AccountSetRow> AccountSetRegistry::sets() const
 {
     QSqlQuery q = sql::run(db(),
-        QStringLiteral("SELECT DBName, DBData, DBNote FROM MultiDBTable ORDER BY ") + DialectOf(db()).insertionOrder());
+        QStringLiteral("SELECT DBName, DBData, DBNote, DBServer FROM MultiDBTable ORDER BY ")
+            + DialectOf(db()).insertionOrder());
     QList<AccountSetRow> out;
     while (q.next())
-        out.append({q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString()});
+        out.append({q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString(),
+            q.value(3).toString().trimmed()});
     return out;
 }
 
@@ -203,6 +269,11 @@ bool AccountSetRegistry::checkPassword(const QString& name, const QString& passw
 
 QString AccountSetRegistry::remove(const QString& name, const QDateTime& when)
 {
+    if (!server(name).isEmpty()) {
+        sql::updateOne(db(), QStringLiteral("DELETE FROM MultiDBTable WHERE DBName=:sName"),
+            {{QStringLiteral(":sName"), name}}, QStringLiteral("账套管理文件中没有该账套。"));
+        return {};
+    }
     const QString file = setFile(name);
     if (!setFileExists(name))
         throw LxError(QStringLiteral("当前选中的账套文件不存在，删除失败。"));

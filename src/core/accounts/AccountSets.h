@@ -22,6 +22,7 @@ struct AccountSetRow {
     QString name; // trimmed
     QString created; // as stored
     QString note;
+    QString server; // the database server's address; empty for a set in its file
 };
 
 // The registry of the program folder `appPath` (with trailing separator),
@@ -38,7 +39,11 @@ public:
     QSqlDatabase db() const;
     QString dataDir() const { return m_dataDir; } // with trailing separator
     QString setFile(const QString& name) const; // dataDir + name + ".MDB"
+    // Whether the set can be opened: its file exists, or it is registered on
+    // a server (which answers for itself when connected to).
     bool setFileExists(const QString& name) const;
+    // The server address a set is registered with; empty for a file set.
+    QString server(const QString& name) const;
 
     // The list the window shows, in the registry's order. Throws LxError.
     QList<AccountSetRow> sets() const;
@@ -56,13 +61,21 @@ public:
     void create(const QString& name, const QString& password, const QString& note,
         const QDateTime& when = QDateTime::currentDateTime());
 
+    // Registers the set `name` on the database server `url`: an empty
+    // database gets the template's layout and data first; one that holds an
+    // account set already (another counter's) is joined as it is. Nothing is
+    // stored of the server's password. Throws LxError (nothing registered).
+    void createOnServer(const QString& name, const QString& url, const QString& password, const QString& note,
+        const QDateTime& when = QDateTime::currentDateTime());
+
     // True when `password` matches the set's stored hash (an empty password
     // matches only a set whose password is empty). Throws LxError.
     bool checkPassword(const QString& name, const QString& password) const;
 
     // Removes the set from the registry and moves its file to
     // Backup/<name> <yyyy-MM-dd HH_mm_ss>.MDB, never replacing a file there.
-    // Returns the backup file's path. Throws LxError (nothing changed then).
+    // Returns the backup file's path; empty for a set on a server, whose
+    // database is left as it is. Throws LxError (nothing changed then).
     QString remove(const QString& name, const QDateTime& when = QDateTime::currentDateTime());
 
     // Stores a new password for the set. Throws LxError, also when the set is

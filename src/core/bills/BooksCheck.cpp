@@ -25,7 +25,7 @@ QString q(const char* name)
 // carry no binary fractions.
 QString tt(const QString& expr)
 {
-    return QStringLiteral("CAST(ROUND(COALESCE(%1,0)*10000) AS INTEGER)").arg(expr);
+    return QStringLiteral("CAST(ROUND(COALESCE(%1,0)*10000) AS BIGINT)").arg(expr);
 }
 
 QString amountText(qint64 raw)
@@ -133,6 +133,8 @@ private:
     // below and hide; the posting routine refuses it, so it is named here.
     void numbers()
     {
+        // Typed, so that every arm of the union agrees with the line numbers.
+        const QString kNoLine = QStringLiteral("CAST(NULL AS INTEGER)");
         QStringList arms;
         const auto arm = [&](const QString& table, const QString& key, const QString& sh, const QString& column) {
             arms << QStringLiteral("SELECT '%1', %2, %3, '%4', %4 FROM %1 WHERE %5")
@@ -140,13 +142,13 @@ private:
         };
         for (const BillKind& k : BillKinds()) {
             for (const QString& c : headerNumberColumns(k))
-                arm(q(k.table), QStringLiteral("BillCode"), QStringLiteral("NULL"), c);
+                arm(q(k.table), QStringLiteral("BillCode"), kNoLine, c);
             for (const QString& c : lineNumberColumns(k.shape))
                 arm(q(k.lineTable), QStringLiteral("BillCode"), QStringLiteral("SH"), c);
         }
-        arm(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("NULL"), QStringLiteral("SpCount"));
-        arm(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), QStringLiteral("NULL"), QStringLiteral("YsMoney"));
-        arm(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), QStringLiteral("NULL"), QStringLiteral("YfMoney"));
+        arm(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), kNoLine, QStringLiteral("SpCount"));
+        arm(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), kNoLine, QStringLiteral("YsMoney"));
+        arm(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), kNoLine, QStringLiteral("YfMoney"));
         QSqlQuery r = select(arms.join(QStringLiteral(" UNION ALL ")));
         while (r.next()) {
             const QString where = r.value(2).isNull() ? QString() : QStringLiteral("第%1行").arg(r.value(2).toString());
@@ -367,7 +369,7 @@ private:
             }
             QSqlQuery r
                 = select(QStringLiteral("SELECT c.CusCode, %1, COALESCE(m.t,0) FROM ZlCustom c LEFT JOIN "
-                                        "(SELECT u, SUM(a) AS t FROM (%2) GROUP BY %3) m ON c.CusCode=m.u "
+                                        "(SELECT %3 AS u, SUM(a) AS t FROM (%2) moves GROUP BY %3) m ON c.CusCode=m.u "
                                         "WHERE %1<>COALESCE(m.t,0) ORDER BY c.CusCode")
                              .arg(tt(QStringLiteral("c.") + q(column)), moves.join(QStringLiteral(" UNION ALL ")),
                                  m_dialect.caseBlind(QStringLiteral("u"))));
@@ -394,14 +396,14 @@ private:
             QSqlQuery r = select(
                 QStringLiteral(
                     "SELECT h.BillCode, h.IsSH, %3, COALESCE(m.t,0) FROM %1 h LEFT JOIN "
-                    "(SELECT TRIM(l.BusBillCode) AS b, SUM(%4) AS t FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode "
+                    "(SELECT %6 AS b, SUM(%4) AS t FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode "
                     "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text GROUP BY %6) m "
                     "ON h.BillCode=m.b WHERE %3<>%5*COALESCE(m.t,0) OR (h.IsSH<>1 AND %3<>0) "
                     "ORDER BY h.BillCode")
                     .arg(
                         q(k.table), q(money.table), tt(QStringLiteral("h.GetedMoney")), tt(QStringLiteral("l.ThisGet")))
                     .arg(k.settleSign)
-                    .arg(m_dialect.caseBlind(QStringLiteral("b"))),
+                    .arg(m_dialect.caseBlind(QStringLiteral("TRIM(l.BusBillCode)"))),
                 byText);
             while (r.next()) {
                 const qint64 stored = r.value(2).toLongLong();

@@ -16,12 +16,29 @@ quint64 BooksChanged::generation()
 void BooksChanged::announce()
 {
     BooksChanged& b = instance();
-    ++b.m_generation;
+    if (b.m_relay)
+        b.m_relay();
+    b.schedule();
+}
+
+void BooksChanged::heardFromElsewhere()
+{
+    instance().schedule();
+}
+
+void BooksChanged::setRelay(std::function<void()> relay)
+{
+    instance().m_relay = std::move(relay);
+}
+
+void BooksChanged::schedule()
+{
+    ++m_generation;
     // Without an event loop (command-line tools) no window listens.
-    if (b.m_pending || !QCoreApplication::instance())
+    if (m_pending || !QCoreApplication::instance())
         return;
-    b.m_pending = true;
-    QMetaObject::invokeMethod(&b, &BooksChanged::deliver, Qt::QueuedConnection);
+    m_pending = true;
+    QMetaObject::invokeMethod(this, &BooksChanged::deliver, Qt::QueuedConnection);
 }
 
 void BooksChanged::deliver()

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <functional>
 
 // Tells every open window that the books changed: a bill stored, posted,
 // un-posted or deleted, a master record written, tables emptied, the set
@@ -19,6 +20,12 @@ public:
     static void announce();
     static quint64 generation();
 
+    // Books on a server are shared by several counters: `relay` passes each
+    // announcement on to the others, and heardFromElsewhere() is how theirs
+    // arrive here (delivered like our own, never passed on again).
+    static void setRelay(std::function<void()> relay);
+    static void heardFromElsewhere();
+
 signals:
     void changed();
 
@@ -26,6 +33,9 @@ private:
     BooksChanged() = default;
     void deliver();
 
+    void schedule();
+
     quint64 m_generation = 0;
     bool m_pending = false;
+    std::function<void()> m_relay;
 };

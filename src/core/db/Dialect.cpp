@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
+#include <QUuid>
 
 #include <sqlite3.h>
 
@@ -38,6 +39,25 @@ int busyWait(void*, int count)
     return 1;
 }
 
+} // namespace
+
+QSqlDatabase ReusedConnection(const QString& driver, const QString& connection)
+{
+    if (QSqlDatabase::contains(connection)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            if (db.driverName() == driver)
+                return db;
+            db.close();
+        }
+        // The same books connection now goes to the other engine.
+        QSqlDatabase::removeDatabase(connection);
+    }
+    return QSqlDatabase::addDatabase(driver, connection);
+}
+
+namespace {
+
 QSqlQuery runOrThrow(const QSqlDatabase& db, const QString& text)
 {
     QSqlQuery q(db);
@@ -51,9 +71,7 @@ class SqliteDialect final : public Dialect {
 public:
     QSqlDatabase fileConnection(const QString& connection, const QString& path, Access access) const override
     {
-        QSqlDatabase db = QSqlDatabase::contains(connection)
-            ? QSqlDatabase::database(connection, false)
-            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        QSqlDatabase db = ReusedConnection(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
         db.setConnectOptions(access == Access::ReadOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
         return db;
@@ -91,6 +109,25 @@ public:
     {
         runOrThrow(db, QStringLiteral("PRAGMA synchronous=OFF"));
     }
+
+    QStringList beginWrite() const override { return {QStringLiteral("BEGIN IMMEDIATE")}; }
+
+    bool listenToOthers(const QSqlDatabase&, QObject*, std::function<void()>) const override { return false; }
+    void tellOthers(const QSqlDatabase&) const override { }
+
+    bool isBusy(const QSqlError& error) const override
+    {
+        bool ok = false;
+        const int code = error.nativeErrorCode().toInt(&ok);
+        // SQLITE_BUSY and SQLITE_LOCKED, with their extended codes.
+        return ok && ((code & 0xff) == 5 || (code & 0xff) == 6);
+    }
+
+    QString layoutStatement(const QString& statement) const override { return statement; }
+    QStringList layoutPreamble() const override { return {}; }
+
+    // AUTOINCREMENT continues after the largest key by itself.
+    void resumeSerials(const QSqlDatabase&) const override { }
 
     QString copyTo(const QSqlDatabase& db, const QString& target) const override
     {
@@ -173,7 +210,29 @@ public:
         return out;
     }
 
+    QString tempTable(const QString& quotedName) const override { return QStringLiteral("temp.") + quotedName; }
+
+    QStringList snapshotStatements(
+        const QString& name, const QStringList& columns, const QString& select, const QString& seq) const override
+    {
+        // No declared types: SQLite stores every value as the statement gave
+        // it. The position is the row id, so reading in its order costs no sort.
+        const QString list = columns.join(QStringLiteral(", "));
+        return {QStringLiteral("CREATE TEMP TABLE %1 (%2%3%4 INTEGER PRIMARY KEY)")
+                    .arg(name, list, columns.isEmpty() ? QString() : QStringLiteral(", "), seq),
+            QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM (%3) LxQuery").arg(tempTable(name), list, select)};
+    }
+
+    // Bytes of UTF-8 plus characters: 3 + 1 for a Chinese character, 1 + 1 otherwise.
+    QString textWidthTwice(const QString& expr) const override
+    {
+        return QStringLiteral("(LENGTH(CAST(%1 AS BLOB)) + LENGTH(%1))").arg(expr);
+    }
+    QString textLength(const QString& expr) const override { return QStringLiteral("LENGTH(%1)").arg(expr); }
+
     QString insertionOrder() const override { return QStringLiteral("rowid"); }
+
+    QString keptOrder(const QSqlDatabase&, const QString&) const override { return insertionOrder(); }
 
     QString caseBlind(const QString& expr) const override { return expr + QStringLiteral(" COLLATE NOCASE"); }
 
@@ -207,16 +266,293 @@ const SqliteDialect& sqlite()
     return d;
 }
 
+// PostgreSQL: codes compare without letter case through the citext type,
+// money and quantities are numeric(19,4), and a write that meets another's
+// lock waits a few seconds before it is answered busy.
+class PostgresDialect final : public Dialect {
+public:
+    QSqlDatabase fileConnection(const QString&, const QString& path, Access) const override
+    {
+        throw LxError(QStringLiteral("服务器上的账套不是文件，不能按文件 %1 打开。").arg(path));
+    }
+
+    QSqlDatabase scratchConnection(const QString& connection) const override
+    {
+        // Layouts are compared in the file engine, whatever the set's engine.
+        return sqlite().scratchConnection(connection);
+    }
+
+    void enforceForeignKeys(const QSqlDatabase&) const override { }
+
+    bool configureSession(const QSqlDatabase& db) const override
+    {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SET lock_timeout = '%1ms'").arg(kBusyWaitMs))
+            && q.exec(QStringLiteral("SET client_min_messages = warning"))
+            && q.exec(QStringLiteral("SET synchronous_commit = on"));
+    }
+
+    void relaxDurability(const QSqlDatabase& db) const override
+    {
+        runOrThrow(db, QStringLiteral("SET synchronous_commit = off"));
+    }
+
+    // One writer at a time, as on a file: a lock of the whole books held to
+    // the end of the transaction. Small shops write in milliseconds; what
+    // this buys is that no posting can lose another's change.
+    QStringList beginWrite() const override
+    {
+        return {QStringLiteral("BEGIN"), QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLock)};
+    }
+
+    bool listenToOthers(const QSqlDatabase& db, QObject* context, std::function<void()> heard) const override
+    {
+        QSqlDriver* driver = db.driver();
+        if (!driver || !driver->subscribeToNotification(QLatin1String(kChannel)))
+            return false;
+        const QString self = ownPayload();
+        QObject::connect(driver, &QSqlDriver::notification, context,
+            [self, heard = std::move(heard)](
+                const QString& name, QSqlDriver::NotificationSource, const QVariant& payload) {
+                if (name == QLatin1String(kChannel) && payload.toString() != self)
+                    heard();
+            });
+        return true;
+    }
+
+    void tellOthers(const QSqlDatabase& db) const override
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("NOTIFY %1, '%2'").arg(QLatin1String(kChannel), ownPayload()));
+    }
+
+    bool isBusy(const QSqlError& error) const override
+    {
+        // Serialization failure, deadlock, a lock not granted in time.
+        static const QStringList busy = {QStringLiteral("40001"), QStringLiteral("40P01"), QStringLiteral("55P03")};
+        return busy.contains(error.nativeErrorCode());
+    }
+
+    QString layoutStatement(const QString& statement) const override
+    {
+        static const QRegularExpression caseBlindText(
+            QStringLiteral("\\bTEXT\\s+COLLATE\\s+NOCASE\\b"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression collate(
+            QStringLiteral("\\s+COLLATE\\s+NOCASE\\b"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression real(QStringLiteral("\\bREAL\\b"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression serial(QStringLiteral("\\bINTEGER\\s+PRIMARY\\s+KEY\\s+AUTOINCREMENT\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression integer(
+            QStringLiteral("\\bINTEGER\\b"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression blob(QStringLiteral("\\bBLOB\\b"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression now(QStringLiteral("datetime\\(\\s*'now'\\s*,\\s*'localtime'\\s*\\)"),
+            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression orderedTable(
+            QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(ZlUserInfo|ZlUserModule)\\s*\\("),
+            QRegularExpression::CaseInsensitiveOption);
+        QString out = statement;
+        out.replace(caseBlindText, QStringLiteral("citext"));
+        out.replace(collate, QString());
+        out.replace(serial, QStringLiteral("bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"));
+        out.replace(integer, QStringLiteral("bigint"));
+        out.replace(real, QStringLiteral("numeric(19,4)"));
+        out.replace(blob, QStringLiteral("bytea"));
+        out.replace(now, QStringLiteral("to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')"));
+        // The engine keeps no order of insertion; the tables shown in it
+        // carry a serial that gives it.
+        const QRegularExpressionMatch m = orderedTable.match(out);
+        if (m.hasMatch())
+            out.insert(m.capturedEnd(), QStringLiteral("%1 bigint GENERATED BY DEFAULT AS IDENTITY, ").arg(kRowNumber));
+        return out;
+    }
+
+    // citext is a trusted extension: the owner of the database may add it.
+    QStringList layoutPreamble() const override { return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")}; }
+
+    void resumeSerials(const QSqlDatabase& db) const override
+    {
+        QSqlQuery q = runOrThrow(db,
+            QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                           "WHERE table_schema = current_schema() AND is_identity = 'YES'"));
+        QList<std::pair<QString, QString>> serials;
+        while (q.next())
+            serials.append({q.value(0).toString(), q.value(1).toString()});
+        for (const auto& [table, column] : serials) {
+            const QString t = QStringLiteral("\"%1\"").arg(table);
+            const QString c = QStringLiteral("\"%1\"").arg(column);
+            runOrThrow(db,
+                QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), COALESCE(MAX(%3), 0) + 1, false) "
+                               "FROM %1")
+                    .arg(t, column, c));
+        }
+    }
+
+    QString copyTo(const QSqlDatabase&, const QString&) const override
+    {
+        return QStringLiteral("服务器上的账套由数据库管理员备份（pg_dump），本程序不复制它。");
+    }
+
+    QString compact(const QSqlDatabase& db) const override
+    {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("VACUUM ANALYZE")) ? QString() : q.lastError().text();
+    }
+
+    QStringList integrityProblems(const QSqlDatabase& db) const override
+    {
+        // The server keeps its pages sound itself; what can be checked from
+        // here is that the books answer.
+        runOrThrow(db, QStringLiteral("SELECT 1"));
+        return {};
+    }
+
+    QStringList tableNames(const QSqlDatabase& db) const override
+    {
+        QSqlQuery q = runOrThrow(db,
+            QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                           "AND table_type = 'BASE TABLE'"));
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    }
+
+    QString tableName(const QSqlDatabase& db, const QString& name) const override
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                 "current_schema() AND table_type = 'BASE TABLE' AND lower(table_name) = lower(:n)"));
+        q.bindValue(QStringLiteral(":n"), name.trimmed());
+        if (!q.exec())
+            throw LxError(q.lastError().text());
+        return q.next() ? q.value(0).toString() : QString();
+    }
+
+    QList<ColumnInfo> columns(const QSqlDatabase& db, const QString& table) const override
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral(
+            "SELECT c.column_name, c.is_nullable = 'NO', c.column_default IS NOT NULL OR c.is_identity = 'YES', "
+            "EXISTS (SELECT 1 FROM information_schema.table_constraints t JOIN information_schema.key_column_usage k "
+            "ON k.constraint_name = t.constraint_name AND k.table_schema = t.table_schema "
+            "WHERE t.table_schema = c.table_schema AND t.table_name = c.table_name "
+            "AND t.constraint_type = 'PRIMARY KEY' AND k.column_name = c.column_name) "
+            "FROM information_schema.columns c WHERE c.table_schema = current_schema() AND c.table_name = :t "
+            "ORDER BY c.ordinal_position"));
+        q.bindValue(QStringLiteral(":t"), table);
+        if (!q.exec())
+            throw LxError(q.lastError().text());
+        QList<ColumnInfo> out;
+        while (q.next())
+            out << ColumnInfo{q.value(0).toString(), q.value(1).toBool(), q.value(2).toBool(), q.value(3).toBool()};
+        return out;
+    }
+
+    QList<IndexInfo> secondaryIndexes(const QSqlDatabase& db) const override
+    {
+        // Indexes behind a primary key or a unique constraint go with it.
+        QSqlQuery q = runOrThrow(db,
+            QStringLiteral("SELECT i.indexname, i.indexdef FROM pg_indexes i WHERE i.schemaname = current_schema() "
+                           "AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conname = i.indexname)"));
+        QList<IndexInfo> out;
+        while (q.next())
+            out << IndexInfo{q.value(0).toString(), q.value(1).toString()};
+        return out;
+    }
+
+    QString tempTable(const QString& quotedName) const override { return QStringLiteral("pg_temp.") + quotedName; }
+
+    QStringList snapshotStatements(
+        const QString& name, const QStringList&, const QString& select, const QString& seq) const override
+    {
+        // The columns take the statement's own types.
+        return {QStringLiteral("CREATE TEMP TABLE %1 AS SELECT LxQuery.*, ROW_NUMBER() OVER () AS %2 FROM (%3) LxQuery")
+                    .arg(name, seq, select),
+            QStringLiteral("CREATE INDEX ON %1 (%2)").arg(name, seq)};
+    }
+
+    QString textWidthTwice(const QString& expr) const override
+    {
+        return QStringLiteral("(OCTET_LENGTH(CAST(%1 AS text)) + LENGTH(CAST(%1 AS text)))").arg(expr);
+    }
+    QString textLength(const QString& expr) const override
+    {
+        return QStringLiteral("LENGTH(CAST(%1 AS text))").arg(expr);
+    }
+
+    QString insertionOrder() const override { return QLatin1String(kRowNumber); }
+
+    QString keptOrder(const QSqlDatabase& db, const QString& table) const override
+    {
+        for (const ColumnInfo& c : columns(db, table))
+            if (c.name.compare(QLatin1String(kRowNumber), Qt::CaseInsensitive) == 0)
+                return insertionOrder();
+        return {};
+    }
+
+    QString caseBlind(const QString& expr) const override { return QStringLiteral("CAST(%1 AS citext)").arg(expr); }
+
+    // Columns are typed: a text cannot slip into a number column.
+    QString storedNotNumber(const QString&) const override { return QStringLiteral("FALSE"); }
+    QString storedNotInteger(const QString& expr) const override
+    {
+        return QStringLiteral("(%1 IS NOT NULL AND %1 <> TRUNC(%1))").arg(expr);
+    }
+
+    QString matchesNumber(const QString& upperExpr, const QString& param) const override
+    {
+        return upperExpr + QStringLiteral(" ~ ") + param;
+    }
+
+    QString numberPattern(const QString& upperPrefix, int digits) const override
+    {
+        QString escaped;
+        for (const QChar c : upperPrefix) {
+            if (QStringLiteral("\\.^$|?*+()[]{}-").contains(c))
+                escaped += QLatin1Char('\\');
+            escaped += c;
+        }
+        return QStringLiteral("^%1-[0-9]{%2}$").arg(escaped).arg(digits);
+    }
+
+private:
+    static constexpr const char* kRowNumber = "LxRowNo";
+    static constexpr const char* kChannel = "lanxu_books";
+    static constexpr qint64 kWriteLock = 0x4C616E7875; // "Lanxu"
+
+    // Who announced: this program's own announcements are not news to it.
+    static QString ownPayload()
+    {
+        static const QString id = QUuid::createUuid().toString(QUuid::Id128);
+        return id;
+    }
+};
+
+const PostgresDialect& postgres()
+{
+    static const PostgresDialect d;
+    return d;
+}
+
 } // namespace
 
 const Dialect& DialectOf(const QSqlDatabase& db)
 {
     if (db.driverName() == QLatin1String("QSQLITE"))
         return sqlite();
+    if (db.driverName() == QLatin1String("QPSQL"))
+        return postgres();
     throw LxError(QStringLiteral("不支持的数据库类型“%1”。").arg(db.driverName()));
 }
 
 const Dialect& FileDialect()
 {
     return sqlite();
+}
+
+const Dialect& ServerDialect()
+{
+    return postgres();
 }

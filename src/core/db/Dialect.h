@@ -1,15 +1,19 @@
 #pragma once
 #include <QList>
+#include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // What differs from one database engine to another, in one place: the
 // statements no standard spells (a consistent copy, compaction, the
 // integrity check, the catalogue, session settings) and the few expression
 // forms that differ (case-blind comparison, insertion order, stored types,
 // number patterns). Everything else in the core writes SQL that every
-// engine the program supports reads alike. SQLite is the engine today.
+// engine the program supports reads alike: SQLite for a set kept in a file,
+// PostgreSQL for a set several counters share on a server.
 //
 // Failures throw LxError with the engine's text unless a function says
 // otherwise.
@@ -38,6 +42,35 @@ public:
     // A file being built from nothing: nothing to protect until it is moved
     // into place, so commits need not wait for the disk.
     virtual void relaxDurability(const QSqlDatabase& db) const = 0;
+    // The statements that open a transaction that will write: they take the
+    // books' write lock at once, so two writers never interleave their reads
+    // and writes (a count read for a posting is still the count when it is
+    // written back). A writer that meets the lock waits a few seconds and is
+    // then answered busy (isBusy).
+    virtual QStringList beginWrite() const = 0;
+    // Whether an error is another writer holding what this one needs (the
+    // operator is told the system is busy and may try again).
+    virtual bool isBusy(const QSqlError& error) const = 0;
+
+    // Changes made at other counters: `heard` runs (from the event loop)
+    // whenever another connection to the same books announced a change with
+    // tellOthers(). False when the engine cannot tell (a file: other
+    // programs' changes are seen when a window reads again).
+    virtual bool listenToOthers(const QSqlDatabase& db, QObject* context, std::function<void()> heard) const = 0;
+    virtual void tellOthers(const QSqlDatabase& db) const = 0;
+
+    // ---- the layout -------------------------------------------------------
+
+    // A statement of the program's layout scripts and migrations, written
+    // once in the file engine's spelling, as this engine runs it: text
+    // compared without letter case, exact money, serial keys.
+    virtual QString layoutStatement(const QString& statement) const = 0;
+    // What an empty database needs before the layout (the engine's
+    // extensions); run in the same transaction.
+    virtual QStringList layoutPreamble() const = 0;
+    // After rows were copied in with their serial numbers, new rows take
+    // numbers after them.
+    virtual void resumeSerials(const QSqlDatabase& db) const = 0;
 
     // ---- whole-database work ----------------------------------------------
 
@@ -72,11 +105,28 @@ public:
     };
     virtual QList<IndexInfo> secondaryIndexes(const QSqlDatabase& db) const = 0;
 
+    // ---- snapshots of a result ---------------------------------------------
+
+    // A temporary table of the connection, named as statements refer to it.
+    virtual QString tempTable(const QString& quotedName) const = 0;
+    // The statements that make the temporary table `quotedName` hold the rows
+    // of `select` (bound values apply to the last one) with their position
+    // in column `quotedSeq`, cheap to read back in that order.
+    virtual QStringList snapshotStatements(const QString& quotedName, const QStringList& quotedColumns,
+        const QString& select, const QString& quotedSeq) const = 0;
+
     // ---- expression forms -------------------------------------------------
 
+    // Twice the printed width of a value as text, in half-width units: a
+    // Chinese character counts four, others two. And its length in characters.
+    virtual QString textWidthTwice(const QString& expr) const = 0;
+    virtual QString textLength(const QString& expr) const = 0;
     // An ORDER BY term giving rows in the order they were added (operators,
     // rights and account sets are shown so).
     virtual QString insertionOrder() const = 0;
+    // The ORDER BY term giving a table's rows in the order they were added,
+    // or empty when the engine keeps no such order for that table.
+    virtual QString keptOrder(const QSqlDatabase& db, const QString& table) const = 0;
     // The expression compared, grouped or sorted without regard to letter
     // case, as codes are everywhere in the books.
     virtual QString caseBlind(const QString& expr) const = 0;
@@ -98,3 +148,10 @@ public:
 const Dialect& DialectOf(const QSqlDatabase& db);
 // The engine account-set files are made with.
 const Dialect& FileDialect();
+// The engine of account sets on a server.
+const Dialect& ServerDialect();
+
+// The named connection for `driver`: the existing one when it is for that
+// driver, else a new one in its place (a set on a server and one in a file
+// share the program's connection name).
+QSqlDatabase ReusedConnection(const QString& driver, const QString& connection);

@@ -1,5 +1,7 @@
 #include "ListQuery.h"
 
+#include "db/Dialect.h"
+
 #include "common/Common.h"
 #include "common/LxError.h"
 #include "money/Money.h"
@@ -175,7 +177,7 @@ QString ListQuery::selectText() const
 {
     if (m_orderField.isEmpty())
         return sql();
-    return QStringLiteral("SELECT * FROM (") + sql() + QLatin1Char(')') + orderClause();
+    return QStringLiteral("SELECT * FROM (") + sql() + QStringLiteral(") LxList") + orderClause();
 }
 
 bool ListQuery::bindAll(QSqlQuery& q, const QString& text, const QVariantMap& extra) const
@@ -259,7 +261,7 @@ bool ListQuery::openRead(QSqlQuery& q, const Start& from, bool onePage) const
     if (m_orderField.isEmpty()) {
         if (from.row == 0)
             return execText(q, sql());
-        return execText(q, QStringLiteral("SELECT * FROM (") + sql() + QLatin1Char(')') + limit + offset);
+        return execText(q, QStringLiteral("SELECT * FROM (") + sql() + QStringLiteral(") LxList") + limit + offset);
     }
     if (from.after.isEmpty())
         return execText(q, selectText() + (onePage || from.row > 0 ? limit : QString()) + offset);
@@ -294,7 +296,7 @@ bool ListQuery::openRead(QSqlQuery& q, const Start& from, bool onePage) const
             + (desc ? QStringLiteral(" OR ") + col + QStringLiteral(" IS NULL") : QString());
     }
     return execText(q,
-        QStringLiteral("SELECT * FROM (") + sql() + QStringLiteral(") WHERE ") + after + orderClause()
+        QStringLiteral("SELECT * FROM (") + sql() + QStringLiteral(") LxList WHERE ") + after + orderClause()
             + (onePage ? limit : QString()),
         values);
 }
@@ -450,7 +452,7 @@ bool ListQuery::open()
     if (!m_orderField.isEmpty()) {
         // The columns first: the sort column must be one of them.
         QSqlQuery q;
-        ok = execText(q, QStringLiteral("SELECT * FROM (") + sql() + QStringLiteral(") LIMIT 0"));
+        ok = execText(q, QStringLiteral("SELECT * FROM (") + sql() + QStringLiteral(") LxList LIMIT 0"));
         if (ok) {
             m_fields = q.record();
             const int at = fieldIndex(m_orderField);
@@ -541,7 +543,7 @@ QString ListQuery::aggregateText(const QStringList& fields, Aggregate kind) cons
         const QString c = QuotedIdent(f);
         switch (kind) {
         case Aggregate::Sum:
-            parts << QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS INTEGER))").arg(c);
+            parts << QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS BIGINT))").arg(c);
             break;
         case Aggregate::Count:
             parts << QStringLiteral("COUNT(%1)").arg(c);
@@ -555,7 +557,7 @@ QString ListQuery::aggregateText(const QStringList& fields, Aggregate kind) cons
         }
     }
     return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + sql()
-        + QStringLiteral(")");
+        + QStringLiteral(") LxList");
 }
 
 QVariantList ListQuery::aggregates(const QStringList& fields, Aggregate kind, QString* error) const
@@ -594,13 +596,13 @@ bool ListQuery::measure(const QList<QPair<int, Measure>>& columns, QVariantList&
             results += 2;
             continue;
         case Measure::TextWidth:
-            parts << QStringLiteral("MAX(%1)").arg(sql::textWidthTwiceExpr(c));
+            parts << QStringLiteral("MAX(%1)").arg(DialectOf(dm()->db()).textWidthTwice(c));
             break;
         case Measure::PlainWidth:
-            parts << QStringLiteral("2 * MAX(LENGTH(%1))").arg(c);
+            parts << QStringLiteral("2 * MAX(%1)").arg(DialectOf(dm()->db()).textLength(c));
             break;
         case Measure::Sum:
-            parts << QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS INTEGER))").arg(c);
+            parts << QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS BIGINT))").arg(c);
             break;
         }
         ++results;
@@ -608,7 +610,7 @@ bool ListQuery::measure(const QList<QPair<int, Measure>>& columns, QVariantList&
     if (parts.isEmpty() || !m_active)
         return false;
     const QString text = QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM (")
-        + sql() + QStringLiteral(")");
+        + sql() + QStringLiteral(") LxList");
     QSqlQuery q(dm()->db());
     q.setForwardOnly(true);
     if (!q.prepare(text) || (bindAll(q, text), !q.exec()) || !q.next()) {

@@ -47,6 +47,8 @@ const QList<Migration>& migrations(SchemaKind kind)
     static const QList<Migration> registry = {
         // 2: the registry records its layout version.
         {2, {"CREATE TABLE LxSchema (Version INTEGER NOT NULL)", "INSERT INTO LxSchema(Version) VALUES(1)"}},
+        // 3: a set may live on a database server, named by its address.
+        {3, {"ALTER TABLE MultiDBTable ADD COLUMN DBServer TEXT"}},
     };
     return kind == SchemaKind::Registry ? registry : books;
 }
@@ -108,14 +110,15 @@ void MigrateSchema(QSqlDatabase& db, int target, bool inOpenTransaction, SchemaK
     if (from == target)
         return;
     QSqlQuery q(db);
-    if (!inOpenTransaction)
-        exec(q, QStringLiteral("BEGIN IMMEDIATE"));
     try {
+        if (!inOpenTransaction)
+            for (const QString& begin : DialectOf(db).beginWrite())
+                exec(q, begin);
         for (const Migration& m : migrations(kind)) {
             if (m.to <= from || m.to > target)
                 continue;
             for (const char* step : m.steps)
-                exec(q, QString::fromUtf8(step));
+                exec(q, DialectOf(db).layoutStatement(QString::fromUtf8(step)));
             if (m.build) {
                 try {
                     m.build(db);

@@ -1,6 +1,7 @@
 #include "RowSnapshot.h"
 
 #include "common/Common.h"
+#include "db/Dialect.h"
 #include "db/Tdm.h"
 
 #include <QRegularExpression>
@@ -67,11 +68,11 @@ void dropPending()
     }
     for (int i = int(tables.size()) - 1; i >= 0; --i) {
         QSqlQuery q(dm()->db());
-        if (q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + QuotedIdent(tables[i]))) {
+        if (q.exec(QStringLiteral("DROP TABLE IF EXISTS ") + DialectOf(dm()->db()).tempTable(QuotedIdent(tables[i])))) {
             tables.removeAt(i);
         } else {
             // Emptied, it holds no space while it waits.
-            q.exec(QStringLiteral("DELETE FROM temp.") + QuotedIdent(tables[i]));
+            q.exec(QStringLiteral("DELETE FROM ") + DialectOf(dm()->db()).tempTable(QuotedIdent(tables[i])));
         }
     }
 }
@@ -126,27 +127,24 @@ bool RowSnapshot::take(const QString& select, const QVariantMap& binds, QString*
     for (const QString& f : fields)
         columns << QuotedIdent(f);
     const QString table = nextTableName();
-    const QString target = QStringLiteral("temp.") + QuotedIdent(table);
-    // No declared types: SQLite stores every value as the statement gave it.
-    // kSeq is the row id, so reading in its order costs no sort.
-    const QString create = QStringLiteral("CREATE TEMP TABLE ") + QuotedIdent(table) + QStringLiteral(" (")
-        + columns.join(QStringLiteral(", ")) + (columns.isEmpty() ? QString() : QStringLiteral(", "))
-        + QuotedIdent(kSeq) + QStringLiteral(" INTEGER PRIMARY KEY)");
-    // Rows get their ids in the order the statement gives them.
-    const QString fill = QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (")
-        + columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT * FROM (") + select
-        + QStringLiteral(") LxQuery");
-    if (!execText(q, create, {}, error))
-        return false;
-    m_table = table;
-    m_fields = fields;
-    if (!execText(q, fill, binds, error)) {
-        q = QSqlQuery();
-        drop();
-        return false;
+    const Dialect& dialect = DialectOf(dm()->db());
+    const QStringList statements = dialect.snapshotStatements(QuotedIdent(table), columns, select, QuotedIdent(kSeq));
+    // Bound values belong to the statement that reads the books.
+    const int withBinds = statements.first().contains(select) ? 0 : 1;
+    for (int i = 0; i < statements.size(); ++i) {
+        if (!execText(q, statements[i], i == withBinds ? binds : QVariantMap(), error)) {
+            q = QSqlQuery();
+            if (i > 0)
+                drop();
+            return false;
+        }
+        if (i == 0) {
+            m_table = table;
+            m_fields = fields;
+        }
     }
     m_select = select;
-    m_statements = {create, fill};
+    m_statements = statements;
     m_binds = binds;
     return true;
 }
@@ -155,5 +153,5 @@ QString RowSnapshot::selectText() const
 {
     if (m_table.isEmpty())
         return QString();
-    return QStringLiteral("SELECT * FROM temp.") + QuotedIdent(m_table);
+    return QStringLiteral("SELECT * FROM ") + DialectOf(dm()->db()).tempTable(QuotedIdent(m_table));
 }

@@ -1,5 +1,7 @@
 #include "Sql.h"
 
+#include "db/Dialect.h"
+
 #include "common/LxError.h"
 #include "db/Tdm.h"
 #include "db/Transaction.h"
@@ -111,7 +113,7 @@ void updateOne(const QString& text, const Binds& binds, const QString& whenNotOn
 
 QString textWidthTwiceExpr(const QString& column)
 {
-    return QStringLiteral("(LENGTH(CAST(%1 AS BLOB)) + LENGTH(%1))").arg(column);
+    return DialectOf(open()).textWidthTwice(column);
 }
 
 } // namespace sql

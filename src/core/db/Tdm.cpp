@@ -5,7 +5,9 @@
 #include "common/Common.h"
 #include "common/LxError.h"
 #include "accounts/AutoBackup.h"
+#include "db/BooksChanged.h"
 #include "db/Dialect.h"
+#include "db/ServerBooks.h"
 #include "db/Migrations.h"
 #include "db/SchemaCheck.h"
 #include "settings/RunTime.h"
@@ -36,10 +38,10 @@ bool configure(QSqlDatabase& d)
     return DialectOf(d).configureSession(d);
 }
 
-bool runOnly(const QSqlDatabase& d, const char* statement, QSqlError* error)
+bool runOnly(const QSqlDatabase& d, const QString& statement, QSqlError* error)
 {
     QSqlQuery q(d);
-    if (q.exec(QLatin1String(statement)))
+    if (q.exec(statement))
         return true;
     *error = q.lastError();
     return false;
@@ -50,6 +52,13 @@ QString MissingAccountSetMessage()
 {
     return QStringLiteral("账套文件不存在，不能启动应用程序！请您与软件开发商联系 ") + QLatin1String(LANXU_SUPPORT_URL)
         + QStringLiteral("。");
+}
+
+QString ServerSetMaintenanceText()
+{
+    return QStringLiteral("当前账套在数据库服务器上（%1）。它的备份、恢复和修复由数据库管理员在服务器上完成"
+                          "（例如用 pg_dump 和 pg_restore），本程序不做这项工作。")
+        .arg(rt().CurServer.trimmed());
 }
 
 QString ConnectFailedMessage()
@@ -65,6 +74,7 @@ Tdm::Tdm(QObject* parent) : QObject(parent)
 
 Tdm::~Tdm()
 {
+    BooksChanged::setRelay({});
     Disconnect();
     QSqlDatabase::removeDatabase(QLatin1String(kConnectionName));
     if (g_instance == this)
@@ -112,6 +122,12 @@ void Tdm::Disconnect()
 
 void Tdm::ConnToDB(bool forReading)
 {
+    if (!rt().CurServer.trimmed().isEmpty()) {
+        connectServer(forReading);
+        return;
+    }
+    m_server = false;
+    BooksChanged::setRelay({});
     const QString path = rt().accountSetPath();
     if (!QFileInfo(path).isFile())
         throw LxError(MissingAccountSetMessage());
@@ -194,6 +210,56 @@ void Tdm::ConnToDB(bool forReading)
     m_path = path;
 }
 
+void Tdm::connectServer(bool forReading)
+{
+    QString why;
+    const std::optional<ServerAddress> address = ServerAddress::parse(rt().CurServer, &why);
+    if (!address)
+        throw LxError(ConnectFailedMessage() + QLatin1Char('\n') + why);
+    Disconnect();
+    // Other counters are other machines: no lock file tells of them.
+    m_presence.release();
+    m_path.clear();
+    m_server = false;
+    QSqlDatabase d;
+    QString damage;
+    try {
+        d = OpenServerBooksAsking(*address, QLatin1String(kConnectionName));
+        const Dialect& dialect = DialectOf(d);
+        if (dialect.tableName(d, QStringLiteral("ZlUserInfo")).isEmpty()
+            || dialect.tableName(d, QStringLiteral("ZlCompany")).isEmpty())
+            damage = QStringLiteral("数据库 %1 中没有账套。").arg(address->url());
+        const int version = damage.isEmpty() ? SchemaVersion(d) : 0;
+        if (damage.isEmpty() && version > LatestSchemaVersion())
+            damage = NewerSchemaMessage(address->url(), version);
+        // The server's upgrade is one transaction: all of it or none; its
+        // copy beforehand is the administrator's.
+        if (damage.isEmpty() && !forReading && version < LatestSchemaVersion())
+            MigrateSchema(d);
+        if (damage.isEmpty()) {
+            const QStringList problems = SchemaProblems(d);
+            if (!problems.isEmpty())
+                damage = QStringLiteral("数据库 %1 缺少程序需要的数据结构：%2")
+                             .arg(address->url(), problems.mid(0, 5).join(QStringLiteral("；")));
+        }
+    } catch (const LxError& e) {
+        damage = e.message();
+    }
+    if (!damage.isEmpty()) {
+        if (d.isOpen())
+            d.close();
+        throw LxError(ConnectFailedMessage() + QLatin1Char('\n') + damage);
+    }
+    m_path = address->url();
+    m_server = true;
+    // What the other counters change shows here as our own changes do.
+    DialectOf(d).listenToOthers(d, this, [] { BooksChanged::heardFromElsewhere(); });
+    BooksChanged::setRelay([this] {
+        if (m_server && isConnected())
+            DialectOf(db()).tellOthers(db());
+    });
+}
+
 // Writes take the write lock at their start: a transaction that began as a
 // reader and must upgrade later gets no busy wait from SQLite and would fail
 // at once when the other counter writes.
@@ -202,10 +268,15 @@ bool Tdm::BeginTrans()
     if (m_inTransaction)
         return false;
     QSqlError e;
-    if (!runOnly(db(), "BEGIN IMMEDIATE", &e)) {
-        m_lastError = IsBusyError(e) ? BusyText() : e.text();
-        m_lastBusy = IsBusyError(e);
-        return false;
+    const QStringList begin = DialectOf(db()).beginWrite();
+    for (int i = 0; i < begin.size(); ++i) {
+        if (!runOnly(db(), begin[i], &e)) {
+            m_lastError = IsBusyError(e) ? BusyText() : e.text();
+            m_lastBusy = IsBusyError(e);
+            if (i > 0)
+                runOnly(db(), QStringLiteral("ROLLBACK"), &e);
+            return false;
+        }
     }
     m_lastBusy = false;
     m_inTransaction = true;
@@ -217,11 +288,11 @@ bool Tdm::CommitTrans()
     if (!m_inTransaction)
         return false;
     QSqlError e;
-    const bool ok = runOnly(db(), "COMMIT", &e);
+    const bool ok = runOnly(db(), QStringLiteral("COMMIT"), &e);
     if (!ok) {
         m_lastError = IsBusyError(e) ? BusyText() : e.text();
         m_lastBusy = IsBusyError(e);
-        runOnly(db(), "ROLLBACK", &e);
+        runOnly(db(), QStringLiteral("ROLLBACK"), &e);
     }
     m_inTransaction = false;
     return ok;
@@ -231,7 +302,7 @@ void Tdm::RollbackTrans()
 {
     QSqlError e;
     if (m_inTransaction)
-        runOnly(db(), "ROLLBACK", &e);
+        runOnly(db(), QStringLiteral("ROLLBACK"), &e);
     m_inTransaction = false;
 }
 
@@ -392,10 +463,7 @@ bool Tdm::HaveValue(const QString& table, const QString& column, const QString& 
 
 bool IsBusyError(const QSqlError& e)
 {
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    // SQLITE_BUSY and SQLITE_LOCKED, with their extended codes.
-    return ok && ((code & 0xff) == 5 || (code & 0xff) == 6);
+    return FileDialect().isBusy(e) || ServerDialect().isBusy(e);
 }
 
 QString BusyText()

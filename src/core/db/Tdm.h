@@ -32,6 +32,9 @@ public:
     bool isConnected() const;
     QSqlDatabase db() const;
     QString dbFilePath() const { return m_path; }
+    // Whether the open set lives on a database server rather than in a file:
+    // its backup, restore and repair are the server administrator's work.
+    bool isServerSet() const { return m_server; }
 
     // One transaction at a time; writers ask first whether one is open.
     bool inTransaction() const { return m_inTransaction; }
@@ -74,7 +77,11 @@ private:
     // after a safety copy into Backup/. Throws LxError; the set is then as it was.
     void upgradeOpenSet(int from);
 
+    // Opens the set on the server rt().CurServer names.
+    void connectServer(bool forReading);
+
     QString m_path;
+    bool m_server = false;
     bool m_inTransaction = false;
     QString m_lastError;
     bool m_lastBusy = false;
@@ -112,6 +119,8 @@ inline Tdm* dm()
 
 // Message texts shown when the account set cannot be opened.
 QString MissingAccountSetMessage();
+// What the backup, restore and repair items say for a set on a server.
+QString ServerSetMaintenanceText();
 QString ConnectFailedMessage();
 
 // Whether a database error means another connection held the books (the

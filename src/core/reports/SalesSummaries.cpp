@@ -14,7 +14,7 @@ QString dateText(const QDate& d)
 QString exactSum(const QString& column, bool negate)
 {
     return (negate ? QStringLiteral("0-") : QString())
-        + QStringLiteral("SUM(CAST(ROUND(%1*10000) AS INTEGER))/10000.0").arg(column);
+        + QStringLiteral("SUM(CAST(ROUND(%1*10000) AS BIGINT))/10000.0").arg(column);
 }
 
 } // namespace

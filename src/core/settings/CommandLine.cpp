@@ -48,6 +48,15 @@ const Option kOptions[] = {
         "不开窗口，核对账套的库存、往来余额、已结金额和单据合计是否与单据一致："
         "一致时输出 OK 并退出（0），否则列出每一处不一致（1）；无法打开账套时为 2。",
         nullptr},
+    {{QStringLiteral("copy-to")},
+        "不开窗口，把 --set 指定的账套复制到一个空的 PostgreSQL 数据库（URL 形如 "
+        "postgresql://用户@主机:端口/数据库?sslmode=require），再核对两边的账目；密码取自 ~/.pgpass，"
+        "或在终端询问，不会保存。",
+        "URL"},
+    {{QStringLiteral("copy-from")},
+        "不开窗口，把 PostgreSQL 数据库中的账套复制为新的账套文件 data/<--set 的名称>.MDB（不覆盖已有文件），"
+        "再核对两边的账目。",
+        "URL"},
 };
 } // namespace
 

@@ -11,6 +11,9 @@ struct RunTime {
     QString AppPath; // program (or --home) folder, with a trailing separator
     QString HelpFilePath; // AppPath + "Help.html"
     QString CurAccountSet;
+    // The current set's database server (postgresql://…); empty for a set
+    // kept in its file under data/.
+    QString CurServer;
     QString CurUserCode;
     QString CurUserName;
     QString CurUserPwd; // never the password itself: see login

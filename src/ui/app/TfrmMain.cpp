@@ -635,7 +635,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 void TfrmMain::runAutoBackup()
 {
-    if (!dm())
+    // A server's books are backed up on the server.
+    if (!dm() || dm()->isServerSet())
         return;
     TfrmProcess busy(QStringLiteral("正在从数据库读取数据...因使用环境因素，需少许时间，请稍后！ "));
     busy.showBusy();

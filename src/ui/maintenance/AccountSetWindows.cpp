@@ -6,6 +6,7 @@
 #include "common/LxError.h"
 #include "common/Prompt.h"
 #include "settings/RunTime.h"
+#include "settings/SysSettings.h"
 
 #include <QDir>
 #include <QFormLayout>
@@ -152,6 +153,12 @@ void TfrmSelectDB::btnInClick()
         return;
     }
     rt().CurAccountSet = name;
+    try {
+        rt().CurServer = m_registry->server(name);
+    } catch (const LxError& e) {
+        ShowError(QStringLiteral("读取账套管理文件失败。") + e.message());
+        return;
+    }
     if (name == kDefaultSet)
         ShowWarning(
             QStringLiteral("当前账套为系统默认的演示账套，仅供学习演示使用，如要新开账请点击“建立新的账套”按钮。"));
@@ -194,10 +201,16 @@ void TfrmSelectDB::btnDelClick()
             ShowWarning(QStringLiteral("您提供的账套密码不正确，不能删除。"));
             return;
         }
+        const QString server = m_registry->server(name);
         const QString moved = m_registry->remove(name);
         LoadList();
-        ShowInfo(QStringLiteral("该账套已删除。") + QStringLiteral("\n账套文件已移到备份目录：")
-            + QDir::toNativeSeparators(moved));
+        if (moved.isEmpty())
+            ShowInfo(
+                QStringLiteral("该账套已从账套列表中删除。\n数据库服务器上的数据（%1）没有改动，由数据库管理员处理。")
+                    .arg(server));
+        else
+            ShowInfo(QStringLiteral("该账套已删除。") + QStringLiteral("\n账套文件已移到备份目录：")
+                + QDir::toNativeSeparators(moved));
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("删除账套发生错误:") + errorText(e));
     }
@@ -255,6 +268,11 @@ TfrmAddDB::TfrmAddDB(AccountSetRegistry& registry, QWidget* parent) : TfrmBase(p
     edtPWD = new QLineEdit(this);
     edtPWD->setObjectName(QStringLiteral("edtPWD"));
     edtPWD->setEchoMode(QLineEdit::Password);
+    edtServer = new QLineEdit(this);
+    edtServer->setObjectName(QStringLiteral("edtServer"));
+    edtServer->setPlaceholderText(QStringLiteral("postgresql://用户@主机:端口/数据库"));
+    edtServer->setToolTip(QStringLiteral("空着：账套保存在本机的文件中。\n填写：账套放在 PostgreSQL 数据库服务器上，"
+                                         "几台电脑可以同时记账；密码写在 ~/.pgpass 中或连接时输入，不会保存。"));
     mmNote = new QPlainTextEdit(this);
     mmNote->setObjectName(QStringLiteral("mmNote"));
     mmNote->setTabChangesFocus(true);
@@ -276,6 +294,7 @@ TfrmAddDB::TfrmAddDB(AccountSetRegistry& registry, QWidget* parent) : TfrmBase(p
     form->addRow(QStringLiteral("账套密码："), pwdRow);
     if (auto* label = qobject_cast<QLabel*>(form->labelForField(pwdRow)))
         label->setBuddy(edtPWD);
+    form->addRow(QStringLiteral("数据库服务器："), edtServer);
     form->addRow(QStringLiteral("账套说明："), mmNote);
     QHBoxLayout* buttons = ButtonRow({btnYes, btnClose});
     auto* layout = new QVBoxLayout(this);
@@ -283,7 +302,7 @@ TfrmAddDB::TfrmAddDB(AccountSetRegistry& registry, QWidget* parent) : TfrmBase(p
     layout->setSpacing(12);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    setFixedWidth(420);
+    setFixedWidth(480);
 
     connect(btnYes, &QPushButton::clicked, this, &TfrmAddDB::btnYesClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -318,7 +337,13 @@ void TfrmAddDB::btnYesClick()
             refuse(QStringLiteral("该账套文件已存在，请重新输入。"));
             return;
         }
-        m_registry.create(name, password, mmNote->toPlainText());
+        const QString server = edtServer->text().trimmed();
+        if (server.isEmpty()) {
+            m_registry.create(name, password, mmNote->toPlainText());
+        } else {
+            const BusyCursor busy;
+            m_registry.createOnServer(name, server, password, mmNote->toPlainText());
+        }
         ShowInfo(QStringLiteral("建立账套成功。"));
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("建立账套失败。") + errorText(e));
@@ -331,6 +356,8 @@ bool ChooseAccountSet()
     RunTime& r = rt();
     if (r.MultiDB != kMultiDBMulti) {
         r.CurAccountSet = kDefaultSet;
+        // One set, in its file unless SysSet.ini names a server for it.
+        r.CurServer = ReadSysSetValue(QStringLiteral("SysSet/Server"), QString()).toString().trimmed();
         return true;
     }
     TfrmSelectDB window;

@@ -53,6 +53,7 @@ public:
 
     QLineEdit* edtName = nullptr;
     QLineEdit* edtPWD = nullptr;
+    QLineEdit* edtServer = nullptr;
     QPlainTextEdit* mmNote = nullptr;
     QPushButton* btnYes = nullptr;
     QPushButton* btnClose = nullptr;

@@ -25,10 +25,21 @@ QString backupFolder()
 {
     return rt().AppPath + QStringLiteral("Backup");
 }
+// A set on a database server is copied and mended by the server's
+// administrator; the menu says so instead of pretending.
+bool explainedForServer()
+{
+    if (!dm() || !dm()->isServerSet())
+        return false;
+    ShowInfo(ServerSetMaintenanceText());
+    return true;
+}
 } // namespace
 
 void mmBackupClick()
 {
+    if (explainedForServer())
+        return;
     const QString source = rt().accountSetPath();
     if (!QFileInfo(source).isFile() || !dm()) {
         ShowError(QStringLiteral("源数据文件已经不存在，备份数据失败，请您与开发商联系。")
@@ -74,6 +85,8 @@ void mmBackupClick()
 
 void mmRestClick()
 {
+    if (explainedForServer())
+        return;
     QDir().mkpath(backupFolder());
     const QString chosen = Prompt::current().openFileName(QStringLiteral("恢复当前帐套文件"), backupFolder(), kFilter);
     if (chosen.isEmpty())
@@ -106,6 +119,8 @@ void mmRestClick()
 
 void mmReBuildDataClick()
 {
+    if (explainedForServer())
+        return;
     if (!AskQuestion(QStringLiteral("警告！在执行账套数据维护前，为了保证您的数据安全，推荐先备份一次数据后再执行此操作"
                                     "，点击【否】按钮执行数据备份，")
             + QStringLiteral("\r\n") + QStringLiteral("点击【是】按钮放弃备份数据立即执行账套数据维护。"))) {

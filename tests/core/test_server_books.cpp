@@ -1,0 +1,426 @@
+// Account sets on a PostgreSQL server: the address, the layout the server
+// gets, and moving a set there and back with nothing lost.
+#include "BookDump.h"
+#include "PgServer.h"
+#include "TestEnv.h"
+
+#include "BillFixtures.h"
+
+#include "accounts/ServerCopy.h"
+#include "bills/BillKinds.h"
+#include "bills/BooksContext.h"
+#include "bills/Posting.h"
+#include "common/LxError.h"
+#include "db/BooksChanged.h"
+#include "db/Dialect.h"
+#include "db/ServerBooks.h"
+#include "db/ListQuery.h"
+#include "db/Tdm.h"
+#include "masterdata/MasterLists.h"
+#include "reports/ReportQueries.h"
+#include "reports/SalesSummaries.h"
+#include "reports/StockQueries.h"
+#include "settings/RunTime.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+ServerAddress socketAddress(const PgServer& pg, const QString& database)
+{
+    ServerAddress a;
+    a.host = pg.socketDir();
+    a.port = pg.port();
+    a.database = database;
+    a.user = pg.superUser();
+    return a;
+}
+
+// What postings move: stock, balances, settled parts and posted flags.
+QStringList figures(const QSqlDatabase& db)
+{
+    QStringList out;
+    auto read = [&](const QString& sql) {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < 3; ++i)
+                cells << (q.value(i).typeId() == QMetaType::QString ? q.value(i).toString()
+                                                                    : QString::number(q.value(i).toDouble(), 'f', 4));
+            out << cells.join(QLatin1Char('|'));
+        }
+    };
+    read(QStringLiteral("SELECT SpCode, SpCount, 0 FROM ZlSpInfo ORDER BY SpCode"));
+    read(QStringLiteral("SELECT CusCode, YsMoney, YfMoney FROM ZlCustom ORDER BY CusCode"));
+    for (const BillKind& k : BillKinds())
+        read(QStringLiteral("SELECT BillCode, IsSH, %1 FROM %2 ORDER BY BillCode")
+                 .arg(QLatin1String(k.isTrade() ? "GetedMoney" : "0"), QLatin1String(k.table)));
+    return out;
+}
+
+QString cell(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("∅");
+    if (v.typeId() == QMetaType::QString) {
+        // Times the run itself stamped differ between the two runs.
+        const QDateTime t = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (t.isValid() && qAbs(t.secsTo(QDateTime::currentDateTime())) < 3600)
+            return QStringLiteral("‹now›");
+        return v.toString();
+    }
+    return QString::number(v.toDouble(), 'f', 4);
+}
+
+// Every list and report statement of the program as the open books answer
+// it: rows (sorted, as a statement without order may give them in any),
+// the exact column sums and the widest texts.
+QStringList readsOfListsAndReports()
+{
+    QList<std::pair<QString, ReportQuery>> statements;
+    ReportFilter period;
+    period.from = QDate(2026, 10, 1);
+    period.to = QDate(2026, 12, 31);
+    period.posted = PostedFilter::All;
+    for (const BillKind& k : BillKinds()) {
+        statements.append({QStringLiteral("list ") + QLatin1String(k.table), {BillListSelect(k), {}}});
+        statements.append({QStringLiteral("detail ") + QLatin1String(k.table), BillDetailQuery(k.type, period)});
+        if (k.isSettlement()) {
+            statements.append({QStringLiteral("count ") + QLatin1String(k.table), MoneyBillCountQuery(k.type, period)});
+            statements.append({QStringLiteral("statement ") + QLatin1String(k.table), StatementQuery(k.type, period)});
+        }
+    }
+    statements.append({QStringLiteral("movements"), StockMovementQuery(period)});
+    for (SummaryKind kind : {SummaryKind::Day, SummaryKind::Month, SummaryKind::Year, SummaryKind::Customer})
+        for (bool returns : {false, true})
+            statements.append({QStringLiteral("summary %1 %2").arg(int(kind)).arg(returns),
+                SalesSummaryQuery(kind, returns, period)});
+    statements.append({QStringLiteral("stock"), stockview::All()});
+    statements.append({QStringLiteral("zero stock"), stockview::ZeroStock()});
+    statements.append({QStringLiteral("stopped"), stockview::Stopped()});
+    for (const QString& field : stockview::SearchFields())
+        statements.append({QStringLiteral("search ") + field, stockview::Search(field, QStringLiteral("p0"), false)});
+    for (MasterList list : {MasterList::Employees, MasterList::TradingUnits, MasterList::ProductClasses,
+             MasterList::Products, MasterList::FeeItems})
+        statements.append({QStringLiteral("master %1").arg(int(list)), {MasterListQuery(list), {}}});
+
+    QStringList out;
+    for (const auto& [name, statement] : statements) {
+        ListQuery q;
+        q.setSql(statement.sql, statement.binds);
+        if (!q.open() || !q.readAll()) {
+            out << name + QStringLiteral(": ") + q.lastError();
+            continue;
+        }
+        QStringList rows;
+        for (int r = 0; r < q.rowsRead(); ++r) {
+            QStringList cells;
+            for (const QVariant& v : *q.row(r))
+                cells << cell(v);
+            rows << cells.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        QStringList numeric;
+        QList<QPair<int, ListQuery::Measure>> widths;
+        // Numbers are measured as each engine spells them ("1205.0" or
+        // "1205.0000"); the grid shows them formatted either way.
+        for (int c = 0; c < q.fields().count(); ++c) {
+            bool isNumber = false;
+            for (int r = 0; r < q.rowsRead() && !isNumber; ++r)
+                isNumber = !q.row(r)->at(c).isNull() && q.row(r)->at(c).typeId() == QMetaType::Double;
+            if (isNumber)
+                numeric << q.fields().fieldName(c);
+            else
+                widths.append({c, ListQuery::Measure::TextWidth});
+        }
+        QString error;
+        const QVariantList sums = q.aggregates(numeric, ListQuery::Aggregate::Sum, &error);
+        QVariantList measured;
+        q.measure(widths, measured, &error);
+        QStringList sumCells, widthCells;
+        for (const QVariant& v : sums)
+            sumCells << cell(v);
+        for (const QVariant& v : measured)
+            widthCells << cell(v);
+        out << QStringLiteral("%1: %2 rows\n%3\nsums %4\nwidths %5 %6")
+                   .arg(name)
+                   .arg(rows.size())
+                   .arg(rows.join(QLatin1Char('\n')), sumCells.join(QLatin1Char('|')),
+                       widthCells.join(QLatin1Char('|')), error);
+    }
+    return out;
+}
+
+QString scalar(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q.value(0).toString();
+}
+} // namespace
+
+class TestServerBooks : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PgServer> m_pg;
+
+private slots:
+    void initTestCase()
+    {
+        m_pg = std::make_unique<PgServer>();
+        QVERIFY2(m_pg->error().isEmpty(), qPrintable(m_pg->error()));
+    }
+
+    void cleanupTestCase() { m_pg.reset(); }
+
+    void addresses_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("parsed"); // url() of the result, or the start of the refusal
+        QTest::newRow("full") << "postgresql://shop@db.lan:5433/books?sslmode=require"
+                              << "postgresql://shop@db.lan:5433/books?sslmode=require";
+        QTest::newRow("default port") << "postgres://shop@db.lan/books"
+                                      << "postgresql://shop@db.lan:5432/books";
+        QTest::newRow("socket folder") << "postgresql://shop@localhost/books?host=/run/postgresql"
+                                       << "postgresql://shop@localhost:5432/books?host=/run/postgresql";
+        QTest::newRow("password in it") << "postgresql://shop:secret@db.lan/books"
+                                        << "服务器地址中不能写密码";
+        QTest::newRow("bad sslmode") << "postgresql://shop@db.lan/books?sslmode=maybe"
+                                     << "sslmode“maybe”无效";
+        QTest::newRow("unknown option") << "postgresql://shop@db.lan/books?password=x"
+                                        << "服务器地址中的参数";
+        QTest::newRow("no database") << "postgresql://shop@db.lan/"
+                                     << "服务器地址“";
+        QTest::newRow("no user") << "postgresql://db.lan/books"
+                                 << "服务器地址“";
+        QTest::newRow("a file") << "/home/shop/books.MDB"
+                                << "“/home/shop/books.MDB”不是数据库服务器的地址";
+    }
+
+    void addresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, parsed);
+        QString why;
+        const std::optional<ServerAddress> a = ServerAddress::parse(url, &why);
+        if (parsed.startsWith(QLatin1String("postgresql://"))) {
+            QVERIFY2(a, qPrintable(why));
+            QCOMPARE(a->url(), parsed);
+            QCOMPARE(ServerAddress::parse(a->url(), &why), a); // what it writes, it reads
+        } else {
+            QVERIFY(!a);
+            QVERIFY2(why.startsWith(parsed), qPrintable(why));
+        }
+    }
+
+    // The demo books go to the server and come back to a new file exactly as
+    // they were; the books check on the server agrees with the file's.
+    void roundTrip()
+    {
+        QVERIFY(m_pg->createDatabase(QStringLiteral("roundtrip")));
+        TestEnv env(TestEnv::Data::Demo, false);
+        const ServerAddress server = socketAddress(*m_pg, QStringLiteral("roundtrip"));
+        qint64 lastDone = -1, total = -1;
+        const ServerCopyResult there = CopySetToServer(env.setPath(), server, 0, [&](qint64 done, qint64 all) {
+            QVERIFY(done >= lastDone);
+            lastDone = done;
+            total = all;
+        });
+        QVERIFY(total > 0);
+        QCOMPARE(lastDone, total);
+        QVERIFY2(there.agree() && there.file.ok(), qPrintable(there.server.disagreements.join(QLatin1Char('\n'))));
+
+        const QString back = env.home() + QStringLiteral("data/回来.MDB");
+        const ServerCopyResult home = CopySetFromServer(server, back, 0);
+        QVERIFY2(home.agree() && home.file.ok(), qPrintable(home.file.disagreements.join(QLatin1Char('\n'))));
+        {
+            QSqlDatabase a
+                = FileDialect().fileConnection(QStringLiteral("a"), env.setPath(), Dialect::Access::ReadOnly);
+            QSqlDatabase b = FileDialect().fileConnection(QStringLiteral("b"), back, Dialect::Access::ReadOnly);
+            QVERIFY(a.open() && b.open());
+            QCOMPARE(DumpBooks(b), DumpBooks(a));
+            // Operators come back in the order they were entered.
+            QCOMPARE(scalar(b, QStringLiteral("SELECT group_concat(UserCode) FROM ZlUserInfo ORDER BY rowid")),
+                scalar(a, QStringLiteral("SELECT group_concat(UserCode) FROM ZlUserInfo ORDER BY rowid")));
+            a.close();
+            b.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("a"));
+        QSqlDatabase::removeDatabase(QStringLiteral("b"));
+
+        // A copy never goes over existing books: neither a filled database
+        // nor an existing file.
+        const QByteArray before = FileHash(back);
+        QVERIFY_THROWS_EXCEPTION(LxError, CopySetToServer(env.setPath(), server, 0));
+        QVERIFY_THROWS_EXCEPTION(LxError, CopySetFromServer(server, back, 0));
+        QCOMPARE(FileHash(back), before);
+    }
+
+    // On the server codes compare without letter case, money is exact, and
+    // a new fee item after the copied ones takes the next number.
+    void serverLayout()
+    {
+        QVERIFY(m_pg->createDatabase(QStringLiteral("layout")));
+        TestEnv env(TestEnv::Data::Demo, false);
+        const ServerAddress server = socketAddress(*m_pg, QStringLiteral("layout"));
+        CopySetToServer(env.setPath(), server, 0);
+        {
+            QSqlDatabase db = OpenServerBooks(server, QStringLiteral("pg"));
+            QVERIFY(DialectOf(db).tableNames(db).size() > 20);
+            const QString code = scalar(db, QStringLiteral("SELECT MIN(SpCode) FROM ZlSpInfo"));
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode = :c"));
+            q.bindValue(QStringLiteral(":c"), code.toLower());
+            QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+            QCOMPARE(q.value(0).toInt(), 1);
+            // Sums past what a 32-bit exact sum held, to the ten-thousandth.
+            QVERIFY(q.exec(QStringLiteral("UPDATE ZlCustom SET YsMoney = 123456789.1234")));
+            const qint64 rows = scalar(db, QStringLiteral("SELECT COUNT(*) FROM ZlCustom")).toLongLong();
+            QCOMPARE(scalar(db, QStringLiteral("SELECT SUM(CAST(ROUND(YsMoney * 10000) AS BIGINT)) FROM ZlCustom"))
+                         .toLongLong(),
+                rows * 1234567891234LL);
+            const qint64 maxId = scalar(db, QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM ZlFeeClass")).toLongLong();
+            QVERIFY2(q.exec(QStringLiteral("INSERT INTO ZlFeeClass(FeeName) VALUES('新费用')")),
+                qPrintable(q.lastError().text()));
+            QCOMPARE(scalar(db, QStringLiteral("SELECT ID FROM ZlFeeClass WHERE FeeName = '新费用'")).toLongLong(),
+                maxId + 1);
+            q.clear();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pg"));
+    }
+
+    // The same postings and un-postings on a file and on the server end
+    // with the same answers, the same figures, the same rows, sums and
+    // widths in every list and report, and the same findings of the books
+    // check.
+    void postingOnTheServerAsInAFile()
+    {
+        QVERIFY(m_pg->createDatabase(QStringLiteral("posting")));
+        TestEnv env(TestEnv::Data::Demo);
+        BillFixtures::insertBills(env);
+        const ServerAddress server = socketAddress(*m_pg, QStringLiteral("posting"));
+        QVERIFY(CopySetToServer(env.setPath(), server, 0).agree());
+
+        auto run = [&] {
+            QStringList answers;
+            for (const BillKind& k : BillKinds()) {
+                const QString code
+                    = env.scalar(QStringLiteral("SELECT MIN(BillCode) FROM %1").arg(QLatin1String(k.table))).toString();
+                const BillResult r = post(BooksContext::current(), k.type, code);
+                answers << QStringLiteral("post %1 %2 %3").arg(code).arg(int(r.status)).arg(r.message);
+            }
+            const QStringList posted = figures(dm()->db()) + readsOfListsAndReports();
+            for (auto k = BillKinds().rbegin(); k != BillKinds().rend(); ++k) {
+                const QString code
+                    = env.scalar(QStringLiteral("SELECT MIN(BillCode) FROM %1").arg(QLatin1String(k->table)))
+                          .toString();
+                const BillResult r = unpost(BooksContext::current(), k->type, code);
+                answers << QStringLiteral("unpost %1 %2 %3").arg(code).arg(int(r.status)).arg(r.message);
+            }
+            const BooksCheckResult check = CheckBooks(dm()->db(), 0);
+            return std::tuple{answers, posted, figures(dm()->db()), check.disagreements};
+        };
+        const auto inFile = run();
+        QVERIFY(!dm()->isServerSet());
+
+        rt().CurServer = server.url();
+        env.data().ConnToDB();
+        QVERIFY(dm()->isServerSet());
+        const auto onServer = run();
+        rt().CurServer.clear();
+
+        QCOMPARE(std::get<0>(onServer), std::get<0>(inFile));
+        QCOMPARE(std::get<1>(onServer), std::get<1>(inFile));
+        QCOMPARE(std::get<2>(onServer), std::get<2>(inFile));
+        // The fixture's bills were stored as posted without moving stock, so
+        // the check finds the same faults in both.
+        QCOMPARE(std::get<3>(onServer), std::get<3>(inFile));
+        QVERIFY(!std::get<3>(inFile).isEmpty());
+        QVERIFY(
+            std::get<0>(inFile).join(QLatin1Char('\n')).contains(QStringLiteral(" 0 "))); // some postings went through
+    }
+
+    // One writer at a time: while one counter writes, another's write waits
+    // and is then answered busy, never interleaved; what other counters
+    // announce reaches this one's windows.
+    void countersTakeTurnsAndHearEachOther()
+    {
+        QVERIFY(m_pg->createDatabase(QStringLiteral("turns")));
+        const ServerAddress server = socketAddress(*m_pg, QStringLiteral("turns"));
+        {
+            QSqlDatabase a = OpenServerBooks(server, QStringLiteral("a"));
+            QSqlDatabase b = OpenServerBooks(server, QStringLiteral("b"));
+            const Dialect& d = DialectOf(a);
+            QSqlQuery qa(a), qb(b);
+            for (const QString& s : d.beginWrite())
+                QVERIFY2(qa.exec(s), qPrintable(qa.lastError().text()));
+            QVERIFY(qb.exec(QStringLiteral("SET lock_timeout = '200ms'")));
+            const QStringList begin = d.beginWrite();
+            QVERIFY(qb.exec(begin.first()));
+            QVERIFY(!qb.exec(begin.last()));
+            QVERIFY2(IsBusyError(qb.lastError()), qPrintable(qb.lastError().nativeErrorCode()));
+            QVERIFY(qb.exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(qa.exec(QStringLiteral("COMMIT")));
+            for (const QString& s : begin) // free again
+                QVERIFY2(qb.exec(s), qPrintable(qb.lastError().text()));
+            QVERIFY(qb.exec(QStringLiteral("COMMIT")));
+
+            QObject context;
+            int heard = 0;
+            QVERIFY(d.listenToOthers(a, &context, [&] { ++heard; }));
+            d.tellOthers(b); // this program's own word: not news
+            QVERIFY(m_pg->psql(QStringLiteral("turns"), QStringLiteral("NOTIFY lanxu_books, 'another counter'")));
+            QTRY_COMPARE(heard, 1);
+            QTest::qWait(100);
+            QCOMPARE(heard, 1);
+            a.close();
+            b.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("a"));
+        QSqlDatabase::removeDatabase(QStringLiteral("b"));
+    }
+
+    // Over TCP the server wants a password: found in the password file, or
+    // the connection is refused with what to do.
+    void passwordFromPassFile()
+    {
+        QVERIFY(m_pg->createDatabase(QStringLiteral("pw")));
+        QVERIFY(m_pg->psql(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE clerk LOGIN PASSWORD 'k7-secret'")));
+        ServerAddress a;
+        a.host = QStringLiteral("127.0.0.1");
+        a.port = m_pg->port();
+        a.database = QStringLiteral("pw");
+        a.user = QStringLiteral("clerk");
+        QTemporaryDir dir;
+        const QString passFile = dir.filePath(QStringLiteral("pgpass"));
+        qputenv("PGPASSFILE", QFile::encodeName(passFile));
+        try {
+            OpenServerBooks(a, QStringLiteral("pw"));
+            QFAIL("connected without a password");
+        } catch (const LxError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("~/.pgpass")), qPrintable(e.message()));
+        }
+        QFile f(passFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("127.0.0.1:%1:pw:clerk:k7-secret\n").arg(m_pg->port()).toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        {
+            QSqlDatabase db = OpenServerBooks(a, QStringLiteral("pw"));
+            QCOMPARE(scalar(db, QStringLiteral("SELECT current_user")), QStringLiteral("clerk"));
+            QVERIFY(db.password().isEmpty()); // nothing kept in the connection
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pw"));
+        qunsetenv("PGPASSFILE");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerBooks)
+#include "test_server_books.moc"
