@@ -8,6 +8,7 @@
 
 #include "accounts/ServerCopy.h"
 #include "bills/BillKinds.h"
+#include "bills/BillStore.h"
 #include "bills/BooksContext.h"
 #include "bills/Posting.h"
 #include "common/LxError.h"
@@ -23,6 +24,7 @@
 #include "settings/RunTime.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -384,6 +386,80 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("a"));
         QSqlDatabase::removeDatabase(QStringLiteral("b"));
+    }
+
+    // Four counters post stock-in bills of the same two products at once:
+    // every bill is posted once or told busy, none fails, no change is lost.
+    void fourCountersPostAtOnce()
+    {
+        QVERIFY(m_pg->createDatabase(QStringLiteral("counters")));
+        const ServerAddress server = socketAddress(*m_pg, QStringLiteral("counters"));
+        constexpr int perCounter = 25;
+        const QStringList counters
+            = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+        {
+            TestEnv env;
+            env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpCount,SpState) "
+                     "VALUES('P1','中性笔',0,'启用'),('P2','复印纸',0,'启用')");
+            for (const QString& c : counters)
+                for (int n = 1; n <= perCounter; ++n) {
+                    Bill b;
+                    b.kind = btSPRK;
+                    b.header.code = QStringLiteral("RK.%1-%2").arg(c).arg(n, 3, 10, QLatin1Char('0'));
+                    b.header.date = QDate(2026, 12, 13);
+                    b.header.man = QStringLiteral("张伟");
+                    for (int sh = 1; sh <= 2; ++sh) {
+                        BillLine l;
+                        l.sh = sh;
+                        l.item = sh == 1 ? QStringLiteral("P1") : QStringLiteral("P2");
+                        l.itemName = l.item;
+                        l.quantity = QString::number(sh);
+                        l.price = QStringLiteral("1.5");
+                        b.lines << l;
+                    }
+                    QVERIFY(InsertBill(BooksContext::current(), b).ok());
+                }
+            env.data().Disconnect();
+            QVERIFY(CopySetToServer(env.setPath(), server, 0).agree());
+
+            QList<std::shared_ptr<QProcess>> running;
+            for (const QString& c : counters) {
+                auto p = std::make_shared<QProcess>();
+                QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+                e.insert(QStringLiteral("LANXU_SERVER"), server.url());
+                p->setProcessEnvironment(e);
+                p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                p->start(QStringLiteral(LANXU_COUNTER),
+                    {env.home(), QStringLiteral("默认账套"), QStringLiteral("post"), QStringLiteral("RK.") + c});
+                running << p;
+            }
+            int posted = 0;
+            for (const auto& p : running) {
+                QVERIFY(p->waitForFinished(180000));
+                const QList<QByteArray> lines = p->readAllStandardOutput().trimmed().split('\n');
+                QCOMPARE(lines.size(), perCounter + 2); // ready, one per bill, done
+                for (const QByteArray& raw : lines.mid(1, perCounter)) {
+                    const QString line = QString::fromUtf8(raw);
+                    if (line.startsWith(QLatin1String("ok ")))
+                        ++posted;
+                    else
+                        QCOMPARE(line, QStringLiteral("busy 系统正在忙...请稍后再试。"));
+                }
+            }
+            QVERIFY(posted > 0);
+            {
+                QSqlDatabase db = OpenServerBooks(server, QStringLiteral("check"));
+                QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM SPRK WHERE IsSH=1")).toInt(), posted);
+                QCOMPARE(scalar(db, QStringLiteral("SELECT SpCount FROM ZlSpInfo WHERE SpCode='P1'")).toDouble(),
+                    double(posted));
+                QCOMPARE(scalar(db, QStringLiteral("SELECT SpCount FROM ZlSpInfo WHERE SpCode='P2'")).toDouble(),
+                    2.0 * posted);
+                const BooksCheckResult check = CheckBooks(db, 0);
+                QVERIFY2(check.ok(), qPrintable(check.disagreements.join(QLatin1Char('\n'))));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        }
     }
 
     // Over TCP the server wants a password: found in the password file, or

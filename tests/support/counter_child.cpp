@@ -5,6 +5,7 @@
 //                                      with PREFIX, in number order
 //   lanxu_counter HOME SET upgrade     opens an older set and stops for good
 //                                      inside its upgrade (to be killed there)
+// With LANXU_SERVER set (postgresql://…) the set is the one on that server.
 // Prints "ready" once the set is open; "post" then prints one line per bill:
 // "ok", "busy TEXT" or "failed TEXT", and "done".
 #include "bills/BillKinds.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     }
     rt().AppPath = WithTrailingSeparator(args[1]);
     rt().CurAccountSet = args[2];
+    rt().CurServer = qEnvironmentVariable("LANXU_SERVER");
     rt().CurUserName = QStringLiteral("二号收银台");
     rt().IfZeroStock = 0;
     Tdm data;

@@ -357,9 +357,9 @@ QString ReportDesign::replace(const ReportTemplate& t)
     return commit(next);
 }
 
-const QVector<ReportPaper>& ReportPapers()
+const QVector<DesignerPaper>& DesignerPapers()
 {
-    static const QVector<ReportPaper> papers = {
+    static const QVector<DesignerPaper> papers = {
         {QStringLiteral("A4"), 210, 297},
         {QStringLiteral("A5"), 148, 210},
         {QStringLiteral("241 × 140 mm 连续纸"), 241, 140},

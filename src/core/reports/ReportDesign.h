@@ -85,11 +85,11 @@ private:
 
 // The page sizes the designer offers, width x height in millimetres
 // (portrait for the ISO sizes; the continuous shop form as it feeds).
-struct ReportPaper {
+struct DesignerPaper {
     QString name;
     double width, height;
 };
-const QVector<ReportPaper>& ReportPapers();
+const QVector<DesignerPaper>& DesignerPapers();
 
 // A position on the designer's grid of `grid` millimetres (0: as it is).
 double SnapToGrid(double mm, double grid);

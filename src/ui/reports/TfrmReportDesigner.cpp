@@ -942,7 +942,7 @@ QWidget* TfrmReportDesigner::buildPageTab()
     row(QStringLiteral("报表名称"), edtName);
     cbbPaper = new QComboBox(page);
     cbbPaper->setObjectName(QStringLiteral("cbbPaper"));
-    for (const ReportPaper& p : ReportPapers())
+    for (const DesignerPaper& p : DesignerPapers())
         cbbPaper->addItem(p.name);
     cbbPaper->addItem(QStringLiteral("自定义"));
     row(QStringLiteral("纸张"), cbbPaper);
@@ -966,13 +966,13 @@ QWidget* TfrmReportDesigner::buildPageTab()
             apply(m_doc.rename(edtName->text()));
     });
     connect(cbbPaper, &QComboBox::activated, this, [this](int i) {
-        if (i >= ReportPapers().size()) {
+        if (i >= DesignerPapers().size()) {
             loadProperties(); // custom: the sizes below become editable
             spnPageW->setEnabled(true);
             spnPageH->setEnabled(true);
             return;
         }
-        const ReportPaper& p = ReportPapers()[i];
+        const DesignerPaper& p = DesignerPapers()[i];
         const bool across = cbbOrientation->currentIndex() == 1;
         m_loading = true;
         spnPageW->setValue(across ? std::max(p.width, p.height) : p.width);
@@ -1077,9 +1077,9 @@ void TfrmReportDesigner::loadProperties()
 
     // Page.
     edtName->setText(t.name);
-    int paper = int(ReportPapers().size());
-    for (int i = 0; i < ReportPapers().size(); ++i) {
-        const ReportPaper& p = ReportPapers()[i];
+    int paper = int(DesignerPapers().size());
+    for (int i = 0; i < DesignerPapers().size(); ++i) {
+        const DesignerPaper& p = DesignerPapers()[i];
         const QSizeF s(t.pageWidth, t.pageHeight);
         if (s == QSizeF(p.width, p.height) || s == QSizeF(p.height, p.width))
             paper = i;
@@ -1088,7 +1088,7 @@ void TfrmReportDesigner::loadProperties()
     cbbOrientation->setCurrentIndex(t.pageWidth > t.pageHeight ? 1 : 0);
     spnPageW->setValue(t.pageWidth);
     spnPageH->setValue(t.pageHeight);
-    const bool custom = paper == ReportPapers().size();
+    const bool custom = paper == DesignerPapers().size();
     spnPageW->setEnabled(custom);
     spnPageH->setEnabled(custom);
     const double margins[4] = {t.marginLeft, t.marginTop, t.marginRight, t.marginBottom};
