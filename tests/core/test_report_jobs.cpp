@@ -4,7 +4,10 @@
 #include "bills/BillStore.h"
 #include "bills/Posting.h"
 #include "common/LxError.h"
+#include "reports/ReportEngine.h"
 #include "reports/ReportJobs.h"
+#include "reports/ReportKinds.h"
+#include "reports/ReportRender.h"
 
 #include <QSet>
 #include <QTemporaryDir>
@@ -111,12 +114,14 @@ private slots:
         postGoods(btCKJH, QStringLiteral("JH.T-1"), QDate(2026, 11, 2), QStringLiteral("40"), QStringLiteral("1"));
         postGoods(btCKJH, QStringLiteral("JH.T-2"), QDate(2026, 11, 3), QStringLiteral("40"), QStringLiteral("1.5"));
         postGoods(btSXCH, QStringLiteral("SX.T-1"), QDate(2026, 11, 4), QStringLiteral("10"), QStringLiteral("2"));
-        const auto rowsOf = [](const char* name, const QString& product = {}) {
+        const auto dataOf = [](const char* name, const QString& product = {}) {
             const ReportJob* job = FindReportJob(QString::fromUtf8(name));
             if (!job)
                 qFatal("no job %s", name);
-            const ReportDataSet data
-                = RunReportJob(*job, ReportJobFilter(*job, QDate(2026, 11, 1), QDate(2026, 11, 30), {}, product));
+            return RunReportJob(*job, ReportJobFilter(*job, QDate(2026, 11, 1), QDate(2026, 11, 30), {}, product));
+        };
+        const auto rowsOf = [&](const char* name, const QString& product = {}) {
+            const ReportDataSet data = dataOf(name, product);
             QStringList out;
             for (int r = 0; r < data.rowCount(); ++r) {
                 QStringList row;
@@ -135,6 +140,29 @@ private slots:
         QCOMPARE(card.first(), QStringLiteral("|期初|||||||0|0"));
         QCOMPARE(card[3], QStringLiteral("2026-11-04|审核|销售出货单|SX.T-1||10|1.25|-12.5|70|87.5"));
         QCOMPARE(card.last(), QStringLiteral("|期末|||||||70|87.5"));
+        // Printed, the total sums what the window's footer sums: no unit
+        // costs, running balances or margins.
+        const QStringList totals = {QStringLiteral("商品库存台账|合计 80 10"),
+            QStringLiteral("毛利分析|合计 10 20 12.5 7.5"), QStringLiteral("库存金额|合计 70 87.5")};
+        for (const QString& expected : totals) {
+            const QString name = expected.section(u'|', 0, 0);
+            const ReportDataSet data = dataOf(name.toUtf8().constData(), kPen);
+            ReportEngine engine;
+            engine.loadTemplate(BillFixtures::sourceDir() + QStringLiteral("/resources/stage/Reports/") + name
+                + QStringLiteral(".fr3"));
+            engine.setDataSet(ReportEngine::kMaster, data, true);
+            engine.setDataSet(ReportEngine::kDetail, data, false);
+            SetStandardReportVariables(engine, data.rowCount());
+            SetListReportVariables(engine, name, {});
+            engine.prepare();
+            QTemporaryDir dir;
+            ExportReportPdf(engine, dir.filePath(QStringLiteral("r.pdf")));
+            QString total;
+            for (const QString& line : BillFixtures::pdfText(dir.filePath(QStringLiteral("r.pdf"))).split(u'\n'))
+                if (line.contains(QStringLiteral("合计")))
+                    total = line.simplified();
+            QCOMPARE(total, expected.section(u'|', 1));
+        }
         QCOMPARE(rowsOf("商品库存台账", QStringLiteral("6901234500028")),
             (QStringList{QStringLiteral("|期初|||||||0|0"), QStringLiteral("|期末|||||||0|0")}));
     }

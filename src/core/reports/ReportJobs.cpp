@@ -140,6 +140,7 @@ QList<ReportJob> makeJobs()
     profit.kind = btGrossProfit;
     profit.name = QStringLiteral("毛利分析");
     profit.byUnit = true;
+    profit.sums = kGrossProfitSums;
     profit.query = [](const ReportFilter& f) { return GrossProfitQuery(GrossProfitBy::Product, f); };
     profit.columns = [] {
         QList<ReportColumn> out = namedColumns(GrossProfitKeyColumns(GrossProfitBy::Product), ReportFormat::Text);
@@ -153,6 +154,7 @@ QList<ReportJob> makeJobs()
     worth.kind = btStockValue;
     worth.name = QStringLiteral("库存金额");
     worth.period = ReportJob::Period::None;
+    worth.sums = kStockValueSums;
     worth.query = [](const ReportFilter&) { return StockValueQuery(QDate(), false); };
     worth.columns = [] {
         QList<ReportColumn> out
@@ -169,6 +171,7 @@ QList<ReportJob> makeJobs()
     card.kind = btStockCard;
     card.name = QStringLiteral("商品库存台账");
     card.byProduct = true;
+    card.sums = kStockCardSums;
     card.query = [](const ReportFilter& f) {
         if (f.spCode.trimmed().isEmpty())
             throw LxError(QStringLiteral("商品库存台账需要指定一种商品。"));
@@ -285,6 +288,8 @@ ReportDataSet RunReportJob(const ReportJob& job, const ReportFilter& filter)
             row << rows.value(i);
         data.appendRow(row);
     }
+    if (!job.sums.isEmpty())
+        data.setSumFields(job.sums.split(QLatin1Char(',')));
     data.setCurrentRow(0);
     return data;
 }

@@ -34,6 +34,9 @@ struct ReportJob {
     enum class Period { None, Month, Year } period = Period::Month;
     bool byUnit = false; // the window narrows it to one trading unit
     bool byProduct = false; // the report is of one product, which it needs
+    // Titles of the columns the window's footer sums, comma separated;
+    // empty: a printed total sums every column with fractions.
+    QString sums;
     std::function<ReportQuery(const ReportFilter&)> query;
     std::function<QList<ReportColumn>()> columns;
 };
