@@ -1,14 +1,44 @@
 #include "BillFixtures.h"
 #include "TestEnv.h"
 
+#include "bills/BillStore.h"
+#include "bills/Posting.h"
 #include "common/LxError.h"
+#include "reports/ReportEngine.h"
 #include "reports/ReportJobs.h"
+#include "reports/ReportKinds.h"
+#include "reports/ReportRender.h"
 
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
+
+const QString kPen = QStringLiteral("6901234500011"); // a product of the demonstration set
+
+// Stores and posts a one-line goods bill of the pen.
+void postGoods(TBillType kind, const QString& code, const QDate& date, const QString& qty, const QString& price)
+{
+    Bill b;
+    b.kind = kind;
+    b.header.code = code;
+    b.header.date = date;
+    b.header.unitCode = kind == btCKJH ? QStringLiteral("GYS01") : QStringLiteral("KH001");
+    b.header.unitName = b.header.unitCode;
+    BillLine l;
+    l.sh = 1;
+    l.item = kPen;
+    l.itemName = QStringLiteral("中性笔 0.5mm 黑色");
+    l.model = QStringLiteral("K35");
+    l.unit = QStringLiteral("支");
+    l.quantity = qty;
+    l.price = price;
+    b.lines << l;
+    for (const BillResult& r : {InsertBill(BooksContext::current(), b), post(BooksContext::current(), kind, code)})
+        if (!r.ok())
+            qFatal("%s: %s", qPrintable(code), qPrintable(r.message));
+}
 
 // What a workbook says: its sheet and its shared texts.
 QString xlsxText(const QString& file)
@@ -43,7 +73,7 @@ private slots:
             names.insert(job->name);
             QCOMPARE(FindReportJob(job->name), job);
             QCOMPARE(FindReportJob(PrintKindName(kind).toUpper()), job);
-            const ReportFilter f = ReportJobFilter(*job, QDate(2026, 12, 1), QDate(2026, 12, 31), QString());
+            const ReportFilter f = ReportJobFilter(*job, QDate(2026, 12, 1), QDate(2026, 12, 31), QString(), kPen);
             ReportDataSet rows;
             try {
                 rows = RunReportJob(*job, f);
@@ -56,12 +86,85 @@ private slots:
             QCOMPARE(rows.fields(), titles);
         }
         QVERIFY(!FindReportJob(QStringLiteral("btCKJH"))); // a bill prints by its number
+
+        // The stock card cannot run without its product.
+        const ReportJob* card = FindReportJob(QStringLiteral("商品库存台账"));
+        QVERIFY(card);
+        QVERIFY_THROWS_EXCEPTION(
+            LxError, RunReportJob(*card, ReportJobFilter(*card, QDate(2026, 12, 1), QDate(2026, 12, 31), QString())));
+
         const ReportJob* day = FindReportJob(QStringLiteral("日销售报表"));
         QVERIFY(day);
         const ReportDataSet rows = RunReportJob(
             *day, ReportJobFilter(*day, QDate(2026, 12, 5), QDate(2026, 12, 5), QStringLiteral("KH001")));
         QCOMPARE(rows.rowCount(), 1);
         QCOMPARE(rows.value(0, rows.fieldIndex(QStringLiteral("总销售金额"))).toDouble(), 1339.6);
+    }
+
+    // The ledger's reports as jobs, on two purchases at different prices and a sale.
+    void ledgerReportsRunAsJobs()
+    {
+        TestEnv env;
+        env.exec(
+            QStringLiteral("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
+                           "VALUES(?,'中性笔 0.5mm 黑色','K35','书写工具','支',0.95,1.5,0,'启用')"),
+            {kPen});
+        env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType) VALUES('KH001','明德中学','客户'),"
+                 "('GYS01','得力','供应商')");
+        postGoods(btCKJH, QStringLiteral("JH.T-1"), QDate(2026, 11, 2), QStringLiteral("40"), QStringLiteral("1"));
+        postGoods(btCKJH, QStringLiteral("JH.T-2"), QDate(2026, 11, 3), QStringLiteral("40"), QStringLiteral("1.5"));
+        postGoods(btSXCH, QStringLiteral("SX.T-1"), QDate(2026, 11, 4), QStringLiteral("10"), QStringLiteral("2"));
+        const auto dataOf = [](const char* name, const QString& product = {}) {
+            const ReportJob* job = FindReportJob(QString::fromUtf8(name));
+            if (!job)
+                qFatal("no job %s", name);
+            return RunReportJob(*job, ReportJobFilter(*job, QDate(2026, 11, 1), QDate(2026, 11, 30), {}, product));
+        };
+        const auto rowsOf = [&](const char* name, const QString& product = {}) {
+            const ReportDataSet data = dataOf(name, product);
+            QStringList out;
+            for (int r = 0; r < data.rowCount(); ++r) {
+                QStringList row;
+                for (int c = 0; c < data.fields().size(); ++c)
+                    row << data.value(r, c).toString();
+                out << row.join(QLatin1Char('|'));
+            }
+            return out;
+        };
+        QCOMPARE(
+            rowsOf("毛利分析"), QStringList{QStringLiteral("%1|中性笔 0.5mm 黑色|K35|10|20|12.5|7.5|37.5").arg(kPen)});
+        QCOMPARE(rowsOf("库存金额"),
+            QStringList{QStringLiteral("%1|中性笔 0.5mm 黑色|K35|书写工具|支|70|1.25|87.5").arg(kPen)});
+        const QStringList card = rowsOf("商品库存台账", kPen);
+        QCOMPARE(card.size(), 5);
+        QCOMPARE(card.first(), QStringLiteral("|期初|||||||0|0"));
+        QCOMPARE(card[3], QStringLiteral("2026-11-04|审核|销售出货单|SX.T-1||10|1.25|-12.5|70|87.5"));
+        QCOMPARE(card.last(), QStringLiteral("|期末|||||||70|87.5"));
+        // Printed, the total sums what the window's footer sums: no unit
+        // costs, running balances or margins.
+        const QStringList totals = {QStringLiteral("商品库存台账|合计 80 10"),
+            QStringLiteral("毛利分析|合计 10 20 12.5 7.5"), QStringLiteral("库存金额|合计 70 87.5")};
+        for (const QString& expected : totals) {
+            const QString name = expected.section(u'|', 0, 0);
+            const ReportDataSet data = dataOf(name.toUtf8().constData(), kPen);
+            ReportEngine engine;
+            engine.loadTemplate(BillFixtures::sourceDir() + QStringLiteral("/resources/stage/Reports/") + name
+                + QStringLiteral(".fr3"));
+            engine.setDataSet(ReportEngine::kMaster, data, true);
+            engine.setDataSet(ReportEngine::kDetail, data, false);
+            SetStandardReportVariables(engine, data.rowCount());
+            SetListReportVariables(engine, name, {});
+            engine.prepare();
+            QTemporaryDir dir;
+            ExportReportPdf(engine, dir.filePath(QStringLiteral("r.pdf")));
+            QString total;
+            for (const QString& line : BillFixtures::pdfText(dir.filePath(QStringLiteral("r.pdf"))).split(u'\n'))
+                if (line.contains(QStringLiteral("合计")))
+                    total = line.simplified();
+            QCOMPARE(total, expected.section(u'|', 1));
+        }
+        QCOMPARE(rowsOf("商品库存台账", QStringLiteral("6901234500028")),
+            (QStringList{QStringLiteral("|期初|||||||0|0"), QStringLiteral("|期末|||||||0|0")}));
     }
 
     void commandLine()
@@ -109,6 +212,10 @@ private slots:
         for (const char* s : {"日期", "总销售金额", "2026-12-05", "1339.6"})
             QVERIFY2(sheet.contains(QString::fromUtf8(s)), s);
 
+        QCOMPARE(run({"商品库存台账", "--product", kPen, "--xlsx", xlsx}), 0);
+        for (const char* s : {"期初", "期末", "结存金额"})
+            QVERIFY2(xlsxText(xlsx).contains(QString::fromUtf8(s)), s);
+
         QFile::remove(pdf);
         QFile::remove(xlsx);
         const struct {
@@ -124,6 +231,10 @@ private slots:
             {{"btDayReport", "--pdf", pdf, "--xlsx", xlsx}, 2, "--pdf"},
             {{"btDayReport", "--bill", "SX.20261205-00001", "--pdf", pdf}, 2, "--bill"},
             {{"btCKJH", "--bill", "JH.20261201-00001", "--xlsx", xlsx}, 2, "PDF"},
+            {{"btStockCard", "--xlsx", xlsx}, 2, "--product"},
+            {{"btStockValue", "--product", kPen, "--xlsx", xlsx}, 2, "--product"},
+            {{"btSXCH", "--bill", "SX.20261205-00001", "--product", kPen, "--pdf", pdf}, 2, "--product"},
+            {{"btStockCard", "--product", "NOPE", "--xlsx", xlsx}, 1, "NOPE"},
             {{"btDayReport", "--unit", "NOPE", "--xlsx", xlsx}, 1, "NOPE"},
             {{"btDayReport", "--from", "2001-01-01", "--to", "2001-01-31", "--pdf", pdf}, 1, "没有数据"},
         };

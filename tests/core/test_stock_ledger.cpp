@@ -413,6 +413,11 @@ private slots:
                                        << "不等于上一行结存";
         QTest::newRow("reversal") << "UPDATE StockLedger SET Cost=Cost+1 WHERE RowType=3"
                                   << "冲销";
+        QTest::newRow("reversed twice")
+            << "INSERT INTO StockLedger(PostTime,dDate,BillKind,BillCode,SH,SpCode,RowType,Qty,Cost,Amount,QtyAfter,"
+               "ValueAfter,RevOf) SELECT PostTime,dDate,BillKind,BillCode,SH,SpCode,RowType,Qty,Cost,Amount,QtyAfter,"
+               "ValueAfter,RevOf FROM StockLedger WHERE RowType=3"
+            << "冲销";
         QTest::newRow("line not in the ledger") << "DELETE FROM StockLedger WHERE RowType=3"
                                                 << "数量合计";
         QTest::newRow("average") << "UPDATE ZlSpInfo SET SpCosPrice=1 WHERE SpCode='P1'"
@@ -422,15 +427,16 @@ private slots:
     {
         QFETCH(QString, tamper);
         shop();
-        posted(btCKJH, {goods(1, "P1", "10", "10")});
+        const QString purchase = posted(btCKJH, {goods(1, "P1", "10", "10")});
         const QString sale = posted(btSXCH, {goods(1, "P1", "4", "15")});
         QVERIFY(unpost(BooksContext::current(), btSXCH, sale).ok());
         checkBooks();
         env->exec(tamper);
-        const BooksCheckResult r = CheckBooks(env->db(), 0);
-        QVERIFY(!r.ok());
         QFETCH(QString, found);
-        QVERIFY2(r.disagreements.join(QLatin1Char('\n')).contains(found), qPrintable(r.disagreements.join('\n')));
+        // Whole, and narrowed to the rows and bills of the change (here all).
+        BooksChecker checker(env->db());
+        for (const BooksCheckResult& r : {CheckBooks(env->db(), 0), checker.check(0, LedgerScope{1, {purchase, sale}})})
+            QVERIFY2(r.disagreements.join(QLatin1Char('\n')).contains(found), qPrintable(r.disagreements.join('\n')));
     }
 };
 

@@ -881,6 +881,8 @@ void Runner::freshShop()
         m_dm = std::make_unique<Tdm>();
     dm()->ConnToDB();
     m_checker = std::make_unique<BooksChecker>(dm()->db());
+    m_judgedSeq = 0;
+    m_sinceWhole = 0;
 }
 
 QString Runner::dumpOf(const QByteArray& file)
@@ -899,6 +901,24 @@ QString Runner::dumpOf(const QByteArray& file)
     }
     QSqlDatabase::removeDatabase(name);
     return dump;
+}
+
+std::optional<QString> Runner::booksCheck(bool whole, const QString& bill)
+{
+    // The ledger rows an earlier check judged are judged again only by a
+    // whole check; in between, the rows and bills this operation touched.
+    const qint64 last = sql::scalar(QStringLiteral("SELECT COALESCE(MAX(Seq),0) FROM StockLedger")).toLongLong();
+    const BooksCheckResult check = whole
+        ? m_checker->check(m_ifZeroStock)
+        : m_checker->check(
+            m_ifZeroStock, LedgerScope{m_judgedSeq + 1, bill.isEmpty() ? QStringList() : QStringList{bill}});
+    m_judgedSeq = last;
+    if (whole)
+        m_sinceWhole = 0;
+    if (!check.ok())
+        return QStringLiteral("the books check disagrees: ")
+            + check.disagreements.mid(0, 5).join(QStringLiteral(" / "));
+    return std::nullopt;
 }
 
 std::optional<QString> Runner::step(Model& model, const Op& op)
@@ -922,11 +942,7 @@ std::optional<QString> Runner::step(Model& model, const Op& op)
     }
     if (std::optional<QString> d = differences(model))
         return d;
-    const BooksCheckResult check = m_checker->check(m_ifZeroStock);
-    if (!check.ok())
-        return QStringLiteral("the books check disagrees: ")
-            + check.disagreements.mid(0, 5).join(QStringLiteral(" / "));
-    return std::nullopt;
+    return booksCheck(++m_sinceWhole >= kWholeCheckEvery, op.bill.header.code);
 }
 
 namespace {
@@ -952,6 +968,13 @@ Failure Runner::replay(const QList<Op>& ops)
     for (int i = 0; i < ops.size(); ++i)
         if (std::optional<QString> why = step(model, ops[i]))
             return {i, *why};
+    return finalCheck(ops.size());
+}
+
+Failure Runner::finalCheck(int ops)
+{
+    if (std::optional<QString> why = booksCheck(true, {}))
+        return {std::max(0, ops - 1), *why};
     return {};
 }
 
@@ -966,7 +989,7 @@ Failure Runner::generate(quint64 seed, int count, QList<Op>* ops)
         if (std::optional<QString> why = step(model, ops->last()))
             return {i, *why};
     }
-    return {};
+    return finalCheck(count);
 }
 
 QList<Op> Runner::shrink(const QList<Op>& failing, int maxReplays)

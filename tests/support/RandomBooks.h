@@ -2,11 +2,14 @@
 // Random operations on a small shop, run against the real core beside a
 // plain in-memory model of what the books must then hold: stock per
 // product with its value and moving-average cost (worked out by the cost
-// rules on their own, not by the ledger's code), balances per unit, settled part and posted flag per bill. After
-// every operation the outcome (done or refused) must be the one the model
-// expects, the stored figures must equal the model's, the books check must
-// find nothing, and a refused operation must leave the books unchanged to
-// the byte (a canonical dump).
+// rules on their own, not by the ledger's code), balances per unit, settled
+// part and posted flag per bill. After every operation the outcome (done or
+// refused) must be the one the model expects, the stored figures must equal
+// the model's, the books check must find nothing, and a refused operation
+// must leave the books unchanged to the byte (a canonical dump). The books
+// check judges the stock ledger rows and bills the operation touched; after
+// every kWholeCheckEvery operations done and after the last it judges the
+// whole ledger again, which catches a change to rows already judged.
 //
 // Operations are plain data, so any sub-list of them is a valid run too:
 // a failing run is shrunk by delta debugging to a short list that still
@@ -75,9 +78,15 @@ public:
 
     int replays() const { return m_replays; }
 
+    static constexpr int kWholeCheckEvery = 100;
+
 private:
     void freshShop();
     std::optional<QString> step(Model& model, const Op& op);
+    // The books check after a done operation on `bill` (empty: none).
+    std::optional<QString> booksCheck(bool whole, const QString& bill);
+    // The whole check after the last of `ops` operations.
+    Failure finalCheck(int ops);
     QByteArray fileBytes() const;
     QString dumpOf(const QByteArray& file);
 
@@ -89,6 +98,8 @@ private:
     int m_replays = 0;
     std::unique_ptr<Tdm> m_dm; // when no data module existed before
     std::unique_ptr<BooksChecker> m_checker; // on the current file's connection
+    qint64 m_judgedSeq = 0; // the last ledger row a check has judged
+    int m_sinceWhole = 0; // operations done since the last whole check
 };
 
 // Delta debugging (ddmin) over a list: removes chunks while `fails` still

@@ -102,8 +102,8 @@ using StatementCache = QHash<QString, std::shared_ptr<sql::Statement>>;
 
 class Checker {
 public:
-    Checker(const QSqlDatabase& db, StatementCache& statements)
-        : m_db(db), m_dialect(DialectOf(db)), m_statements(statements)
+    Checker(const QSqlDatabase& db, StatementCache& statements, const LedgerScope* scope = nullptr)
+        : m_db(db), m_dialect(DialectOf(db)), m_statements(statements), m_scope(scope)
     {
     }
 
@@ -301,43 +301,76 @@ private:
             }
         }
 
-        r = select(QStringLiteral("SELECT Seq, SpCode FROM (SELECT Seq, SpCode, %1 AS q, %2 AS a, %3 AS qa, %4 AS va, "
-                                  "LAG(%3,1,0) OVER (PARTITION BY SpCode ORDER BY Seq) AS pq, "
-                                  "LAG(%4,1,0) OVER (PARTITION BY SpCode ORDER BY Seq) AS pv FROM StockLedger) t "
-                                  "WHERE qa<>pq+q OR va<>pv+a ORDER BY Seq")
-                       .arg(tt(QStringLiteral("Qty")), tt(QStringLiteral("Amount")), tt(QStringLiteral("QtyAfter")),
-                           tt(QStringLiteral("ValueAfter"))));
+        // Within a scope each row's predecessor is found over the product's
+        // index instead of numbering the whole ledger.
+        const sql::Binds from{{QStringLiteral(":from"), m_scope ? m_scope->fromSeq : 0}};
+        const QString before = QStringLiteral("(SELECT %1 FROM StockLedger p WHERE p.SpCode=v.SpCode AND p.Seq<v.Seq "
+                                              "ORDER BY p.Seq DESC LIMIT 1)");
+        const QString running = m_scope
+            ? QStringLiteral("%1 AS pq, %2 AS pv FROM StockLedger v WHERE v.Seq >= :from")
+                  .arg(tt(before.arg(QStringLiteral("p.QtyAfter"))), tt(before.arg(QStringLiteral("p.ValueAfter"))))
+            : QStringLiteral("LAG(%1,1,0) OVER (PARTITION BY SpCode ORDER BY Seq) AS pq, "
+                             "LAG(%2,1,0) OVER (PARTITION BY SpCode ORDER BY Seq) AS pv FROM StockLedger v")
+                  .arg(tt(QStringLiteral("QtyAfter")), tt(QStringLiteral("ValueAfter")));
+        r = select(
+            QStringLiteral("SELECT Seq, SpCode FROM (SELECT v.Seq, v.SpCode, %1 AS q, %2 AS a, %3 AS qa, %4 AS va, "
+                           "%5) t WHERE qa<>pq+q OR va<>pv+a ORDER BY Seq")
+                .arg(tt(QStringLiteral("v.Qty")), tt(QStringLiteral("v.Amount")), tt(QStringLiteral("v.QtyAfter")),
+                    tt(QStringLiteral("v.ValueAfter")), running),
+            m_scope ? from : sql::Binds{});
         while (r.next())
             bad(QStringLiteral("库存台账第%1行（商品“%2”）的结存不等于上一行结存加本行发生额。")
                     .arg(r.value(0).toString(), r.value(1).toString()));
 
-        r = select(QStringLiteral(
-            "SELECT v.Seq, v.RevOf FROM StockLedger v LEFT JOIN StockLedger o ON o.Seq=v.RevOf "
-            "WHERE v.RowType=%1 AND (o.Seq IS NULL OR o.RowType NOT IN (%2,%3) OR o.Seq>=v.Seq "
-            "OR o.BillKind<>v.BillKind OR o.BillCode<>v.BillCode OR o.SH<>v.SH OR o.SpCode<>v.SpCode "
-            "OR %4<>-%5 OR %6<>-%7 OR %8<>%9 "
-            "OR (SELECT COUNT(*) FROM StockLedger w WHERE w.RowType=%1 AND w.RevOf=v.RevOf)<>1) ORDER BY v.Seq")
-                       .arg(int(LedgerRow::Reversal))
-                       .arg(int(LedgerRow::Line))
-                       .arg(int(LedgerRow::Adjust))
-                       .arg(tt(QStringLiteral("v.Qty")), tt(QStringLiteral("o.Qty")), tt(QStringLiteral("v.Amount")),
-                           tt(QStringLiteral("o.Amount")), tt(QStringLiteral("v.Cost")), tt(QStringLiteral("o.Cost"))));
+        // A second reversal of a row is one of the same bill line (else it
+        // mirrors nothing), so the reversals of each original are counted
+        // among that line's rows, over the bill index: RevOf has none.
+        r = select(
+            QStringLiteral(
+                "SELECT v.Seq, v.RevOf FROM StockLedger v LEFT JOIN StockLedger o ON o.Seq=v.RevOf "
+                "WHERE v.RowType=%1 %10 AND (o.Seq IS NULL OR o.RowType NOT IN (%2,%3) OR o.Seq>=v.Seq "
+                "OR o.BillKind<>v.BillKind OR o.BillCode<>v.BillCode OR o.SH<>v.SH OR o.SpCode<>v.SpCode "
+                "OR %4<>-%5 OR %6<>-%7 OR %8<>%9 OR (SELECT COUNT(*) FROM StockLedger w WHERE w.BillCode=v.BillCode "
+                "AND w.BillKind=v.BillKind AND w.SH=v.SH AND w.RowType=%1 AND w.RevOf=v.RevOf)<>1) ORDER BY v.Seq")
+                .arg(int(LedgerRow::Reversal))
+                .arg(int(LedgerRow::Line))
+                .arg(int(LedgerRow::Adjust))
+                .arg(tt(QStringLiteral("v.Qty")), tt(QStringLiteral("o.Qty")), tt(QStringLiteral("v.Amount")),
+                    tt(QStringLiteral("o.Amount")), tt(QStringLiteral("v.Cost")), tt(QStringLiteral("o.Cost")))
+                .arg(m_scope ? QStringLiteral("AND v.Seq >= :from") : QString()),
+            m_scope ? from : sql::Binds{});
         while (r.next())
             bad(QStringLiteral("库存台账第%1行不是第%2行的冲销。").arg(r.value(0).toString(), r.value(1).toString()));
 
+        // Within a scope: the bills it names and those its rows belong to.
+        sql::Binds bills = from;
+        QString ofBills;
+        if (m_scope) {
+            QStringList named;
+            for (int i = 0; i < m_scope->bills.size(); ++i) {
+                named << QStringLiteral(":b%1").arg(i);
+                bills.insert(named.last(), m_scope->bills[i]);
+            }
+            ofBills = QStringLiteral(" AND (h.BillCode IN (SELECT BillCode FROM StockLedger WHERE Seq >= :from)%1)")
+                          .arg(named.isEmpty() ? QString()
+                                               : QStringLiteral(" OR h.BillCode IN (%1)").arg(named.join(u',')));
+        }
         for (const BillKind& k : BillKinds()) {
             if (k.stockSign == 0)
                 continue;
             r = select(QStringLiteral(
-                "SELECT h.BillCode, l.SH, h.IsSH, %3*%4, COALESCE(m.n,0) FROM %1 h JOIN %2 l ON l.BillCode=h.BillCode "
-                "LEFT JOIN (SELECT BillCode, SH, SUM(%5) AS n FROM StockLedger WHERE BillKind='%1' "
-                "AND RowType IN (%6,%7) GROUP BY BillCode, SH) m ON m.BillCode=h.BillCode AND m.SH=l.SH "
-                "WHERE COALESCE(m.n,0)<>CASE WHEN h.IsSH=1 THEN %3*%4 ELSE 0 END ORDER BY h.BillCode, l.SH")
+                           "SELECT BillCode, SH, IsSH, want, n FROM (SELECT h.BillCode, l.SH, h.IsSH, %3*%4 AS want, "
+                           "COALESCE((SELECT SUM(%5) FROM StockLedger m WHERE m.BillCode=h.BillCode AND "
+                           "m.BillKind='%1' AND m.SH=l.SH AND m.RowType IN (%6,%7)),0) AS n FROM %1 h JOIN %2 l ON "
+                           "l.BillCode=h.BillCode WHERE 1=1%8) t WHERE n<>CASE WHEN IsSH=1 THEN want ELSE 0 END "
+                           "ORDER BY BillCode, SH")
                            .arg(q(k.table), q(k.lineTable))
                            .arg(k.stockSign)
-                           .arg(tt(QStringLiteral("l.SpQty")), tt(QStringLiteral("Qty")))
+                           .arg(tt(QStringLiteral("l.SpQty")), tt(QStringLiteral("m.Qty")))
                            .arg(int(LedgerRow::Line))
-                           .arg(int(LedgerRow::Reversal)));
+                           .arg(int(LedgerRow::Reversal))
+                           .arg(ofBills),
+                m_scope ? bills : sql::Binds{});
             while (r.next()) {
                 const bool posted = r.value(2).toInt() == 1;
                 bad(QStringLiteral("%1第%2行在库存台账中的数量合计为 %3，%4应为 %5。")
@@ -446,6 +479,7 @@ private:
     QSqlDatabase m_db;
     const Dialect& m_dialect;
     StatementCache& m_statements;
+    const LedgerScope* m_scope; // nullptr: the whole ledger
     BooksCheckResult m_result;
 };
 
@@ -462,6 +496,11 @@ BooksChecker::~BooksChecker() = default;
 BooksCheckResult BooksChecker::check(int)
 {
     return Checker(m_db, m_statements->cache).run();
+}
+
+BooksCheckResult BooksChecker::check(int, const LedgerScope& scope)
+{
+    return Checker(m_db, m_statements->cache, &scope).run();
 }
 
 BooksCheckResult CheckBooks(const QSqlDatabase& db, int ifZeroStock)

@@ -38,6 +38,15 @@ struct BooksCheckResult {
 // Reads only. Throws LxError when the database cannot be read.
 BooksCheckResult CheckBooks(const QSqlDatabase& db, int ifZeroStock);
 
+// What a check after one change must judge of the stock ledger: the rows
+// from `fromSeq` on and the goods lines of the bills they belong to and of
+// `bills` (a bill changed without writing rows). Everything else is judged
+// whole; earlier rows were judged by an earlier check.
+struct LedgerScope {
+    qint64 fromSeq = 0;
+    QStringList bills;
+};
+
 // The same check run again and again on one open connection (a test that
 // checks after every operation): its statements are prepared once. Do not
 // keep it past closing the connection.
@@ -49,6 +58,8 @@ public:
     BooksChecker& operator=(const BooksChecker&) = delete;
 
     BooksCheckResult check(int ifZeroStock);
+    // The same with the stock ledger judged only within `scope`.
+    BooksCheckResult check(int ifZeroStock, const LedgerScope& scope);
 
 private:
     struct Statements;

@@ -150,9 +150,11 @@ ReportQuery StockValueQuery(const QDate& asOf, bool byClass, const QString& prod
     QString stock;
     if (asOf.isValid()) {
         // Rows of bills dated up to the day; opening rows carry no date and
-        // so come before every day.
+        // so come before every day. Grouped by +SpCode: grouping along the
+        // product index would fetch every row from the table at random,
+        // several times slower than one pass over it.
         stock = QStringLiteral("SELECT SpCode, SUM(%1) AS q, SUM(%2) AS v FROM StockLedger WHERE dDate < :dayAfter "
-                               "GROUP BY SpCode")
+                               "GROUP BY +SpCode")
                     .arg(tt(QStringLiteral("Qty")), tt(QStringLiteral("Amount")));
         out.binds.insert(QStringLiteral(":dayAfter"), dateText(asOf.addDays(1)));
     } else {

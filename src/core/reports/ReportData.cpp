@@ -82,6 +82,15 @@ void ReportDataSet::setFieldFormat(const QString& field, const QString& mask)
         m_masks.insert(f, mask);
 }
 
+void ReportDataSet::setSumFields(const QStringList& fields)
+{
+    m_sumsSet = true;
+    m_sums.clear();
+    for (const QString& field : fields)
+        if (const int f = fieldIndex(field); f >= 0)
+            m_sums.insert(f);
+}
+
 void ReportDataSet::setKeyField(const QString& field, bool key)
 {
     const int f = fieldIndex(field);

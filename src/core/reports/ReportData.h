@@ -43,10 +43,17 @@ public:
     // printed list never cuts its text.
     void setKeyField(const QString& field, bool key = true);
     bool isKeyField(int field) const { return m_keys.contains(field); }
+    // The fields a printed list totals, as the window's footer does: a
+    // unit cost, a running balance or a margin adds up to nothing. Until
+    // set, every field with fractions is totalled.
+    void setSumFields(const QStringList& fields);
+    bool isSumField(int field) const { return !m_sumsSet || m_sums.contains(field); }
 
 private:
     QHash<int, QString> m_masks;
     QSet<int> m_keys;
+    QSet<int> m_sums;
+    bool m_sumsSet = false;
     QStringList m_fields;
     QHash<QString, int> m_index; // lower-cased name -> column
     QVector<QVector<QVariant>> m_rows;

@@ -877,7 +877,8 @@ void ReportEngine::layoutColumns()
                     c.decimal = true;
             }
             c.numeric = c.numeric && any;
-            if (c.numeric && c.decimal)
+            c.summed = c.numeric && c.decimal && ds.isSumField(f);
+            if (c.summed)
                 for (int r = 0; r < ds.rowCount(); ++r)
                     if (double d = 0; ToNumber(ds.value(r, f), d))
                         addTo(c.sum, d);
@@ -904,7 +905,7 @@ void ReportEngine::layoutColumns()
                 }
             }
             widest = std::max(widest, valueMeter.width(widestText));
-            if (c.numeric && c.decimal)
+            if (c.summed)
                 widest = std::max(widest, sumMeter.width(sumText(c, *sumObj)));
             else if (g.columns.isEmpty())
                 widest = std::max(widest, sumMeter.width(QStringLiteral("合计")));
@@ -1112,7 +1113,7 @@ void ReportEngine::emitBand(ReportPage& page, const ReportBand& band, double top
                     cell.align |= Qt::AlignHCenter;
                 } else if (o.part == QLatin1String("sum")) {
                     cell.align |= c.numeric ? Qt::AlignRight : Qt::AlignLeft;
-                    if (c.numeric && c.decimal) {
+                    if (c.summed) {
                         cell.number = true;
                         cell.text = sumText(c, o);
                     } else if (i == 0) {

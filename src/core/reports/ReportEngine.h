@@ -169,7 +169,8 @@ private:
         QString caption;
         double x = 0, w = 0;
         bool numeric = true; // every value a number: aligned right
-        bool decimal = false; // holds fractions: summed
+        bool decimal = false; // holds fractions: summed unless the data says otherwise
+        bool summed = false; // the total band shows its sum
         bool key = false; // a bill number, date or code: never cut
         bool masked = false; // the data's own mask replaces the object's format
         QString mask;

@@ -1,5 +1,6 @@
 #include "ReportJobs.h"
 
+#include "LedgerReports.h"
 #include "ReportEngine.h"
 #include "ReportQueries.h"
 #include "SalesSummaries.h"
@@ -127,9 +128,65 @@ QList<ReportJob> makeJobs()
             {QStringLiteral("SpDw"), QStringLiteral("计量单位"), text},
             {QStringLiteral("SpNote"), QStringLiteral("商品描述"), text},
             {QStringLiteral("SpCount"), QStringLiteral("库存数量"), ReportFormat::Count},
-            {QStringLiteral("SpState"), QStringLiteral("状态"), text}};
+            {QStringLiteral("SpState"), QStringLiteral("状态"), text},
+            {QStringLiteral("SpCosPrice"), QStringLiteral("平均成本"), ReportFormat::Price},
+            {QStringLiteral("SpValue"), QStringLiteral("库存金额"), ReportFormat::Money}};
     };
     jobs << stock;
+
+    // The ledger's reports, as their windows open: gross profit by product
+    // over the month, the stock's worth now, one product's card over the month.
+    ReportJob profit;
+    profit.kind = btGrossProfit;
+    profit.name = QStringLiteral("毛利分析");
+    profit.byUnit = true;
+    profit.sums = kGrossProfitSums;
+    profit.query = [](const ReportFilter& f) { return GrossProfitQuery(GrossProfitBy::Product, f); };
+    profit.columns = [] {
+        QList<ReportColumn> out = namedColumns(GrossProfitKeyColumns(GrossProfitBy::Product), ReportFormat::Text);
+        return out
+            + namedColumns(QStringList{QStringLiteral("数量"), QStringLiteral("销售金额"), QStringLiteral("销售成本"),
+                QStringLiteral("毛利"), QStringLiteral("毛利率")});
+    };
+    jobs << profit;
+
+    ReportJob worth;
+    worth.kind = btStockValue;
+    worth.name = QStringLiteral("库存金额");
+    worth.period = ReportJob::Period::None;
+    worth.sums = kStockValueSums;
+    worth.query = [](const ReportFilter&) { return StockValueQuery(QDate(), false); };
+    worth.columns = [] {
+        QList<ReportColumn> out
+            = namedColumns(QStringList{QStringLiteral("商品编码"), QStringLiteral("商品名称"),
+                               QStringLiteral("规格型号"), QStringLiteral("所属类别"), QStringLiteral("计量单位")},
+                ReportFormat::Text);
+        return out
+            + namedColumns(
+                QStringList{QStringLiteral("库存数量"), QStringLiteral("平均成本"), QStringLiteral("库存金额")});
+    };
+    jobs << worth;
+
+    ReportJob card;
+    card.kind = btStockCard;
+    card.name = QStringLiteral("商品库存台账");
+    card.byProduct = true;
+    card.sums = kStockCardSums;
+    card.query = [](const ReportFilter& f) {
+        if (f.spCode.trimmed().isEmpty())
+            throw LxError(QStringLiteral("商品库存台账需要指定一种商品。"));
+        return StockCardQuery(f.spCode, f.from, f.to);
+    };
+    card.columns = [] {
+        QList<ReportColumn> out = namedColumns(QStringList{QStringLiteral("日期"), QStringLiteral("摘要"),
+                                                   QStringLiteral("单据类型"), QStringLiteral("单据编号")},
+            ReportFormat::Text);
+        return out
+            + namedColumns(
+                QStringList{QStringLiteral("入库数量"), QStringLiteral("出库数量"), QStringLiteral("单位成本"),
+                    QStringLiteral("发生金额"), QStringLiteral("结存数量"), QStringLiteral("结存金额")});
+    };
+    jobs << card;
 
     std::sort(jobs.begin(), jobs.end(), [](const ReportJob& a, const ReportJob& b) { return a.kind < b.kind; });
     return jobs;
@@ -186,13 +243,16 @@ const ReportJob* FindReportJob(const QString& name)
     return nullptr;
 }
 
-ReportFilter ReportJobFilter(const ReportJob& job, const QDate& from, const QDate& to, const QString& unitCode)
+ReportFilter ReportJobFilter(
+    const ReportJob& job, const QDate& from, const QDate& to, const QString& unitCode, const QString& productCode)
 {
     ReportFilter f;
     f.from = from;
     f.to = to;
     if (job.byUnit)
         f.unitCode = unitCode.trimmed();
+    if (job.byProduct)
+        f.spCode = productCode.trimmed();
     return f;
 }
 
@@ -228,6 +288,8 @@ ReportDataSet RunReportJob(const ReportJob& job, const ReportFilter& filter)
             row << rows.value(i);
         data.appendRow(row);
     }
+    if (!job.sums.isEmpty())
+        data.setSumFields(job.sums.split(QLatin1Char(',')));
     data.setCurrentRow(0);
     return data;
 }

@@ -33,6 +33,10 @@ struct ReportJob {
     // None: the report has no period.
     enum class Period { None, Month, Year } period = Period::Month;
     bool byUnit = false; // the window narrows it to one trading unit
+    bool byProduct = false; // the report is of one product, which it needs
+    // Titles of the columns the window's footer sums, comma separated;
+    // empty: a printed total sums every column with fractions.
+    QString sums;
     std::function<ReportQuery(const ReportFilter&)> query;
     std::function<QList<ReportColumn>()> columns;
 };
@@ -46,8 +50,10 @@ const ReportJob* FindReportJob(PrintKind kind);
 const ReportJob* FindReportJob(const QString& name);
 
 // The filter a job runs with: the window's opening state (its default
-// posted choice) over the period `from`..`to` and, when set, one unit.
-ReportFilter ReportJobFilter(const ReportJob& job, const QDate& from, const QDate& to, const QString& unitCode);
+// posted choice) over the period `from`..`to` and, when set, one unit and
+// (for a report of one product) the product.
+ReportFilter ReportJobFilter(
+    const ReportJob& job, const QDate& from, const QDate& to, const QString& unitCode, const QString& productCode = {});
 // The period the job takes on `today` when none is given.
 std::pair<QDate, QDate> ReportJobDefaultPeriod(const ReportJob& job, const QDate& today);
 

@@ -42,6 +42,7 @@ const Option kOptions[] = {
         "DATE"},
     {{QStringLiteral("to")}, "报表的结束日期，格式 yyyy-MM-dd（默认：报表窗口打开时的期间的最后一天）。", "DATE"},
     {{QStringLiteral("unit")}, "只统计这个往来单位（往来单位编码；用于可按往来单位筛选的报表）。", "CODE"},
+    {{QStringLiteral("product")}, "商品编码：单个商品的报表（商品库存台账）必须给出，其它报表不能使用。", "CODE"},
     {{QStringLiteral("pdf")}, "输出的 PDF 文件（与 --report 同用）。", "FILE"},
     {{QStringLiteral("xlsx")}, "输出的 Excel 文件，内容与报表窗口“导出”的相同（报表类型与 --report 同用）。", "FILE"},
     {{QStringLiteral("check")},

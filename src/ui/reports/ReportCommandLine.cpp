@@ -2,6 +2,7 @@
 
 #include "common/LxError.h"
 #include "db/Tdm.h"
+#include "masterdata/Products.h"
 #include "masterdata/TradingUnits.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportJobs.h"
@@ -26,7 +27,7 @@ void err(const QString& s)
 
 const char* kUsage = "usage: lanxu --home DIR --set NAME --report KIND --bill CODE --pdf FILE\n"
                      "       lanxu --home DIR --set NAME --report KIND [--from yyyy-MM-dd] [--to yyyy-MM-dd]"
-                     " [--unit CODE] (--pdf FILE | --xlsx FILE)\n"
+                     " [--unit CODE] [--product CODE] (--pdf FILE | --xlsx FILE)\n"
                      "       lanxu --help   (lists every KIND)";
 
 // Bad arguments: the problem, then how the command is written.
@@ -81,7 +82,7 @@ int RunReportCommandLine(int argc, char** argv)
     std::map<QString, QString> given;
     const QStringList names = {QStringLiteral("--home"), QStringLiteral("--set"), QStringLiteral("--report"),
         QStringLiteral("--bill"), QStringLiteral("--pdf"), QStringLiteral("--xlsx"), QStringLiteral("--from"),
-        QStringLiteral("--to"), QStringLiteral("--unit")};
+        QStringLiteral("--to"), QStringLiteral("--unit"), QStringLiteral("--product")};
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -118,7 +119,7 @@ int RunReportCommandLine(int argc, char** argv)
             return usage(QStringLiteral("单据类型 %1 需要 --bill 指定单据编号").arg(kindText));
         if (has("--xlsx"))
             return usage(QStringLiteral("单据只能输出为 PDF（--pdf）"));
-        for (const char* o : {"--from", "--to", "--unit"})
+        for (const char* o : {"--from", "--to", "--unit", "--product"})
             if (has(o))
                 return usage(QStringLiteral("单据类型 %1 不能使用 %2").arg(kindText, QLatin1String(o)));
     } else {
@@ -130,6 +131,10 @@ int RunReportCommandLine(int argc, char** argv)
             return usage(QStringLiteral("报表“%1”不按往来单位统计，不能使用 --unit").arg(job->name));
         if (has("--unit") && value("--unit").trimmed().isEmpty())
             return usage(QStringLiteral("--unit 需要往来单位编码"));
+        if (!job->byProduct && has("--product"))
+            return usage(QStringLiteral("报表“%1”不是单个商品的报表，不能使用 --product").arg(job->name));
+        if (job->byProduct && value("--product").trimmed().isEmpty())
+            return usage(QStringLiteral("报表“%1”需要 --product 指定商品编码").arg(job->name));
         std::tie(from, to) = ReportJobDefaultPeriod(*job, QDate::currentDate());
         for (const auto& [option, date] : {std::pair{"--from", &from}, std::pair{"--to", &to}})
             if (has(option) && !parseDate(value(option), *date))
@@ -164,7 +169,10 @@ int RunReportCommandLine(int argc, char** argv)
         const QString unit = value("--unit").trimmed();
         if (!unit.isEmpty() && !TradingUnits::Load(unit))
             throw LxError(QStringLiteral("往来单位“%1”不存在").arg(unit));
-        const ReportFilter filter = ReportJobFilter(*job, from, to, unit);
+        const QString product = value("--product").trimmed();
+        if (!product.isEmpty() && !Products::Load(product))
+            throw LxError(QStringLiteral("商品“%1”不存在").arg(product));
+        const ReportFilter filter = ReportJobFilter(*job, from, to, unit, product);
         const QString period = job->period == ReportJob::Period::None ? QString() : PeriodText(from, to);
         if (has("--xlsx")) {
             QString why;

@@ -171,6 +171,7 @@ bool TfrmBaseQueryManager::RunReport(const ReportQuery& query, const RunOptions&
     // The grid lets go of the rows of the last run before they are replaced.
     ds->Close();
     m_footerComplete = true;
+    m_sumCaptions = options.sumCaptions;
     DBGrid->setSumListActive(false);
     DBGrid->setLeadFooterText(QString());
     // The statement runs once, here: its rows are kept as they are now, and
@@ -350,6 +351,8 @@ ReportDataSet TfrmBaseQueryManager::GridData() const
         data.setFieldFormat(titles[i], ds->displayFormat(field));
         data.setKeyField(titles[i], IsReportKeyField(field));
     }
+    if (!m_sumCaptions.isEmpty())
+        data.setSumFields(SplitCaptionList(m_sumCaptions));
     RowWalk rows;
     if (!ds->walk(rows))
         throw LxError(ds->lastErrorText());

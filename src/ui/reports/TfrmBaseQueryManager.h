@@ -128,6 +128,7 @@ private:
     bool m_shown = false;
     bool m_sized = false; // the columns got their first widths
     bool m_footerComplete = true;
+    QString m_sumCaptions; // the footer's sums of the last run, which printing totals too
 };
 
 // What a filter of the left pane narrows: it decides where readFilter puts
