@@ -1,5 +1,6 @@
 #include "PgServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -103,7 +104,21 @@ PgServer::PgServer()
         log.open(QIODevice::ReadOnly);
         m_error = QStringLiteral("the server did not start: ") + out + QString::fromUtf8(log.readAll());
         m_port = 0;
+        return;
     }
+    // A test that crashes runs no destructor: a watchdog stops the server
+    // and removes its folder once this process is gone (asked through /proc:
+    // the server's user may not signal this process).
+    const QString watchdog = QStringLiteral("while test -d /proc/%1; do sleep 1; done; "
+                                            "%2/pg_ctl -D '%3/data' -m immediate -w stop >/dev/null 2>&1; rm -rf '%3'")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(m_bin, dir);
+    if (m_runAs.isEmpty())
+        QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), watchdog});
+    else
+        QProcess::startDetached(QStringLiteral("runuser"),
+            {QStringLiteral("-u"), m_runAs, QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                watchdog});
 }
 
 PgServer::~PgServer()
