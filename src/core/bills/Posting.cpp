@@ -16,17 +16,6 @@ QString q(const char* name)
     return QString::fromLatin1(name);
 }
 
-// A stored amount or quantity. Text in a REAL column (SQLite keeps what it is
-// given) is refused rather than read as 0.
-Money stored(const QVariant& v, const QString& what)
-{
-    if (v.isNull())
-        return {};
-    if (!IsNumberType(v))
-        throw LxError(QStringLiteral("%1“%2”不是数字。").arg(what, v.toString()));
-    return Money::fromVariant(v);
-}
-
 // A set at a layout before the stock ledger (files tests build as an older
 // release made them) moves the count alone.
 void moveCountOnly(const QSqlDatabase& db, const BillKind& k, const QString& code, int sign, int ifZeroStock)
@@ -40,11 +29,11 @@ void moveCountOnly(const QSqlDatabase& db, const BillKind& k, const QString& cod
     while (lines.next()) {
         const QString sh = lines.value(0).toString();
         const QString sp = lines.value(1).toString().trimmed();
-        const Money qty = stored(lines.value(2), QStringLiteral("第%1行的数量").arg(sh));
+        const Money qty = StoredAmount(lines.value(2), QStringLiteral("第%1行的数量").arg(sh));
         QSqlQuery& p = read.bind(QStringLiteral(":sp"), sp).exec();
         if (!p.next())
             throw LxError(QStringLiteral("第%1行的商品“%2”不存在。").arg(sh, sp));
-        Money count = stored(p.value(0), QStringLiteral("商品“%1”的库存").arg(sp));
+        Money count = StoredAmount(p.value(0), QStringLiteral("商品“%1”的库存").arg(sp));
         p.finish();
         count += sign * k.stockSign > 0 ? qty : -qty;
         if (ifZeroStock == 1 && !(count > Money()))
@@ -74,7 +63,7 @@ void settle(const QSqlDatabase& db, const BillKind& k, const QString& code, cons
         const BillKind* b = BillKindByBusinessText(lines.value(2).toString());
         if (!b || !settled.contains(b))
             continue; // a line of another kind text settles nothing
-        const Money thisGet = stored(lines.value(3), QStringLiteral("第%1行的金额").arg(sh));
+        const Money thisGet = StoredAmount(lines.value(3), QStringLiteral("第%1行的金额").arg(sh));
         const sql::Binds byBus{{QStringLiteral(":b"), bus}};
         QSqlQuery busRow
             = sql::run(db, QStringLiteral("SELECT UnitCode, IsSH FROM %1 WHERE BillCode=:b").arg(q(b->table)), byBus);
@@ -135,9 +124,9 @@ void ApplyPosting(const QSqlDatabase& db, TBillType kind, const QString& billCod
     // Columns by name: which of them a kind has differs.
     const auto column = [&](const QString& name) { return h.value(name); };
     const QString unit = k.hasUnit() ? column(QStringLiteral("UnitCode")).toString().trimmed() : QString();
-    const Money total = k.totalColumn ? stored(column(q(k.totalColumn)), QStringLiteral("单据金额")) : Money();
+    const Money total = k.totalColumn ? StoredAmount(column(q(k.totalColumn)), QStringLiteral("单据金额")) : Money();
     const Money settledPart
-        = k.isTrade() ? stored(column(QStringLiteral("GetedMoney")), QStringLiteral("已结金额")) : Money();
+        = k.isTrade() ? StoredAmount(column(QStringLiteral("GetedMoney")), QStringLiteral("已结金额")) : Money();
     const QString date = column(QStringLiteral("dDate")).toString().left(10);
     h.finish();
 

@@ -118,20 +118,20 @@ QList<LedgerMove> StockCost::opening(Money delta, Money presetPrice)
     return out;
 }
 
-namespace {
-
-QString q(const char* name)
-{
-    return QString::fromLatin1(name);
-}
-
-Money stored(const QVariant& v, const QString& what)
+Money StoredAmount(const QVariant& v, const QString& what)
 {
     if (v.isNull())
         return {};
     if (!IsNumberType(v))
         throw LxError(QStringLiteral("%1“%2”不是数字。").arg(what, v.toString()));
     return Money::fromVariant(v);
+}
+
+namespace {
+
+QString q(const char* name)
+{
+    return QString::fromLatin1(name);
 }
 
 // Writes ledger rows with consecutive sequence numbers and keeps each
@@ -209,12 +209,12 @@ ProductRead loadProduct(const QSqlDatabase& db, LedgerWriter& w, const QString& 
     if (!p.next())
         throw LxError(QStringLiteral("%1的商品“%2”不存在。").arg(where, sp));
     ProductRead r;
-    const Money count = stored(p.value(0), QStringLiteral("商品“%1”的库存").arg(sp));
+    const Money count = StoredAmount(p.value(0), QStringLiteral("商品“%1”的库存").arg(sp));
     r.cost.state.hasAvg = !p.value(1).isNull();
-    r.cost.state.avg = stored(p.value(1), QStringLiteral("商品“%1”的成本价").arg(sp));
-    r.presetPrice = stored(p.value(2), QStringLiteral("商品“%1”的进价").arg(sp));
-    r.cost.state.qty = stored(p.value(3), QStringLiteral("商品“%1”的台账数量").arg(sp));
-    r.cost.state.value = stored(p.value(4), QStringLiteral("商品“%1”的台账金额").arg(sp));
+    r.cost.state.avg = StoredAmount(p.value(1), QStringLiteral("商品“%1”的成本价").arg(sp));
+    r.presetPrice = StoredAmount(p.value(2), QStringLiteral("商品“%1”的进价").arg(sp));
+    r.cost.state.qty = StoredAmount(p.value(3), QStringLiteral("商品“%1”的台账数量").arg(sp));
+    r.cost.state.value = StoredAmount(p.value(4), QStringLiteral("商品“%1”的台账金额").arg(sp));
     if (count != r.cost.state.qty)
         w.write(QString(), QString(), QString(), 0, sp, r.cost.opening(count - r.cost.state.qty, r.presetPrice));
     return r;
@@ -242,8 +242,8 @@ void MoveBillStock(const QSqlDatabase& db, const BillKind& k, const QString& cod
     while (lines.next()) {
         const QString sh = lines.value(0).toString();
         read << Line{lines.value(0).toInt(), lines.value(1).toString().trimmed(),
-            stored(lines.value(2), QStringLiteral("第%1行的数量").arg(sh)),
-            stored(lines.value(3), QStringLiteral("第%1行的单价").arg(sh))};
+            StoredAmount(lines.value(2), QStringLiteral("第%1行的数量").arg(sh)),
+            StoredAmount(lines.value(3), QStringLiteral("第%1行的单价").arg(sh))};
     }
     lines.finish();
 
@@ -318,8 +318,8 @@ void BuildStockLedger(const QSqlDatabase& db, const QString& stamp)
         while (p.next()) {
             const QString sp = p.value(0).toString();
             Product& r = products[sp.toCaseFolded()];
-            r.count = stored(p.value(1), QStringLiteral("商品“%1”的库存").arg(sp));
-            r.presetPrice = stored(p.value(2), QStringLiteral("商品“%1”的进价").arg(sp));
+            r.count = StoredAmount(p.value(1), QStringLiteral("商品“%1”的库存").arg(sp));
+            r.presetPrice = StoredAmount(p.value(2), QStringLiteral("商品“%1”的进价").arg(sp));
             spelled.insert(sp.toCaseFolded(), sp);
         }
     }
@@ -344,10 +344,11 @@ void BuildStockLedger(const QSqlDatabase& db, const QString& stamp)
             throw LxError(QStringLiteral("单据“%1”第%2行的商品“%3”不存在，无法建立库存台账。")
                               .arg(code, r.value(3).toString(), sp));
         const BillKind* k = BillKindByTable(r.value(2).toString());
-        const Money qty = stored(r.value(5), QStringLiteral("单据“%1”第%2行的数量").arg(code, r.value(3).toString()));
+        const Money qty
+            = StoredAmount(r.value(5), QStringLiteral("单据“%1”第%2行的数量").arg(code, r.value(3).toString()));
         const Money delta = k->stockSign > 0 ? qty : -qty;
         StockCost& c = found->second.cost;
-        const Money cost = k->stockAtLinePrice ? stored(r.value(6), QStringLiteral("单据“%1”的单价").arg(code))
+        const Money cost = k->stockAtLinePrice ? StoredAmount(r.value(6), QStringLiteral("单据“%1”的单价").arg(code))
                                                : c.currentCost(found->second.presetPrice);
         w.write(r.value(0).toString().left(10), q(k->table), code, r.value(3).toInt(), spelled.value(sp.toCaseFolded()),
             c.line(delta, cost, false));

@@ -24,6 +24,11 @@ enum class LedgerRow : int {
     Opening = 5, // stock the books held without a bill (an upgraded set, or a count changed outside posting)
 };
 
+// A stored amount or quantity; Null reads as 0. Text in a number column
+// (SQLite keeps what it is given) is refused with `what` named, rather than
+// read as 0. Throws LxError.
+Money StoredAmount(const QVariant& v, const QString& what);
+
 // The layout version that brings the ledger.
 inline constexpr int kStockLedgerVersion = 3;
 

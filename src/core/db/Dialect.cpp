@@ -67,6 +67,29 @@ QSqlQuery runOrThrow(const QSqlDatabase& db, const QString& text)
     return q;
 }
 
+// The first column of every row of a catalogue statement.
+QStringList firstColumn(const QSqlDatabase& db, const QString& text)
+{
+    QSqlQuery q = runOrThrow(db, text);
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// The stored name of a table named without regard to letter case, by a
+// catalogue statement binding :n; empty when there is none.
+QString storedName(const QSqlDatabase& db, const QString& text, const QString& name)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(text);
+    q.bindValue(QStringLiteral(":n"), name.trimmed());
+    if (!q.exec())
+        throw LxError(q.lastError().text());
+    return q.next() ? q.value(0).toString() : QString();
+}
+
 class SqliteDialect final : public Dialect {
 public:
     QSqlDatabase fileConnection(const QString& connection, const QString& path, Access access) const override
@@ -160,24 +183,15 @@ public:
 
     QStringList tableNames(const QSqlDatabase& db) const override
     {
-        QSqlQuery q = runOrThrow(db,
+        return firstColumn(db,
             QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
                            "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
-        QStringList names;
-        while (q.next())
-            names << q.value(0).toString();
-        return names;
     }
 
     QString tableName(const QSqlDatabase& db, const QString& name) const override
     {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=:n COLLATE NOCASE"));
-        q.bindValue(QStringLiteral(":n"), name.trimmed());
-        if (!q.exec())
-            throw LxError(q.lastError().text());
-        return q.next() ? q.value(0).toString() : QString();
+        return storedName(
+            db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=:n COLLATE NOCASE"), name);
     }
 
     QList<ColumnInfo> columns(const QSqlDatabase& db, const QString& table) const override
@@ -408,25 +422,17 @@ public:
 
     QStringList tableNames(const QSqlDatabase& db) const override
     {
-        QSqlQuery q = runOrThrow(db,
+        return firstColumn(db,
             QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
                            "AND table_type = 'BASE TABLE'"));
-        QStringList names;
-        while (q.next())
-            names << q.value(0).toString();
-        return names;
     }
 
     QString tableName(const QSqlDatabase& db, const QString& name) const override
     {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
-                                 "current_schema() AND table_type = 'BASE TABLE' AND lower(table_name) = lower(:n)"));
-        q.bindValue(QStringLiteral(":n"), name.trimmed());
-        if (!q.exec())
-            throw LxError(q.lastError().text());
-        return q.next() ? q.value(0).toString() : QString();
+        return storedName(db,
+            QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                           "AND table_type = 'BASE TABLE' AND lower(table_name) = lower(:n)"),
+            name);
     }
 
     QList<ColumnInfo> columns(const QSqlDatabase& db, const QString& table) const override

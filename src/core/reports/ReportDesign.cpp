@@ -169,10 +169,11 @@ QString ReportDesign::moveObjects(const QVector<ObjectRef>& refs, double dx, dou
     return changeObjects(refs, moved, merge);
 }
 
-QString ReportDesign::align(const QVector<ObjectRef>& refs, Align how)
+QString ReportDesign::followFirst(const QVector<ObjectRef>& refs, const QString& tooFew,
+    const std::function<void(const ReportObject& first, ReportObject& o)>& change)
 {
     if (refs.size() < 2)
-        return QStringLiteral("请选择至少两个对象（按住 Ctrl 点选），它们向第一个选中的对象看齐");
+        return tooFew;
     const ReportObject* first = object(refs.first());
     if (!first)
         return kNoObject;
@@ -183,52 +184,48 @@ QString ReportDesign::align(const QVector<ObjectRef>& refs, Align how)
         if (!o)
             return kNoObject;
         ReportObject m = *o;
-        switch (how) {
-        case Align::Left:
-            m.x = ref.x;
-            break;
-        case Align::Right:
-            m.x = ref.x + ref.w - m.w;
-            break;
-        case Align::Top:
-            m.y = ref.y;
-            break;
-        case Align::Bottom:
-            m.y = ref.y + ref.h - m.h;
-            break;
-        case Align::HCenter:
-            m.x = ref.x + (ref.w - m.w) / 2;
-            break;
-        case Align::VCenter:
-            m.y = ref.y + (ref.h - m.h) / 2;
-            break;
-        }
+        change(ref, m);
         changed << m;
     }
     return changeObjects(refs, changed);
 }
 
+QString ReportDesign::align(const QVector<ObjectRef>& refs, Align how)
+{
+    return followFirst(refs, QStringLiteral("请选择至少两个对象（按住 Ctrl 点选），它们向第一个选中的对象看齐"),
+        [how](const ReportObject& ref, ReportObject& m) {
+            switch (how) {
+            case Align::Left:
+                m.x = ref.x;
+                break;
+            case Align::Right:
+                m.x = ref.x + ref.w - m.w;
+                break;
+            case Align::Top:
+                m.y = ref.y;
+                break;
+            case Align::Bottom:
+                m.y = ref.y + ref.h - m.h;
+                break;
+            case Align::HCenter:
+                m.x = ref.x + (ref.w - m.w) / 2;
+                break;
+            case Align::VCenter:
+                m.y = ref.y + (ref.h - m.h) / 2;
+                break;
+            }
+        });
+}
+
 QString ReportDesign::sameSize(const QVector<ObjectRef>& refs, bool width, bool height)
 {
-    if (refs.size() < 2)
-        return QStringLiteral("请选择至少两个对象（按住 Ctrl 点选），它们取第一个选中的对象的大小");
-    const ReportObject* first = object(refs.first());
-    if (!first)
-        return kNoObject;
-    const ReportObject ref = *first;
-    QVector<ReportObject> changed;
-    for (const ObjectRef& r : refs) {
-        const ReportObject* o = object(r);
-        if (!o)
-            return kNoObject;
-        ReportObject m = *o;
-        if (width)
-            m.w = ref.w;
-        if (height)
-            m.h = ref.h;
-        changed << m;
-    }
-    return changeObjects(refs, changed);
+    return followFirst(refs, QStringLiteral("请选择至少两个对象（按住 Ctrl 点选），它们取第一个选中的对象的大小"),
+        [width, height](const ReportObject& ref, ReportObject& m) {
+            if (width)
+                m.w = ref.w;
+            if (height)
+                m.h = ref.h;
+        });
 }
 
 QString ReportDesign::paste(

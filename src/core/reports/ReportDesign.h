@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "ReportTemplate.h"
 
 #include <QByteArray>
@@ -72,6 +73,10 @@ private:
     // stack unless the change merges with the one before.
     QString commit(const ReportTemplate& next, const QString& merge = QString());
     static QString check(const ReportTemplate& t);
+    // Changes every object after the first one selected; `tooFew` when
+    // fewer than two are.
+    QString followFirst(const QVector<ObjectRef>& refs, const QString& tooFew,
+        const std::function<void(const ReportObject& first, ReportObject& o)>& change);
 
     struct Snapshot {
         ReportTemplate t;
