@@ -59,6 +59,25 @@ private slots:
         QVERIFY(SchemaProblems(env.db()).isEmpty());
     }
 
+    // The books check only reads: an older set is judged as it stands and
+    // the ledger it does not have yet is named, not reported as an error.
+    void checkingAnOlderSetLeavesItAsItWas()
+    {
+        const QString copy = files.filePath(QStringLiteral("check.MDB"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(firstRelease, copy));
+        {
+            QSqlDatabase db = OpenDatabaseFile(copy, QStringLiteral("check"));
+            const BooksCheckResult check = CheckBooks(db, 0);
+            QVERIFY2(check.ok(), qPrintable(check.disagreements.join('\n')));
+            QCOMPARE(check.notes.size(), 1);
+            QVERIFY2(check.notes.first().contains(QStringLiteral("还没有库存台账")), qPrintable(check.notes.first()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        QCOMPARE(versionOf(copy), 1);
+    }
+
     void olderSetUpgradesWhenOpened()
     {
         TestEnv env(TestEnv::Data::Template, false);

@@ -5,6 +5,7 @@
 #include "bills/BillStore.h"
 #include "bills/StockLedger.h"
 #include "common/LxError.h"
+#include "db/Migrations.h"
 #include "db/Sql.h"
 #include "money/Money.h"
 
@@ -258,7 +259,16 @@ private:
             bad(QStringLiteral("已审核的%1第%2行的商品“%3”不存在。")
                     .arg(billText(kindByTable(r.value(0).toString()), r.value(1).toString()), r.value(2).toString(),
                         r.value(3).toString()));
-        ledger();
+        // A check only reads, so a set of an older layout is not upgraded
+        // here: its counts are judged above, and the ledger it has yet to
+        // get is named instead of failing on a missing table.
+        const int version = SchemaVersion(m_db);
+        if (version >= kStockLedgerVersion)
+            ledger();
+        else
+            m_result.notes << QStringLiteral("账套的数据结构版本为 %1，还没有库存台账（用本程序打开账套时会升级），"
+                                             "本次未核对库存台账和成本价。")
+                                  .arg(version);
     }
 
     // The stock ledger: every product's count is its last row's quantity and
