@@ -436,18 +436,17 @@ private:
                 continue;
             const BillKind& money = BillKindOf(k.settledBy);
             const sql::Binds byText{{QStringLiteral(":text"), kindText(k.businessText)}};
-            QSqlQuery r = select(
-                QStringLiteral(
-                    "SELECT h.BillCode, h.IsSH, %3, COALESCE(m.t,0) FROM %1 h LEFT JOIN "
-                    "(SELECT %6 AS b, SUM(%4) AS t FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode "
-                    "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text GROUP BY %6) m "
-                    "ON h.BillCode=m.b WHERE %3<>%5*COALESCE(m.t,0) OR (h.IsSH<>1 AND %3<>0) "
-                    "ORDER BY h.BillCode")
-                    .arg(
-                        q(k.table), q(money.table), tt(QStringLiteral("h.GetedMoney")), tt(QStringLiteral("l.ThisGet")))
-                    .arg(k.settleSign)
-                    .arg(m_dialect.caseBlind(QStringLiteral("TRIM(l.BusBillCode)"))),
-                byText);
+            QSqlQuery r
+                = select(QStringLiteral("SELECT h.BillCode, h.IsSH, %3, COALESCE(m.t,0) FROM %1 h LEFT JOIN "
+                                        "(SELECT %6 AS b, SUM(%4) AS t FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode "
+                                        "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text GROUP BY %6) m "
+                                        "ON h.BillCode=m.b WHERE %3<>%5*COALESCE(m.t,0) OR (h.IsSH<>1 AND %3<>0) "
+                                        "ORDER BY h.BillCode")
+                             .arg(q(k.table), q(money.table), tt(QStringLiteral("h.GetedMoney")),
+                                 tt(QStringLiteral("l.ThisGet")))
+                             .arg(k.settleSign)
+                             .arg(m_dialect.caseBlind(QStringLiteral("TRIM(l.BusBillCode)"))),
+                    byText);
             while (r.next()) {
                 const qint64 stored = r.value(2).toLongLong();
                 const qint64 expected = k.settleSign * r.value(3).toLongLong();

@@ -7,7 +7,6 @@
 #include "money/Wide.h"
 
 #include <QHash>
-#include <QSet>
 #include <map>
 
 Money AverageCost(Money value, Money qty)
@@ -259,29 +258,28 @@ void MoveBillStock(const QSqlDatabase& db, const BillKind& k, const QString& cod
     }
 
     // Un-posting mirrors the rows the posting wrote, whatever the costs are
-    // now; rows an earlier un-posting already mirrored stay as they are.
+    // now. Every earlier un-posting mirrored all the rows before it, so the
+    // rows to mirror are those after the bill's last reversal: a bill posted
+    // and un-posted many times reads only its latest posting.
     QSqlQuery rows = sql::run(db,
-        QStringLiteral("SELECT Seq, SH, RowType, Qty, Cost, Amount, RevOf FROM StockLedger "
-                       "WHERE BillCode=:code AND BillKind=:kind AND RowType IN (%1,%2,%3) ORDER BY Seq")
+        QStringLiteral("SELECT Seq, SH, RowType, Qty, Cost, Amount FROM StockLedger "
+                       "WHERE BillCode=:code AND BillKind=:kind AND RowType IN (%1,%2) AND Seq > COALESCE("
+                       "(SELECT MAX(Seq) FROM StockLedger WHERE BillCode=:code2 AND BillKind=:kind2 AND RowType=%3),0) "
+                       "ORDER BY Seq")
             .arg(int(LedgerRow::Line))
             .arg(int(LedgerRow::Adjust))
             .arg(int(LedgerRow::Reversal)),
-        {{QStringLiteral(":code"), code}, {QStringLiteral(":kind"), kind}});
+        {{QStringLiteral(":code"), code}, {QStringLiteral(":kind"), kind}, {QStringLiteral(":code2"), code},
+            {QStringLiteral(":kind2"), kind}});
     struct Row {
         qint64 seq;
         int sh;
         LedgerMove move;
     };
     QList<Row> posted;
-    QSet<qint64> mirrored;
     while (rows.next()) {
-        const auto type = LedgerRow(rows.value(2).toInt());
-        if (type == LedgerRow::Reversal) {
-            mirrored.insert(rows.value(6).toLongLong());
-            continue;
-        }
         LedgerMove m;
-        m.type = type;
+        m.type = LedgerRow(rows.value(2).toInt());
         m.qty = Money::fromVariant(rows.value(3));
         m.cost = Money::fromVariant(rows.value(4));
         m.value = Money::fromVariant(rows.value(5));
@@ -292,7 +290,7 @@ void MoveBillStock(const QSqlDatabase& db, const BillKind& k, const QString& cod
         QList<LedgerMove> group;
         QList<qint64> seqs;
         for (const Row& r : posted)
-            if (r.sh == l.sh && !mirrored.contains(r.seq)) {
+            if (r.sh == l.sh) {
                 group << r.move;
                 seqs << r.seq;
             }
