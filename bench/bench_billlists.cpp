@@ -18,6 +18,7 @@
 #include "common/Prompt.h"
 #include "db/Tdm.h"
 #include "settings/RunTime.h"
+#include "support/BenchPrompt.h"
 #include "support/BenchSupport.h"
 
 #include <QApplication>
@@ -43,17 +44,6 @@ double shellMs(const QString& set, const QStringList& commands)
 {
     return bench::ShellMs(set, commands, kRuns);
 }
-
-class BenchPrompt : public QtPrompt {
-public:
-    QStringList shown;
-    void message(Icon, const QString&, const QString& text) override { shown << text; }
-    bool question(const QString&, const QString& text) override
-    {
-        shown << text;
-        return false;
-    }
-};
 
 // What the list ran: its first page and its footer sums.
 QStringList listStatements(TfrmBillList* w)
@@ -148,7 +138,7 @@ int main(int argc, char** argv)
         rt().CurUserName = QStringLiteral("bench");
         new Tdm(qApp);
         dm()->DataModuleCreate();
-        BenchPrompt prompt;
+        bench::RecordingPrompt prompt;
         Prompt::install(&prompt);
 
         QStringList plans;

@@ -20,6 +20,7 @@
 #include "reports/QueryReportWindows.h"
 #include "settings/RunTime.h"
 #include "support/BenchBooks.h"
+#include "support/BenchPrompt.h"
 #include "support/BenchSupport.h"
 
 #include <QApplication>
@@ -33,17 +34,6 @@
 namespace {
 
 using bench::Median;
-
-class BenchPrompt : public QtPrompt {
-public:
-    QStringList shown;
-    void message(Icon, const QString&, const QString& text) override { shown << text; }
-    bool question(const QString&, const QString& text) override
-    {
-        shown << text;
-        return false;
-    }
-};
 
 // What the report ran, for the shell: the statement read into the
 // report's snapshot, then the first page of rows and the footer sums of the
@@ -130,7 +120,7 @@ int main(int argc, char** argv)
         QTemporaryDir home;
         bench::OpenCopyOf(set, home);
         rt().CurUserCode = QStringLiteral("admin");
-        BenchPrompt prompt;
+        bench::RecordingPrompt prompt;
         Prompt::install(&prompt);
         const QString copy = home.filePath(QStringLiteral("data/bench.MDB"));
 

@@ -11,11 +11,13 @@
 #include "bills/BillStore.h"
 #include "bills/BooksContext.h"
 #include "bills/Posting.h"
+#include "common/Common.h"
 #include "common/LxError.h"
 #include "db/BooksChanged.h"
 #include "db/Dialect.h"
 #include "db/ServerBooks.h"
 #include "db/ListQuery.h"
+#include "db/RowSnapshot.h"
 #include "db/Tdm.h"
 #include "masterdata/MasterLists.h"
 #include "reports/ReportQueries.h"
@@ -110,10 +112,30 @@ QStringList readsOfListsAndReports()
              MasterList::Products, MasterList::FeeItems})
         statements.append({QStringLiteral("master %1").arg(int(list)), {MasterListQuery(list), {}}});
 
+    // The report windows read their statement into a snapshot of the
+    // connection and page through that: bound values and all.
+    for (qsizetype i = 0, n = statements.size(); i < n; ++i)
+        if (!statements[i].second.binds.isEmpty())
+            statements.append({QStringLiteral("snapshot ") + statements[i].first, statements[i].second});
+
     QStringList out;
     for (const auto& [name, statement] : statements) {
         ListQuery q;
-        q.setSql(statement.sql, statement.binds);
+        RowSnapshot snapshot;
+        if (name.startsWith(QLatin1String("snapshot "))) {
+            QString error;
+            if (!snapshot.take(statement.sql, statement.binds, &error)) {
+                out << name + QStringLiteral(": ") + error;
+                continue;
+            }
+            // Its own position column aside, which follows each engine's order.
+            QStringList columns;
+            for (const QString& f : snapshot.fields())
+                columns << QuotedIdent(f);
+            q.setSql(
+                QStringLiteral("SELECT %1 FROM (%2) s").arg(columns.join(QLatin1Char(',')), snapshot.selectText()));
+        } else
+            q.setSql(statement.sql, statement.binds);
         if (!q.open() || !q.readAll()) {
             out << name + QStringLiteral(": ") + q.lastError();
             continue;

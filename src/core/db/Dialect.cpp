@@ -6,8 +6,10 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -226,8 +228,8 @@ public:
 
     QString tempTable(const QString& quotedName) const override { return QStringLiteral("temp.") + quotedName; }
 
-    QStringList snapshotStatements(
-        const QString& name, const QStringList& columns, const QString& select, const QString& seq) const override
+    QStringList snapshotStatements(const QSqlDatabase&, const QString& name, const QStringList& columns,
+        const QSqlRecord&, const QString& select, const QString& seq) const override
     {
         // No declared types: SQLite stores every value as the statement gave
         // it. The position is the row id, so reading in its order costs no sort.
@@ -470,13 +472,37 @@ public:
 
     QString tempTable(const QString& quotedName) const override { return QStringLiteral("pg_temp.") + quotedName; }
 
-    QStringList snapshotStatements(
-        const QString& name, const QStringList&, const QString& select, const QString& seq) const override
+    QStringList snapshotStatements(const QSqlDatabase& db, const QString& name, const QStringList& columns,
+        const QSqlRecord& shape, const QString& select, const QString& seq) const override
     {
-        // The columns take the statement's own types.
-        return {QStringLiteral("CREATE TEMP TABLE %1 AS SELECT LxQuery.*, ROW_NUMBER() OVER () AS %2 FROM (%3) LxQuery")
-                    .arg(name, seq, select),
-            QStringLiteral("CREATE INDEX ON %1 (%2)").arg(name, seq)};
+        // The server prepares only reads and writes, never CREATE TABLE ...
+        // AS, so the table is made first with the result's own types (the
+        // driver gives each column's type number) and then filled by a
+        // prepared INSERT that carries the bound values.
+        QStringList numbers;
+        for (int i = 0; i < shape.count(); ++i)
+            numbers << QString::number(shape.field(i).typeID());
+        QHash<QString, QString> names;
+        if (!numbers.isEmpty()) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral("SELECT oid, format_type(oid, NULL) FROM pg_type WHERE oid IN (%1)")
+                            .arg(numbers.join(QLatin1Char(',')))))
+                throw LxError(q.lastError().text());
+            while (q.next())
+                names.insert(q.value(0).toString(), q.value(1).toString());
+        }
+        QStringList declared;
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString type = names.value(numbers.value(i));
+            if (type.isEmpty())
+                throw LxError(QStringLiteral("查询结果第%1列的类型无法识别。").arg(i + 1));
+            declared << columns[i] + QLatin1Char(' ') + type;
+        }
+        declared << seq + QStringLiteral(" bigint PRIMARY KEY");
+        return {QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(name, declared.join(QStringLiteral(", "))),
+            QStringLiteral("INSERT INTO %1 SELECT LxQuery.*, ROW_NUMBER() OVER () FROM (%2) LxQuery")
+                .arg(tempTable(name), select)};
     }
 
     QString textWidthTwice(const QString& expr) const override

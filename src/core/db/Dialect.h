@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -111,9 +112,12 @@ public:
     virtual QString tempTable(const QString& quotedName) const = 0;
     // The statements that make the temporary table `quotedName` hold the rows
     // of `select` (bound values apply to the last one) with their position
-    // in column `quotedSeq`, cheap to read back in that order.
-    virtual QStringList snapshotStatements(const QString& quotedName, const QStringList& quotedColumns,
-        const QString& select, const QString& quotedSeq) const = 0;
+    // in column `quotedSeq`, cheap to read back in that order. `shape` is
+    // the statement's result as a run that read no row described it, in the
+    // order of `quotedColumns`. Throws LxError when the types cannot be read.
+    virtual QStringList snapshotStatements(const QSqlDatabase& db, const QString& quotedName,
+        const QStringList& quotedColumns, const QSqlRecord& shape, const QString& select,
+        const QString& quotedSeq) const = 0;
 
     // ---- expression forms -------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "RowSnapshot.h"
 
 #include "common/Common.h"
+#include "common/LxError.h"
 #include "db/Dialect.h"
 #include "db/Tdm.h"
 
@@ -46,7 +47,12 @@ bool execText(QSqlQuery& q, const QString& text, const QVariantMap& binds, QStri
 {
     q = QSqlQuery(dm()->db());
     q.setForwardOnly(true);
-    if (q.prepare(text)) {
+    // A statement without values runs as it is: a server prepares reads and
+    // writes only, not the statements that make a table.
+    if (binds.isEmpty()) {
+        if (q.exec(text))
+            return true;
+    } else if (q.prepare(text)) {
         bindUsed(q, text, binds);
         if (q.exec())
             return true;
@@ -128,7 +134,15 @@ bool RowSnapshot::take(const QString& select, const QVariantMap& binds, QString*
         columns << QuotedIdent(f);
     const QString table = nextTableName();
     const Dialect& dialect = DialectOf(dm()->db());
-    const QStringList statements = dialect.snapshotStatements(QuotedIdent(table), columns, select, QuotedIdent(kSeq));
+    QStringList statements;
+    try {
+        statements
+            = dialect.snapshotStatements(dm()->db(), QuotedIdent(table), columns, rec, select, QuotedIdent(kSeq));
+    } catch (const LxError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
     // Bound values belong to the statement that reads the books.
     const int withBinds = statements.first().contains(select) ? 0 : 1;
     for (int i = 0; i < statements.size(); ++i) {
