@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -221,6 +222,11 @@ QList<TableCopy> planCopy(const QSqlDatabase& from, const QSqlDatabase& to)
     return plan;
 }
 
+// At most this many rows, and this many values, per statement of a copy:
+// far below what either engine allows in one statement.
+constexpr int kCopyBatchRows = 250;
+constexpr int kCopyBatchValues = 4000;
+
 void copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QList<TableCopy>& plan, const CopyProgress& progress)
 {
     qint64 total = 0;
@@ -244,19 +250,47 @@ void copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QList<TableCopy>
                                        t.order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + t.order);
         if (!read.exec(select))
             throw LxError(QStringLiteral("复制账套失败：读取表 %1 出错：%2").arg(t.source, read.lastError().text()));
-        QSqlQuery write(to);
-        if (!write.prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                               .arg(quoted(t.target), t.columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
-            throw LxError(QStringLiteral("复制账套失败：写入表 %1 出错：%2").arg(t.target, write.lastError().text()));
+        // Rows go in batches of many rows per statement: on a server each
+        // statement is a round trip, and a copy of a million lines would
+        // otherwise spend most of its time waiting for the answers.
         const int n = int(t.columns.size());
-        while (read.next()) {
-            for (int i = 0; i < n; ++i)
-                write.bindValue(i, read.value(i));
+        const int perBatch = std::max(1, std::min(kCopyBatchRows, kCopyBatchValues / n));
+        const QString row = QStringLiteral("(%1)").arg(marks.join(QLatin1Char(',')));
+        const auto insertOf = [&](int rows) {
+            QStringList values;
+            for (int i = 0; i < rows; ++i)
+                values << row;
+            return QStringLiteral("INSERT INTO %1(%2) VALUES %3")
+                .arg(quoted(t.target), t.columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+        };
+        QSqlQuery full(to);
+        if (!full.prepare(insertOf(perBatch)))
+            throw LxError(QStringLiteral("复制账套失败：写入表 %1 出错：%2").arg(t.target, full.lastError().text()));
+        QVariantList pending;
+        pending.reserve(perBatch * n);
+        const auto flush = [&](QSqlQuery& write) {
+            for (int i = 0; i < pending.size(); ++i)
+                write.bindValue(i, pending[i]);
             if (!write.exec())
                 throw LxError(
                     QStringLiteral("复制账套失败：写入表 %1 出错：%2").arg(t.target, write.lastError().text()));
-            if (progress && ++done % 500 == 0)
+            done += pending.size() / n;
+            pending.clear();
+            if (progress)
                 progress(done, total);
+        };
+        while (read.next()) {
+            for (int i = 0; i < n; ++i)
+                pending << read.value(i);
+            if (pending.size() == perBatch * n)
+                flush(full);
+        }
+        if (!pending.isEmpty()) {
+            QSqlQuery rest(to);
+            if (!rest.prepare(insertOf(int(pending.size() / n))))
+                throw LxError(
+                    QStringLiteral("复制账套失败：写入表 %1 出错：%2").arg(t.target, rest.lastError().text()));
+            flush(rest);
         }
         if (read.lastError().isValid())
             throw LxError(QStringLiteral("复制账套失败：读取表 %1 出错：%2").arg(t.source, read.lastError().text()));

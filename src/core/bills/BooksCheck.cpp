@@ -412,10 +412,9 @@ private:
             }
             QSqlQuery r
                 = select(QStringLiteral("SELECT c.CusCode, %1, COALESCE(m.t,0) FROM ZlCustom c LEFT JOIN "
-                                        "(SELECT %3 AS u, SUM(a) AS t FROM (%2) moves GROUP BY %3) m ON c.CusCode=m.u "
-                                        "WHERE %1<>COALESCE(m.t,0) ORDER BY c.CusCode")
-                             .arg(tt(QStringLiteral("c.") + q(column)), moves.join(QStringLiteral(" UNION ALL ")),
-                                 m_dialect.caseBlind(QStringLiteral("u"))));
+                                        "(SELECT UPPER(u) AS u, SUM(a) AS t FROM (%2) moves GROUP BY UPPER(u)) m "
+                                        "ON UPPER(c.CusCode)=m.u WHERE %1<>COALESCE(m.t,0) ORDER BY c.CusCode")
+                             .arg(tt(QStringLiteral("c.") + q(column)), moves.join(QStringLiteral(" UNION ALL "))));
             const QString name = QLatin1String(column) == QLatin1String("YsMoney") ? QStringLiteral("应收账款")
                                                                                    : QStringLiteral("应付账款");
             while (r.next())
@@ -436,17 +435,21 @@ private:
                 continue;
             const BillKind& money = BillKindOf(k.settledBy);
             const sql::Binds byText{{QStringLiteral(":text"), kindText(k.businessText)}};
-            QSqlQuery r
-                = select(QStringLiteral("SELECT h.BillCode, h.IsSH, %3, COALESCE(m.t,0) FROM %1 h LEFT JOIN "
-                                        "(SELECT %6 AS b, SUM(%4) AS t FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode "
-                                        "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text GROUP BY %6) m "
-                                        "ON h.BillCode=m.b WHERE %3<>%5*COALESCE(m.t,0) OR (h.IsSH<>1 AND %3<>0) "
-                                        "ORDER BY h.BillCode")
-                             .arg(q(k.table), q(money.table), tt(QStringLiteral("h.GetedMoney")),
-                                 tt(QStringLiteral("l.ThisGet")))
-                             .arg(k.settleSign)
-                             .arg(m_dialect.caseBlind(QStringLiteral("TRIM(l.BusBillCode)"))),
-                    byText);
+            // Grouped sums are joined on upper-case keys rather than a
+            // case-blind collation: SQLite builds no automatic index over a
+            // case-blind key, and the join would compare every bill with
+            // every sum (hours on a large set).
+            QSqlQuery r = select(
+                QStringLiteral("SELECT h.BillCode, h.IsSH, %3, COALESCE(m.t,0) FROM %1 h LEFT JOIN "
+                               "(SELECT %6 AS b, SUM(%4) AS t FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode "
+                               "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text GROUP BY %6) m "
+                               "ON UPPER(h.BillCode)=m.b WHERE %3<>%5*COALESCE(m.t,0) OR (h.IsSH<>1 AND %3<>0) "
+                               "ORDER BY h.BillCode")
+                    .arg(
+                        q(k.table), q(money.table), tt(QStringLiteral("h.GetedMoney")), tt(QStringLiteral("l.ThisGet")))
+                    .arg(k.settleSign)
+                    .arg(QStringLiteral("UPPER(TRIM(l.BusBillCode))")),
+                byText);
             while (r.next()) {
                 const qint64 stored = r.value(2).toLongLong();
                 const qint64 expected = k.settleSign * r.value(3).toLongLong();
