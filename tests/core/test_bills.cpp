@@ -545,8 +545,60 @@ private slots:
         QCOMPARE(got->header.note, QStringLiteral("改"));
         QCOMPARE(value("SELECT SUM(SpMoney) FROM CKJH_2"), value("SELECT BillMoney FROM CKJH"));
 
-        QCOMPARE(InsertBill(BooksContext::current(), b).status, BillResult::Failed); // the number is taken
         QVERIFY(!LoadBill(btCKJH, "JH-2"));
+    }
+
+    // A number the program proposed only holds a place: when another bill
+    // took it since (another counter saved first), the new bill is stored
+    // under the next free number of that day. A number of any other form
+    // is the operator's own and a taken one is refused. The window's check
+    // agrees: it refuses only what the store refuses.
+    void takenNumbers_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("storedAs"); // empty: refused
+        QTest::newRow("proposed, another day") << "JH.20261130-00001"
+                                               << "JH.20261130-00008";
+        QTest::newRow("proposed, small letters") << " jh.20261130-00001"
+                                                 << "JH.20261130-00008";
+        QTest::newRow("proposed, free") << "JH.20261130-00002"
+                                        << "JH.20261130-00002";
+        QTest::newRow("typed") << "JH-1"
+                               << "";
+        QTest::newRow("another kind's header") << "TH.20261130-00001"
+                                               << "";
+        QTest::newRow("no day") << "JH.20261399-00001"
+                                << "";
+        QTest::newRow("four digits") << "JH.20261130-0001"
+                                     << "";
+    }
+    void takenNumbers()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, storedAs);
+        shop();
+        for (const char* taken : {"JH.20261130-00001", "JH.20261130-00007", "JH-1", "TH.20261130-00001",
+                 "JH.20261399-00001", "JH.20261130-0001", "JH.20261201-00009"})
+            stored(bill(btCKJH, taken, {goods(1, "P1", "1", "1")}));
+        const QString books = DumpBooks(env->db());
+        const Bill b = bill(btCKJH, code, {goods(1, "P2", "2", "3")});
+
+        const std::optional<BillCheck> check = CheckBill(b, true);
+        const BillResult r = InsertBill(BooksContext::current(), b);
+        if (storedAs.isEmpty()) {
+            QVERIFY(check);
+            QCOMPARE(check->message, QStringLiteral("本单据已经保存，请新增另一张单据。"));
+            QCOMPARE(r.status, BillResult::Refused);
+            QCOMPARE(r.message, QStringLiteral("单据编号“%1”已被另一张单据使用，请换一个编号。").arg(code.trimmed()));
+            QCOMPARE(DumpBooks(env->db()), books);
+        } else {
+            QVERIFY(!check);
+            QVERIFY2(r.ok(), qPrintable(r.message));
+            QCOMPARE(r.code, storedAs);
+            QCOMPARE(value("SELECT SpQty FROM CKJH_2 WHERE BillCode=?", {storedAs}), 2.0);
+            QCOMPARE(value("SELECT COUNT(*) FROM CKJH"), 8.0);
+        }
+        QVERIFY(!env->data().inTransaction());
     }
 
     void badNumbersFailTheStore_data()

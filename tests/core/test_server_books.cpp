@@ -1,6 +1,7 @@
 // Account sets on a PostgreSQL server: the address, the layout the server
 // gets, and moving a set there and back with nothing lost.
 #include "BookDump.h"
+#include "CounterMix.h"
 #include "PgServer.h"
 #include "TestEnv.h"
 
@@ -482,6 +483,38 @@ private slots:
             }
             QSqlDatabase::removeDatabase(QStringLiteral("check"));
         }
+    }
+
+    // Four counters create, post, un-post and settle the same bills of the
+    // same products at once on the server: nothing is lost, doubled or
+    // numbered twice.
+    void fourCountersWorkTheSameBills()
+    {
+        QVERIFY(m_pg->createDatabase(QStringLiteral("mix")));
+        const ServerAddress server = socketAddress(*m_pg, QStringLiteral("mix"));
+        TestEnv env;
+        rt().CurUserName = QStringLiteral("测试员");
+        SetUpMixBooks(env);
+        const QMap<QString, int> before = PostedFlags(env.db());
+        env.data().Disconnect();
+        QVERIFY(CopySetToServer(env.setPath(), server, 0).agree());
+
+        constexpr int ops = 50;
+        QString error;
+        const QMap<QString, QByteArray> out = RunMixCounters(env.home(),
+            {{QStringLiteral("A"), 21}, {QStringLiteral("B"), 22}, {QStringLiteral("C"), 23},
+                {QStringLiteral("D"), 24}},
+            ops, server.url(), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        {
+            QSqlDatabase db = OpenServerBooks(server, QStringLiteral("mix"));
+            int renumbered = 0;
+            const QStringList problems = MixProblems(db, before, out, ops, &renumbered);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+            QVERIFY(renumbered > 0); // proposed numbers taken meanwhile were given the next free ones
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("mix"));
     }
 
     // Over TCP the server wants a password: found in the password file, or

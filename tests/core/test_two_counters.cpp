@@ -1,3 +1,4 @@
+#include "CounterMix.h"
 #include "TestEnv.h"
 #include "bills/BillStore.h"
 #include "bills/BooksCheck.h"
@@ -109,6 +110,25 @@ private slots:
         QCOMPARE(env.scalar("SELECT SpCount FROM ZlSpInfo WHERE SpCode='P2'").toDouble(), 2.0 * posted);
         const BooksCheckResult check = CheckBooks(env.db(), 0);
         QVERIFY2(check.ok(), qPrintable(check.disagreements.join(QLatin1Char('\n'))));
+    }
+
+    // Two counters create, post, un-post and settle the same bills of the
+    // same products at once: nothing is lost, doubled or numbered twice.
+    void twoCountersWorkTheSameBills()
+    {
+        TestEnv env;
+        rt().CurUserName = QStringLiteral("测试员");
+        SetUpMixBooks(env);
+        const QMap<QString, int> before = PostedFlags(env.db());
+        constexpr int ops = 100;
+        QString error;
+        const QMap<QString, QByteArray> out
+            = RunMixCounters(env.home(), {{QStringLiteral("A"), 11}, {QStringLiteral("B"), 12}}, ops, {}, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        int renumbered = 0;
+        const QStringList problems = MixProblems(env.db(), before, out, ops, &renumbered);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QVERIFY(renumbered > 0); // proposed numbers taken meanwhile were given the next free ones
     }
 };
 

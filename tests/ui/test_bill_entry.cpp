@@ -773,7 +773,7 @@ private slots:
         QCOMPARE(taken, FormatBillCode(QStringLiteral("JH."), QDate::currentDate(), 2));
         QCOMPARE(prompt.texts(),
             QStringList({kindText(BillKindOf(btCKJH).texts.notSaved), "单据（审核）失败！",
-                QStringLiteral("单据编号“%1”已被另一张单据使用，本单据改用新编号“%2”保存。").arg(proposed, taken),
+                QStringLiteral("单据编号“%1”已被其他操作员使用，本单已保存为“%2”。").arg(proposed, taken),
                 "本单据尚未（审核）将保存为草稿，是否现在（审核）该单据？", "单据（审核）成功！"}));
         QCOMPARE(
             env.scalar("SELECT h.IsSH||'|'||l.SpCode||'|'||l.SpQty FROM CKJH h JOIN CKJH_2 l ON l.BillCode=h.BillCode "

@@ -6,6 +6,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlRecord>
 #include <stdexcept>
@@ -176,6 +177,22 @@ void insertRow(const QSqlDatabase& db, const QString& table, const Row& row)
         binds);
 }
 
+// The day of a number of the form the program proposes (header, yyyyMMdd,
+// "-", five digits); an invalid date for any other number. Such a number
+// only ever was a proposal: the operator did not choose it.
+QDate proposedNumberDay(const BillKind& k, const QString& code)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]{8})-[0-9]{5}$"));
+    const QString header = q(k.prefix);
+    if (header.isEmpty() || !code.startsWith(header, Qt::CaseInsensitive))
+        return {};
+    const QRegularExpressionMatch m = form.match(code.mid(header.size()));
+    return m.hasMatch() ? QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd")) : QDate();
+}
+
+// How often a new bill tries the next free number when its own is taken.
+constexpr int kNumberAttempts = 5;
+
 BillResult failed(const QString& why)
 {
     return {BillResult::Failed, why, why};
@@ -285,7 +302,7 @@ std::optional<BillCheck> CheckBill(const Bill& bill, bool isNew)
         return BillCheck{QStringLiteral("金额或数量超出范围。"), BillField::Total};
     if (k.texts.zeroTotal && !(*total > Money()))
         return BillCheck{kindText(k.texts.zeroTotal), BillField::Total};
-    if (isNew
+    if (isNew && !IsProposedBillCode(bill.kind, h.code)
         && sql::exists(QStringLiteral("SELECT 1 FROM %1 WHERE BillCode=:c").arg(q(k.table)),
             {{QStringLiteral(":c"), h.code.trimmed()}}))
         return BillCheck{QStringLiteral("本单据已经保存，请新增另一张单据。"), BillField::Code};
@@ -354,11 +371,47 @@ void WriteBill(const QSqlDatabase& db, const BooksContext& books, const Bill& bi
         insertRow(db, lineTable, l.row);
 }
 
+bool IsProposedBillCode(TBillType kind, const QString& code)
+{
+    return proposedNumberDay(BillKindOf(kind), code.trimmed()).isValid();
+}
+
 BillResult InsertBill(const BooksContext& books, const Bill& bill)
 {
+    const BillKind& k = BillKindOf(bill.kind);
     return inTransaction(books, [&](const QSqlDatabase& db) {
-        WriteBill(db, books, bill, false);
-        return BillResult{};
+        Bill stored = bill;
+        stored.header.code = bill.header.code.trimmed();
+        const QDate day = proposedNumberDay(k, stored.header.code);
+        const QString taken = QStringLiteral("SELECT 1 FROM %1 WHERE BillCode=:c").arg(q(k.table));
+        // Writers take turns, so a number found free here is still free when
+        // it is written. The unique key stays the judge all the same: a clash
+        // with a writer that did not wait for its turn looks again.
+        for (int attempt = 1;; ++attempt) {
+            if (sql::exists(db, taken, {{QStringLiteral(":c"), stored.header.code}})) {
+                if (!day.isValid()) {
+                    const QString why
+                        = QStringLiteral("单据编号“%1”已被另一张单据使用，请换一个编号。").arg(stored.header.code);
+                    return BillResult{BillResult::Refused, why, why};
+                }
+                if (attempt > kNumberAttempts) // others keep taking them: the operator tries again later
+                    return BillResult{BillResult::Busy, BusyText(), BusyText()};
+                stored.header.code = books.data->NextBillCode(q(k.table), QStringLiteral("BillCode"), q(k.prefix), day);
+                continue;
+            }
+            sql::control(db, QStringLiteral("SAVEPOINT new_bill"));
+            try {
+                WriteBill(db, books, stored, false);
+                break;
+            } catch (const TransactionBusy&) {
+                throw;
+            } catch (const LxError&) {
+                sql::control(db, QStringLiteral("ROLLBACK TO SAVEPOINT new_bill"));
+                if (!sql::exists(db, taken, {{QStringLiteral(":c"), stored.header.code}}))
+                    throw; // a failure of the bill's own
+            }
+        }
+        return BillResult{BillResult::Ok, {}, {}, stored.header.code};
     });
 }
 
@@ -366,7 +419,7 @@ BillResult ReplaceDraft(const BooksContext& books, const Bill& bill)
 {
     return inTransaction(books, [&](const QSqlDatabase& db) {
         WriteBill(db, books, bill, true);
-        return BillResult{};
+        return BillResult{BillResult::Ok, {}, {}, bill.header.code.trimmed()};
     });
 }
 

@@ -14,7 +14,7 @@
 // strictly; a text that is not a number fails the store, it never reaches
 // the database as text.
 struct BillHeader {
-    QString code;
+    QString code = {};
     QDate date;
     QString man; // handling employee's name
     QString unitCode; // trade and money bills
@@ -57,6 +57,9 @@ struct BillResult {
     Status status = Ok;
     QString message; // what to show (texts of the kind where the books have one)
     QString detail; // the reason alone (database text, the bad number), for windows that add their own words
+    // InsertBill and ReplaceDraft: the number the bill is stored under. A new
+    // bill's proposed number may have given way to the next free one.
+    QString code = {};
     bool ok() const { return status == Ok; }
 };
 
@@ -86,12 +89,20 @@ std::optional<Money> BillTotal(const Bill& bill);
 bool ParseBillNumber(const QString& text, Money& out);
 
 // The entry window's checks before storing, in their order (isNew: the
-// window's new mode, where a stored bill of the same number is refused).
+// window's new mode, where a stored bill of the same number is refused
+// unless the number is a proposed one, which the store renumbers).
 // Throws LxError when the database cannot be read.
 std::optional<BillCheck> CheckBill(const Bill& bill, bool isNew);
 
+// Whether a number has the form the program proposes for the kind: its
+// header, a day (yyyyMMdd), "-" and five digits. Letter case does not count.
+bool IsProposedBillCode(TBillType kind, const QString& code);
+
 // Stores a new draft: header and lines in one transaction; the line amounts
-// and the header total are computed here from quantities and prices.
+// and the header total are computed here from quantities and prices. A
+// proposed number (IsProposedBillCode) that another bill took since it was
+// proposed gives way to the next free number of its day, chosen under the
+// books' write lock (result.code); any other number that is taken is refused.
 BillResult InsertBill(const BooksContext& books, const Bill& bill);
 // Stores a changed draft over the stored one: header and all its lines
 // replaced in one transaction (lines keep their SH). A posted or missing bill

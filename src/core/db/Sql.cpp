@@ -51,6 +51,16 @@ void Statement::execOne(const QString& whenNotOne)
                 : whenNotOne);
 }
 
+void control(const QSqlDatabase& db, const QString& text)
+{
+    QSqlQuery q(db);
+    if (!q.exec(text)) {
+        if (IsBusyError(q.lastError()))
+            throw TransactionBusy();
+        throw LxError(q.lastError().text());
+    }
+}
+
 QSqlQuery run(const QSqlDatabase& db, const QString& text, const Binds& binds)
 {
     Statement s(db, text);

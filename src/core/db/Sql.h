@@ -41,6 +41,10 @@ int update(const QSqlDatabase& db, const QString& text, const Binds& binds = {})
 // matches nothing as success).
 void updateOne(const QSqlDatabase& db, const QString& text, const Binds& binds = {}, const QString& whenNotOne = {});
 
+// A statement of fixed text run as it is, not prepared: transaction control
+// (savepoints), which a server does not take as a prepared statement.
+void control(const QSqlDatabase& db, const QString& text);
+
 // The same on the open account set (the data module's connection).
 QSqlQuery run(const QString& text, const Binds& binds = {});
 bool exists(const QString& text, const Binds& binds = {});

@@ -401,14 +401,17 @@ QString Tdm::checkedColumn(const QString& table, const QString& column) const
 void Tdm::GetBillCode(
     const QString& table, const QString& column, QString& result, const QString& ABillCodeHeader) const
 {
-    result.clear();
+    result = NextBillCode(table, column, ABillCodeHeader, QDate::currentDate());
+}
+
+QString Tdm::NextBillCode(const QString& table, const QString& column, const QString& ABillCodeHeader, QDate day) const
+{
     const QString header = ABillCodeHeader.trimmed();
     if (table.trimmed().isEmpty() || column.trimmed().isEmpty() || header.isEmpty())
-        return;
+        return {};
     const QString t = checkedTable(table);
     const QString c = checkedColumn(t, column);
-    const QDate today = QDate::currentDate();
-    const QString prefix = header + today.toString(QStringLiteral("yyyyMMdd"));
+    const QString prefix = header + day.toString(QStringLiteral("yyyyMMdd"));
 
     // Only numbers of the form header + yyyyMMdd-nnnnn count: a code typed
     // by hand (other stock-in) in any other shape must not decide the next one.
@@ -427,10 +430,8 @@ void Tdm::GetBillCode(
     if (!q.exec() || !q.next())
         throw LxError(q.lastError().text());
     const QString maxNo = q.value(0).toString().trimmed();
-    if (maxNo.isEmpty()) {
-        result = FormatBillCode(header, today, 1);
-        return;
-    }
+    if (maxNo.isEmpty())
+        return FormatBillCode(header, day, 1);
     // The serial follows the day stamp and its dash.
     const QString serialText = maxNo.mid(prefix.size() + 1, 5);
     bool ok = false;
@@ -438,8 +439,11 @@ void Tdm::GetBillCode(
     if (!ok || serialText.size() != 5)
         throw LxError(QStringLiteral("已有单据编号 %1 不是标准格式，无法生成新的单据编号。").arg(maxNo));
     if (serial >= 99999)
-        throw LxError(QStringLiteral("今天的单据编号已用完（每天最多 99999 张），请明天再录入此类单据。"));
-    result = FormatBillCode(header, today, serial + 1);
+        throw LxError(day == QDate::currentDate()
+                ? QStringLiteral("今天的单据编号已用完（每天最多 99999 张），请明天再录入此类单据。")
+                : QStringLiteral("%1 的单据编号已用完（每天最多 99999 张）。")
+                      .arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
+    return FormatBillCode(header, day, serial + 1);
 }
 
 QString Tdm::GetBillCode(const QString& table, const QString& column, const QString& header) const

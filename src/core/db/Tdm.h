@@ -1,6 +1,7 @@
 #pragma once
 #include "common/FileSync.h"
 
+#include <QDate>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -63,6 +64,8 @@ public:
     void GetBillCode(
         const QString& table, const QString& column, QString& result, const QString& ABillCodeHeader) const;
     QString GetBillCode(const QString& table, const QString& column, const QString& header) const;
+    // The same for the numbers of `day`: the one after the highest stored.
+    QString NextBillCode(const QString& table, const QString& column, const QString& header, QDate day) const;
     // True when a row of `table` has `column` equal to the trimmed value
     // (without letter case). Throws LxError for unknown names.
     bool HaveValue(const QString& table, const QString& column, const QString& AFieldValue) const;

@@ -711,34 +711,10 @@ void TfrmBaseBillInput::btnAddClick()
         w->setFocus();
 }
 
-bool TfrmBaseBillInput::renumberIfTaken()
-{
-    const QString code = edtCode->text().trimmed();
-    if (FOpt != otAdd || !edtCode->isReadOnly() || code.isEmpty() || code == m_storedCode)
-        return true;
-    const QString table = QString::fromLatin1(m_kind.table);
-    QString next;
-    try {
-        if (!dm()->HaveValue(table, QStringLiteral("BillCode"), code))
-            return true;
-        next = dm()->GetBillCode(table, QStringLiteral("BillCode"), QString::fromLatin1(m_kind.prefix)).trimmed();
-    } catch (const LxError& e) {
-        ShowError(QStringLiteral("保存失改。") + QLatin1Char('\n') + e.message());
-        return false;
-    }
-    // The number was only proposed; the operator cannot type another into
-    // the box, so the bill takes the next free one.
-    edtCode->setText(next);
-    ShowInfo(QStringLiteral("单据编号“%1”已被另一张单据使用，本单据改用新编号“%2”保存。").arg(code, next));
-    return true;
-}
-
 void TfrmBaseBillInput::btnSaveClick()
 {
     commitGridEdit(); // the text being typed counts
     LinesChanged();
-    if (!renumberIfTaken())
-        return;
     try {
         CheckBill();
     } catch (const EAbort&) {
@@ -749,19 +725,11 @@ void TfrmBaseBillInput::btnSaveClick()
     }
     m_failure.clear();
     bool stored = false;
+    const QString proposed = edtCode->text().trimmed();
     if (FOpt == otAdd) {
+        // The store gives the bill the next free number when another counter
+        // saved one under the proposed number first; the window shows it.
         stored = InsertBill();
-        // Taken between the check and the store (another counter saving at
-        // the same moment): once more under the next free number.
-        if (!stored) {
-            const QString tried = edtCode->text().trimmed();
-            if (!renumberIfTaken())
-                return;
-            if (edtCode->text().trimmed() != tried) {
-                m_failure.clear();
-                stored = InsertBill();
-            }
-        }
         if (stored)
             m_storedCode = edtCode->text().trimmed();
     } else if (FOpt == otEdit) {
@@ -777,6 +745,8 @@ void TfrmBaseBillInput::btnSaveClick()
         setEntriesLocked(true);
         btnAdd->setEnabled(true);
         btnSave->setEnabled(false);
+        if (m_storedCode.compare(proposed, Qt::CaseInsensitive) != 0)
+            ShowInfo(QStringLiteral("单据编号“%1”已被其他操作员使用，本单已保存为“%2”。").arg(proposed, m_storedCode));
     }
     if (!AskQuestion(QStringLiteral("本单据尚未（审核）将保存为草稿，是否现在（审核）该单据？"))) {
         ShowInfo(QStringLiteral("单据已成功保存为草稿。"));
@@ -940,11 +910,14 @@ bool TfrmBaseBillInput::storeShown(BillResult (*step)(const BooksContext&, const
 {
     const Bill bill = shownBill();
     const BillResult r = step(BooksContext::current(), bill);
-    if (!r.ok())
+    if (!r.ok()) {
         setFailure(r.message);
-    else
-        emit billStored(bill.header.code);
-    return r.ok();
+        return false;
+    }
+    if (!r.code.isEmpty())
+        edtCode->setText(r.code);
+    emit billStored(edtCode->text().trimmed());
+    return true;
 }
 
 void TfrmBaseBillInput::checkShown()

@@ -204,7 +204,8 @@ protected:
 
     // The steps the kinds' windows share; their overrides of the virtual
     // operations above call these with what is their own.
-    // Stores shownBill() with the core's insert or replace.
+    // Stores shownBill() with the core's insert or replace; the number box
+    // then shows the number the bill was stored under.
     bool storeShown(BillResult (*step)(const BooksContext&, const Bill&));
     // CheckBill: the core's checks in their order; the first failure warns,
     // takes the operator to its field (opening the handler or unit pick) and
@@ -252,9 +253,6 @@ private:
     // The grid column Enter goes to after the pick of column 1.
     int columnAfterPick() const;
     void applyFocusAfterDialog();
-    // New mode, a proposed number taken by another bill meanwhile: the next
-    // free number, said to the operator. False when none can be had.
-    bool renumberIfTaken();
     // The entries as text, to tell whether they changed.
     QString entriesSnapshot() const;
     void markClean() { m_clean = entriesSnapshot(); }
