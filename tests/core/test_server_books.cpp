@@ -2,6 +2,7 @@
 // gets, and moving a set there and back with nothing lost.
 #include "BookDump.h"
 #include "PgServer.h"
+#include "RightsFixtures.h"
 #include "TestEnv.h"
 
 #include "BillFixtures.h"
@@ -16,11 +17,13 @@
 #include "db/Dialect.h"
 #include "db/ServerBooks.h"
 #include "db/ListQuery.h"
+#include "db/Migrations.h"
 #include "db/Tdm.h"
 #include "masterdata/MasterLists.h"
 #include "reports/ReportQueries.h"
 #include "reports/SalesSummaries.h"
 #include "reports/StockQueries.h"
+#include "security/Rights.h"
 #include "settings/RunTime.h"
 
 #include <QFile>
@@ -292,6 +295,35 @@ private slots:
             QCOMPARE(scalar(db, QStringLiteral("SELECT ID FROM ZlFeeClass WHERE FeeName = '新费用'")).toLongLong(),
                 maxId + 1);
             q.clear();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pg"));
+    }
+
+    // An older set on the server is upgraded there as a file is: the rights
+    // of the owner's reports come under their groups, withheld from the clerk.
+    void olderSetUpgradesOnTheServer()
+    {
+        QVERIFY(m_pg->createDatabase(QStringLiteral("older")));
+        TestEnv env(TestEnv::Data::Template, false);
+        QFile::remove(env.setPath());
+        CreateDemoSet(env.setPath(), kOwnerRightsVersion - 1);
+        {
+            QSqlDatabase db = OpenDatabaseFile(env.setPath(), QStringLiteral("older"));
+            RightsFixtures::asBeforeOwnerRights(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+        const ServerAddress server = socketAddress(*m_pg, QStringLiteral("older"));
+        QVERIFY(CopySetToServer(env.setPath(), server, 0).agree());
+        {
+            QSqlDatabase db = OpenServerBooks(server, QStringLiteral("pg"));
+            QCOMPARE(SchemaVersion(db), kOwnerRightsVersion - 1);
+            MigrateSchema(db);
+            QCOMPARE(SchemaVersion(db), LatestSchemaVersion());
+            QCOMPARE(RightsFixtures::ownerRights(db), RightsFixtures::expectedOwnerRights());
+            QVERIFY(!MayUseMenuItem(db, QStringLiteral("clerk"), QStringLiteral("mmGrossProfit")));
+            QVERIFY(CheckBooks(db, 0).ok());
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("pg"));

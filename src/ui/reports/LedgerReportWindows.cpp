@@ -112,9 +112,7 @@ void TfrmStockValue::RefreshRecord()
 
 void TfrmStockValue::PrintRecord()
 {
-    PrintReportKind(btStockValue,
-        btnPast->isChecked() ? QStringLiteral("截止 ") + dDate2->date().toString(QStringLiteral("yyyy-MM-dd"))
-                            : QStringLiteral("当前库存"));
+    PrintReportKind(btStockValue, StockValueDayText(btnPast->isChecked() ? dDate2->date() : QDate()));
 }
 
 TfrmStockCard::TfrmStockCard(QWidget* parent) : TfrmBaseQueryLeftManager(parent)
