@@ -181,29 +181,38 @@ private slots:
         const QDate none;
         const QDate nov1(2026, 11, 1), nov3(2026, 11, 3), nov4(2026, 11, 4), dec1(2026, 12, 1), dec31(2026, 12, 31);
         const QString pen = kPen + QStringLiteral("|中性笔 0.5mm 黑色|K35|书写工具|支|");
-        QTest::newRow("stock value now") << "库存金额" << "" << none << none << QStringList{pen + "65|1.25|81.25"};
-        QTest::newRow("stock value at a past day")
-            << "库存金额" << "" << none << nov3 << QStringList{pen + "80|1.25|100"};
+        QTest::newRow("stock value now") << "库存金额"
+                                         << "" << none << none << QStringList{pen + "65|1.25|81.25"};
+        QTest::newRow("stock value at a past day") << "库存金额"
+                                                   << "" << none << nov3 << QStringList{pen + "80|1.25|100"};
         QTest::newRow("stock value the day of the sale")
-            << "库存金额" << "按商品" << none << nov4 << QStringList{pen + "70|1.25|87.5"};
-        QTest::newRow("stock value before any stock") << "库存金额" << "" << none << nov1 << QStringList{};
+            << "库存金额"
+            << "按商品" << none << nov4 << QStringList{pen + "70|1.25|87.5"};
+        QTest::newRow("stock value before any stock") << "库存金额"
+                                                      << "" << none << nov1 << QStringList{};
         QTest::newRow("stock value by class at a past day")
-            << "库存金额" << "按类别" << none << nov4 << QStringList{"书写工具|1|70|87.5"};
-        QTest::newRow("gross profit by bill") << "毛利分析" << "按单据" << nov1 << dec31
+            << "库存金额"
+            << "按类别" << none << nov4 << QStringList{"书写工具|1|70|87.5"};
+        QTest::newRow("gross profit by bill") << "毛利分析"
+                                              << "按单据" << nov1 << dec31
                                               << QStringList{"SX.T-1|销售出货单|2026-11-04|KH001|10|20|12.5|7.5|37.5",
                                                      "SX.T-2|销售出货单|2026-12-01|KH001|5|10|6.25|3.75|37.5"};
         QTest::newRow("gross profit by customer")
-            << "毛利分析" << "按客户" << dec1 << dec31 << QStringList{"KH001|KH001|5|10|6.25|3.75|37.5"};
-        QTest::newRow("gross profit by day") << "毛利分析" << "按日" << nov1 << dec31
-                                             << QStringList{"2026-11-04|10|20|12.5|7.5|37.5",
-                                                    "2026-12-01|5|10|6.25|3.75|37.5"};
+            << "毛利分析"
+            << "按客户" << dec1 << dec31 << QStringList{"KH001|KH001|5|10|6.25|3.75|37.5"};
+        QTest::newRow("gross profit by day")
+            << "毛利分析"
+            << "按日" << nov1 << dec31
+            << QStringList{"2026-11-04|10|20|12.5|7.5|37.5", "2026-12-01|5|10|6.25|3.75|37.5"};
         QTest::newRow("gross profit by month")
-            << "毛利分析" << "按月" << nov1 << dec31
-            << QStringList{"2026-11|10|20|12.5|7.5|37.5", "2026-12|5|10|6.25|3.75|37.5"};
-        QTest::newRow("gross profit by product") << "毛利分析" << "" << nov1 << dec31
-                                                 << QStringList{kPen + "|中性笔 0.5mm 黑色|K35|15|30|18.75|11.25|37.5"};
+            << "毛利分析"
+            << "按月" << nov1 << dec31 << QStringList{"2026-11|10|20|12.5|7.5|37.5", "2026-12|5|10|6.25|3.75|37.5"};
+        QTest::newRow("gross profit by product")
+            << "毛利分析"
+            << "" << nov1 << dec31 << QStringList{kPen + "|中性笔 0.5mm 黑色|K35|15|30|18.75|11.25|37.5"};
         QTest::newRow("stock card of a later period")
-            << "商品库存台账" << "" << dec1 << dec31
+            << "商品库存台账"
+            << "" << dec1 << dec31
             << QStringList{"|期初|||||||70|87.5", "2026-12-01|审核|销售出货单|SX.T-2||5|1.25|-6.25|65|81.25",
                    "|期末|||||||65|81.25"};
     }

@@ -25,11 +25,13 @@ inline void asBeforeOwnerRights(const QSqlDatabase& db)
 {
     exec(db, QStringLiteral("DELETE FROM ZlUserModule WHERE MainKey IN (%1)").arg(kOwnerKeys));
     exec(db, QStringLiteral("DELETE FROM ZlFunModule WHERE MainKey IN (%1)").arg(kOwnerKeys));
-    exec(db, QStringLiteral("INSERT INTO ZlUserInfo(UserCode,UserName,UserPassWord,UseState) "
-                            "VALUES('clerk','营业员','',1)"));
-    exec(db, QStringLiteral("INSERT INTO ZlUserModule(UserCode,MainKey,UpKey,ModuleEnName,ModuleChName,IfForm,CanPop) "
-                            "SELECT 'clerk',MainKey,UpKey,ModuleEnName,ModuleChName,IfForm,1 FROM ZlFunModule "
-                            "ORDER BY rowid"));
+    exec(db,
+        QStringLiteral("INSERT INTO ZlUserInfo(UserCode,UserName,UserPassWord,UseState) "
+                       "VALUES('clerk','营业员','',1)"));
+    exec(db,
+        QStringLiteral("INSERT INTO ZlUserModule(UserCode,MainKey,UpKey,ModuleEnName,ModuleChName,IfForm,CanPop) "
+                       "SELECT 'clerk',MainKey,UpKey,ModuleEnName,ModuleChName,IfForm,1 FROM ZlFunModule "
+                       "ORDER BY rowid"));
 }
 
 // Those rows of the catalogue ("*") and of each operator: who, the item,

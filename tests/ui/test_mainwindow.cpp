@@ -457,10 +457,8 @@ private slots:
         QStyle* style = QApplication::style();
         QCOMPARE(style->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons), 0);
         const QList<QPair<QStyle::StandardPixmap, QString>> pictures{
-            {QStyle::SP_MessageBoxInformation, "dialog-information"},
-            {QStyle::SP_MessageBoxWarning, "dialog-warning"},
-            {QStyle::SP_MessageBoxCritical, "dialog-error"},
-            {QStyle::SP_MessageBoxQuestion, "dialog-question"}};
+            {QStyle::SP_MessageBoxInformation, "dialog-information"}, {QStyle::SP_MessageBoxWarning, "dialog-warning"},
+            {QStyle::SP_MessageBoxCritical, "dialog-error"}, {QStyle::SP_MessageBoxQuestion, "dialog-question"}};
         for (const auto& [pixmap, name] : pictures)
             QCOMPARE(style->standardIcon(pixmap).isNull(), !QIcon::hasThemeIcon(name));
         QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("是否继续？"),

@@ -160,17 +160,13 @@ QList<ReportJob> makeJobs()
     worth.groupings = StockValueGroupings();
     worth.groupedQuery = [](const ReportFilter& f, int byClass) { return StockValueQuery(f.to, byClass != 0); };
     worth.groupedColumns = [](int byClass) {
-        QList<ReportColumn> out = namedColumns(byClass ? QStringList{QStringLiteral("所属类别")}
-                                                       : QStringList{QStringLiteral("商品编码"),
-                                                             QStringLiteral("商品名称"), QStringLiteral("规格型号"),
-                                                             QStringLiteral("所属类别"), QStringLiteral("计量单位")},
-            ReportFormat::Text);
         if (byClass)
-            out << ReportColumn{QStringLiteral("商品种数"), QStringLiteral("商品种数"), ReportFormat::General};
-        return out
-            + namedColumns(byClass ? QStringList{QStringLiteral("库存数量"), QStringLiteral("库存金额")}
-                                   : QStringList{QStringLiteral("库存数量"), QStringLiteral("平均成本"),
-                                         QStringLiteral("库存金额")});
+            return namedColumns({QStringLiteral("所属类别")}, ReportFormat::Text)
+                + namedColumns({QStringLiteral("商品种数"), QStringLiteral("库存数量"), QStringLiteral("库存金额")});
+        return namedColumns({QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("规格型号"),
+                                QStringLiteral("所属类别"), QStringLiteral("计量单位")},
+                   ReportFormat::Text)
+            + namedColumns({QStringLiteral("库存数量"), QStringLiteral("平均成本"), QStringLiteral("库存金额")});
     };
     jobs << *ReportJobGrouped(worth, StockValueGroupings().first());
 

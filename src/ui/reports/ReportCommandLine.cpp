@@ -129,8 +129,8 @@ int RunReportCommandLine(int argc, char** argv)
         if (job->period == ReportJob::Period::None && (has("--from") || has("--to")))
             return usage(QStringLiteral("报表“%1”没有统计期间，不能使用 --from 或 --to").arg(job->name));
         if (job->period == ReportJob::Period::Day && has("--from"))
-            return usage(QStringLiteral("报表“%1”统计某一天结束时的数据，用 --to 指定日期，不能使用 --from")
-                             .arg(job->name));
+            return usage(
+                QStringLiteral("报表“%1”统计某一天结束时的数据，用 --to 指定日期，不能使用 --from").arg(job->name));
         if (has("--by")) {
             if (job->groupings.isEmpty())
                 return usage(QStringLiteral("报表“%1”没有统计方式可选，不能使用 --by").arg(job->name));
