@@ -41,6 +41,33 @@ void postGoods(TBillType kind, const QString& code, const QDate& date, const QSt
             qFatal("%s: %s", qPrintable(code), qPrintable(r.message));
 }
 
+// The pen bought at 1.00 and at 1.50 (40 each, 2 and 3 November) and 10 of
+// them sold at 2.00 on the 4th: average cost 1.25.
+void buyTwiceSellOnce(const TestEnv& env)
+{
+    env.exec(QStringLiteral("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
+                            "VALUES(?,'中性笔 0.5mm 黑色','K35','书写工具','支',0.95,1.5,0,'启用')"),
+        {kPen});
+    env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType) VALUES('KH001','明德中学','客户'),"
+             "('GYS01','得力','供应商')");
+    postGoods(btCKJH, QStringLiteral("JH.T-1"), QDate(2026, 11, 2), QStringLiteral("40"), QStringLiteral("1"));
+    postGoods(btCKJH, QStringLiteral("JH.T-2"), QDate(2026, 11, 3), QStringLiteral("40"), QStringLiteral("1.5"));
+    postGoods(btSXCH, QStringLiteral("SX.T-1"), QDate(2026, 11, 4), QStringLiteral("10"), QStringLiteral("2"));
+}
+
+// A report's rows, their cells joined by "|".
+QStringList rowsText(const ReportDataSet& data)
+{
+    QStringList out;
+    for (int r = 0; r < data.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < data.fields().size(); ++c)
+            row << data.value(r, c).toString();
+        out << row.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
 // What a workbook says: its sheet and its shared texts.
 QString xlsxText(const QString& file)
 {
@@ -106,32 +133,15 @@ private slots:
     void ledgerReportsRunAsJobs()
     {
         TestEnv env;
-        env.exec(
-            QStringLiteral("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
-                           "VALUES(?,'中性笔 0.5mm 黑色','K35','书写工具','支',0.95,1.5,0,'启用')"),
-            {kPen});
-        env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType) VALUES('KH001','明德中学','客户'),"
-                 "('GYS01','得力','供应商')");
-        postGoods(btCKJH, QStringLiteral("JH.T-1"), QDate(2026, 11, 2), QStringLiteral("40"), QStringLiteral("1"));
-        postGoods(btCKJH, QStringLiteral("JH.T-2"), QDate(2026, 11, 3), QStringLiteral("40"), QStringLiteral("1.5"));
-        postGoods(btSXCH, QStringLiteral("SX.T-1"), QDate(2026, 11, 4), QStringLiteral("10"), QStringLiteral("2"));
+        buyTwiceSellOnce(env);
         const auto dataOf = [](const char* name, const QString& product = {}) {
             const ReportJob* job = FindReportJob(QString::fromUtf8(name));
             if (!job)
                 qFatal("no job %s", name);
             return RunReportJob(*job, ReportJobFilter(*job, QDate(2026, 11, 1), QDate(2026, 11, 30), {}, product));
         };
-        const auto rowsOf = [&](const char* name, const QString& product = {}) {
-            const ReportDataSet data = dataOf(name, product);
-            QStringList out;
-            for (int r = 0; r < data.rowCount(); ++r) {
-                QStringList row;
-                for (int c = 0; c < data.fields().size(); ++c)
-                    row << data.value(r, c).toString();
-                out << row.join(QLatin1Char('|'));
-            }
-            return out;
-        };
+        const auto rowsOf
+            = [&](const char* name, const QString& product = {}) { return rowsText(dataOf(name, product)); };
         QCOMPARE(
             rowsOf("毛利分析"), QStringList{QStringLiteral("%1|中性笔 0.5mm 黑色|K35|10|20|12.5|7.5|37.5").arg(kPen)});
         QCOMPARE(rowsOf("库存金额"),
@@ -224,15 +234,7 @@ private slots:
         QFETCH(QDate, to);
         QFETCH(QStringList, rows);
         TestEnv env;
-        env.exec(
-            QStringLiteral("INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpClass,SpDw,SpPrice,SpOutPrice,SpCount,SpState) "
-                           "VALUES(?,'中性笔 0.5mm 黑色','K35','书写工具','支',0.95,1.5,0,'启用')"),
-            {kPen});
-        env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType) VALUES('KH001','明德中学','客户'),"
-                 "('GYS01','得力','供应商')");
-        postGoods(btCKJH, QStringLiteral("JH.T-1"), QDate(2026, 11, 2), QStringLiteral("40"), QStringLiteral("1"));
-        postGoods(btCKJH, QStringLiteral("JH.T-2"), QDate(2026, 11, 3), QStringLiteral("40"), QStringLiteral("1.5"));
-        postGoods(btSXCH, QStringLiteral("SX.T-1"), QDate(2026, 11, 4), QStringLiteral("10"), QStringLiteral("2"));
+        buyTwiceSellOnce(env);
         postGoods(btSXCH, QStringLiteral("SX.T-2"), QDate(2026, 12, 1), QStringLiteral("5"), QStringLiteral("2"));
 
         const ReportJob* named = FindReportJob(report);
@@ -241,15 +243,7 @@ private slots:
         if (!by.isEmpty())
             job = ReportJobGrouped(*named, by);
         QVERIFY(job);
-        const ReportDataSet data = RunReportJob(*job, ReportJobFilter(*job, from, to, {}, kPen));
-        QStringList got;
-        for (int r = 0; r < data.rowCount(); ++r) {
-            QStringList row;
-            for (int c = 0; c < data.fields().size(); ++c)
-                row << data.value(r, c).toString();
-            got << row.join(QLatin1Char('|'));
-        }
-        QCOMPARE(got, rows);
+        QCOMPARE(rowsText(RunReportJob(*job, ReportJobFilter(*job, from, to, {}, kPen))), rows);
         QVERIFY(!ReportJobGrouped(*named, QStringLiteral("按年")));
     }
 
