@@ -1,5 +1,6 @@
 #include "BillFixtures.h"
 #include "ScriptedPrompt.h"
+#include "Screenshots.h"
 #include "TestEnv.h"
 
 #include "reports/LedgerReportWindows.h"
@@ -286,6 +287,7 @@ private slots:
         QCOMPARE(w.chart->labels(), labels);
         QCOMPARE(w.chart->values(), values);
         QVERIFY2(prompt.shown.isEmpty(), qPrintable(prompt.texts().join('|')));
+        maybeGrab(&w, qPrintable(QStringLiteral("毛利分析-") + by));
 
         w.setChartVisible(false);
         QVERIFY(!w.chart->isVisible() && !w.btnChart->isChecked());
