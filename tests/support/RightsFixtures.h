@@ -36,12 +36,16 @@ inline void asBeforeOwnerRights(const QSqlDatabase& db)
 
 // Those rows of the catalogue ("*") and of each operator: who, the item,
 // its group, granted or not; then how many rows of the catalogue and of
-// the operators come before their group (the rights window builds its
-// tree in one pass, so this is 0).
+// the operators lack their group or, where the engine keeps the order rows
+// were added in, come before it (the rights window builds its tree in one
+// pass, so both are 0).
 inline QStringList ownerRights(const QSqlDatabase& db)
 {
+    const auto before = [&db](const char* table) {
+        const QString order = DialectOf(db).keptOrder(db, QLatin1String(table));
+        return order.isEmpty() ? QString() : QStringLiteral(" AND p.%1<c.%1").arg(order);
+    };
     QStringList out;
-    const QString order = DialectOf(db).insertionOrder();
     for (const QString& sql :
         {QStringLiteral("SELECT '*', ModuleEnName, UpKey, ModuleChName FROM ZlFunModule WHERE MainKey IN (%1) "
                         "ORDER BY MainKey")
@@ -50,12 +54,11 @@ inline QStringList ownerRights(const QSqlDatabase& db)
                            "ORDER BY UserCode, MainKey")
                 .arg(kOwnerKeys),
             QStringLiteral("SELECT 'orphans', COUNT(*), '', '' FROM ZlFunModule c WHERE c.UpKey<>0 AND NOT EXISTS "
-                           "(SELECT 1 FROM ZlFunModule p WHERE p.MainKey=c.UpKey AND p.%1<c.%1)")
-                .arg(order),
+                           "(SELECT 1 FROM ZlFunModule p WHERE p.MainKey=c.UpKey%1)")
+                .arg(before("ZlFunModule")),
             QStringLiteral("SELECT 'orphans', COUNT(*), '', '' FROM ZlUserModule c WHERE c.UpKey<>0 AND NOT EXISTS "
-                           "(SELECT 1 FROM ZlUserModule p WHERE p.UserCode=c.UserCode AND p.MainKey=c.UpKey "
-                           "AND p.%1<c.%1)")
-                .arg(order)}) {
+                           "(SELECT 1 FROM ZlUserModule p WHERE p.UserCode=c.UserCode AND p.MainKey=c.UpKey%1)")
+                .arg(before("ZlUserModule"))}) {
         QSqlQuery q(db);
         if (!q.exec(sql))
             qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
