@@ -47,7 +47,7 @@ TfrmGrossProfit::TfrmGrossProfit(QWidget* parent) : TfrmBaseQueryLeftManager(par
         FilterRole::SpCode, QStringLiteral("btnSpCode"), QStringLiteral("商品编码"), QStringLiteral("cbbSpCode"));
     connect(cbbBy, &QComboBox::activated, this, [this] { RefreshRecord(); });
     SetMonthPeriod();
-    m_chart = new ReportChart(*this, [this] { fillChart(); });
+    m_chart = new ReportChart(*this, BaseLeft, [this] { fillChart(); });
     btnChart = m_chart->button();
     chart = m_chart->chart();
 }

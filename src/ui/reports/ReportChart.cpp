@@ -11,8 +11,8 @@
 #include <QTableView>
 #include <QToolButton>
 
-ReportChart::ReportChart(TfrmBaseQueryManager& window, std::function<void()> fill)
-    : QObject(&window), m_window(window), m_fill(std::move(fill))
+ReportChart::ReportChart(TfrmBaseQueryManager& window, QSplitter* split, std::function<void()> fill)
+    : QObject(&window), m_window(window), m_split(split), m_fill(std::move(fill))
 {
     QToolButton* refresh = window.btnRefresh;
     m_button = new QToolButton(window.ttBar);
@@ -26,10 +26,10 @@ ReportChart::ReportChart(TfrmBaseQueryManager& window, std::function<void()> fil
     m_button->setAutoRaise(refresh->autoRaise());
     if (auto* bar = qobject_cast<QBoxLayout*>(window.ttBar->layout()))
         bar->insertWidget(bar->indexOf(window.btnClose), m_button);
-    m_chart = new SummaryChart(window.BaseLeft);
+    m_chart = new SummaryChart(split);
     m_chart->hide();
-    window.BaseLeft->addWidget(m_chart);
-    window.BaseLeft->setStretchFactor(window.BaseLeft->indexOf(m_chart), 1);
+    split->addWidget(m_chart);
+    split->setStretchFactor(split->indexOf(m_chart), 1);
     connect(m_button, &QToolButton::toggled, this, &ReportChart::setVisible);
 }
 
@@ -44,7 +44,7 @@ void ReportChart::setVisible(bool on)
         return;
     // The grid keeps the width its columns need (at most half); the chart
     // takes the rest beside it.
-    QSplitter* split = m_window.BaseLeft;
+    QSplitter* split = m_split;
     QList<int> sizes = split->sizes();
     const int grid = split->indexOf(m_window.Panel1);
     const int bars = split->indexOf(m_chart);

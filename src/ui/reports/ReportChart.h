@@ -5,6 +5,7 @@
 #include <functional>
 
 class LxDataSet;
+class QSplitter;
 class QToolButton;
 class TfrmBaseQueryManager;
 
@@ -14,7 +15,8 @@ class TfrmBaseQueryManager;
 class ReportChart : public QObject {
     Q_OBJECT
 public:
-    ReportChart(TfrmBaseQueryManager& window, std::function<void()> fill);
+    // `split` is the window's splitter holding the grid (its BaseLeft).
+    ReportChart(TfrmBaseQueryManager& window, QSplitter* split, std::function<void()> fill);
 
     QToolButton* button() const { return m_button; }
     SummaryChart* chart() const { return m_chart; }
@@ -25,6 +27,7 @@ public:
 
 private:
     TfrmBaseQueryManager& m_window;
+    QSplitter* m_split;
     std::function<void()> m_fill;
     QToolButton* m_button = nullptr;
     SummaryChart* m_chart = nullptr;

@@ -93,7 +93,7 @@ TfrmSalesSummary::TfrmSalesSummary(const SummaryMember& member, QWidget* parent)
         SetMonthPeriod();
     }
 
-    m_chart = new ReportChart(*this, [this] { fillChart(); });
+    m_chart = new ReportChart(*this, BaseLeft, [this] { fillChart(); });
     btnChart = m_chart->button();
     chart = m_chart->chart();
 }
