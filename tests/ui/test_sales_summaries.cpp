@@ -240,7 +240,8 @@ private slots:
 
     // 毛利分析 charts each row's gross profit as the sales summaries chart
     // their amounts: periods in date order, the others from the largest
-    // profit or loss down; the chart follows the grouping chosen.
+    // profit or loss down; the chart and the grid's key columns follow the
+    // grouping chosen.
     void grossProfitChart_data()
     {
         QTest::addColumn<QString>("by");
@@ -286,8 +287,15 @@ private slots:
         emit w.cbbBy->activated(w.cbbBy->currentIndex());
         QCOMPARE(w.chart->labels(), labels);
         QCOMPARE(w.chart->values(), values);
+        QStringList titles;
+        for (int c : w.DBGrid->visibleColumns())
+            titles << w.DBGrid->columnTitle(c);
+        const QStringList figures = {"数量", "销售金额", "销售成本", "毛利", "毛利率"};
+        QCOMPARE(titles, GrossProfitKeyColumns(w.by()) + figures);
         QVERIFY2(prompt.shown.isEmpty(), qPrintable(prompt.texts().join('|')));
-        maybeGrab(&w, qPrintable(QStringLiteral("毛利分析-") + by));
+        maybeGrab(&w,
+            qPrintable(
+                QStringLiteral("gross-profit-%1").arg(QLatin1String(QTest::currentDataTag())).replace(u' ', u'-')));
 
         w.setChartVisible(false);
         QVERIFY(!w.chart->isVisible() && !w.btnChart->isChecked());

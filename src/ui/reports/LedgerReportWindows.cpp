@@ -60,7 +60,15 @@ GrossProfitBy TfrmGrossProfit::by() const
 void TfrmGrossProfit::RefreshRecord()
 {
     btnView->setEnabled(by() == GrossProfitBy::Bill);
+    // Another grouping has other key columns: the grid takes the run's own,
+    // and the width they need beside the chart.
+    const bool regrouped = int(by()) != m_shownBy;
+    if (regrouped)
+        DBGrid->clearColumns();
+    m_shownBy = int(by());
     run(*this, GrossProfitQuery(by(), readFilter()), kGrossProfitSums, QStringLiteral("生成毛利分析报表错误："));
+    if (regrouped)
+        m_chart->fitGrid();
     m_chart->refresh();
 }
 

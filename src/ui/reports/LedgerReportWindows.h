@@ -32,6 +32,7 @@ public:
 
 private:
     ReportChart* m_chart = nullptr;
+    int m_shownBy = -1; // the grouping the grid's columns are of
 };
 
 // 库存金额: each product's (or class's) quantity, average cost and value,

@@ -42,22 +42,25 @@ void ReportChart::setVisible(bool on)
     m_chart->setVisible(on);
     if (!on)
         return;
-    // The grid keeps the width its columns need (at most half); the chart
-    // takes the rest beside it.
+    fitGrid();
+    m_fill();
+}
+
+void ReportChart::fitGrid()
+{
     QSplitter* split = m_split;
     QList<int> sizes = split->sizes();
     const int grid = split->indexOf(m_window.Panel1);
     const int bars = split->indexOf(m_chart);
-    if (grid >= 0 && bars >= 0) {
-        const int room = sizes[grid] + sizes[bars];
-        QTableView* v = m_window.DBGrid->view();
-        const int wanted = v->horizontalHeader()->length() + v->verticalHeader()->width()
-            + v->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * v->frameWidth() + 24;
-        sizes[grid] = std::min(wanted, room / 2);
-        sizes[bars] = room - sizes[grid];
-        split->setSizes(sizes);
-    }
-    m_fill();
+    if (grid < 0 || bars < 0 || !m_chart->isVisible())
+        return;
+    const int room = sizes[grid] + sizes[bars];
+    QTableView* v = m_window.DBGrid->view();
+    const int wanted = v->horizontalHeader()->length() + v->verticalHeader()->width()
+        + v->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * v->frameWidth() + 24;
+    sizes[grid] = std::min(wanted, room / 2);
+    sizes[bars] = room - sizes[grid];
+    split->setSizes(sizes);
 }
 
 void ReportChart::refresh()

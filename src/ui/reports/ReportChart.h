@@ -24,6 +24,9 @@ public:
     void setVisible(bool on);
     // After a run: redraws the chart when it is shown.
     void refresh();
+    // Gives the grid the width its columns need (at most half) and the
+    // chart the rest, as showing the chart does; for a run with other columns.
+    void fitGrid();
 
 private:
     TfrmBaseQueryManager& m_window;
