@@ -281,6 +281,10 @@ private slots:
                 qPrintable(PrintKindName(kind)));
         }
 
+        // And the ways of the reports that can be grouped, the opening one first.
+        for (const char* ways : {"毛利分析：按商品、按单据、按客户、按日、按月", "库存金额：按商品、按类别"})
+            QVERIFY2(usage.contains(QString::fromUtf8(ways)), ways);
+
         QCOMPARE(run({"btSXDetail", "--from", "2026-12-01", "--to", "2026-12-31", "--pdf", pdf}), 0);
         const QString text = BillFixtures::pdfText(pdf);
         for (const char* s : {"销售出库明细报表", "2026-12-01 至 2026-12-31", "SX.20261205-00001", "杭州明德中学"})
