@@ -1,3 +1,4 @@
+#include "RightsFixtures.h"
 #include "TestEnv.h"
 #include "accounts/AccountFiles.h"
 #include "accounts/AccountSets.h"
@@ -7,6 +8,7 @@
 #include "db/Migrations.h"
 #include "db/SchemaCheck.h"
 #include "db/Tdm.h"
+#include "security/Rights.h"
 #include "settings/RunTime.h"
 
 #include <QCryptographicHash>
@@ -99,6 +101,45 @@ private slots:
         // Opened again: nothing more to do, no further copy.
         env.data().ConnToDB();
         QCOMPARE(backups(env).size(), 1);
+    }
+
+    // The rights of the owner's reports, the saved reports and the reorder
+    // list: a new set has them granted to the administrator; an older set
+    // gets them when opened, each under its group, granted to the
+    // administrator and withheld from every other operator, who may have held
+    // every right there was.
+    void ownerRightsComeWithTheUpgrade()
+    {
+        QStringList expected = RightsFixtures::expectedOwnerRights();
+        {
+            TestEnv fresh;
+            QStringList adminOnly = expected;
+            adminOnly.removeIf([](const QString& row) { return row.startsWith(QStringLiteral("clerk")); });
+            QCOMPARE(RightsFixtures::ownerRights(fresh.db()), adminOnly);
+        }
+        const QString older = files.filePath(QStringLiteral("owner.MDB"));
+        CreateDemoSet(older, kOwnerRightsVersion - 1);
+        {
+            QSqlDatabase db = OpenDatabaseFile(older, QStringLiteral("older"));
+            RightsFixtures::asBeforeOwnerRights(db);
+            QCOMPARE(RightsFixtures::ownerRights(db), QStringList({"orphans 0  ", "orphans 0  "}));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+
+        TestEnv env(TestEnv::Data::Template, false);
+        QFile::remove(env.setPath());
+        QVERIFY(QFile::copy(older, env.setPath()));
+        rt().AppPath = env.home();
+        rt().CurAccountSet = QStringLiteral("默认账套");
+        env.data().ConnToDB();
+        QCOMPARE(SchemaVersion(env.db()), LatestSchemaVersion());
+        QCOMPARE(RightsFixtures::ownerRights(env.db()), expected);
+        QVERIFY(MayUseMenuItem(env.db(), QStringLiteral("ADMIN"), QStringLiteral("mmGrossProfit")));
+        QVERIFY(!MayUseMenuItem(env.db(), QStringLiteral("clerk"), QStringLiteral("mmStockValue")));
+        QVERIFY(MayUseMenuItem(env.db(), QStringLiteral("clerk"), QStringLiteral("mmInOutDetail")));
+        const BooksCheckResult check = CheckBooks(env.db(), 0);
+        QVERIFY2(check.ok(), qPrintable(check.disagreements.join('\n')));
     }
 
     void olderBackupUpgradesWhenRestored()

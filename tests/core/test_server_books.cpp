@@ -3,6 +3,7 @@
 #include "BookDump.h"
 #include "CounterMix.h"
 #include "PgServer.h"
+#include "RightsFixtures.h"
 #include "TestEnv.h"
 
 #include "BillFixtures.h"
@@ -18,12 +19,15 @@
 #include "db/Dialect.h"
 #include "db/ServerBooks.h"
 #include "db/ListQuery.h"
+#include "db/Migrations.h"
 #include "db/RowSnapshot.h"
 #include "db/Tdm.h"
 #include "masterdata/MasterLists.h"
 #include "reports/ReportQueries.h"
 #include "reports/SalesSummaries.h"
 #include "reports/StockQueries.h"
+#include "security/Operators.h"
+#include "security/Rights.h"
 #include "settings/RunTime.h"
 
 #include <QFile>
@@ -318,6 +322,52 @@ private slots:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("pg"));
+    }
+
+    // An older set on the server is upgraded there when opened, as a file
+    // is: the rights of the owner's reports come under their groups,
+    // withheld from the clerk; an operator added there gets the whole
+    // catalogue, withheld, each row after its group.
+    void olderSetUpgradesOnTheServer()
+    {
+        QVERIFY(m_pg->createDatabase(QStringLiteral("older")));
+        TestEnv env(TestEnv::Data::Template, false);
+        QFile::remove(env.setPath());
+        CreateDemoSet(env.setPath(), kOwnerRightsVersion - 1);
+        {
+            QSqlDatabase db = OpenDatabaseFile(env.setPath(), QStringLiteral("older"));
+            RightsFixtures::asBeforeOwnerRights(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+        const ServerAddress server = socketAddress(*m_pg, QStringLiteral("older"));
+        QVERIFY(CopySetToServer(env.setPath(), server, 0).agree());
+
+        rt().AppPath = env.home();
+        rt().CurAccountSet = QStringLiteral("默认账套");
+        rt().CurServer = server.url();
+        env.data().ConnToDB();
+        rt().CurServer.clear();
+        QVERIFY(dm()->isServerSet());
+        QCOMPARE(SchemaVersion(dm()->db()), LatestSchemaVersion());
+        QCOMPARE(RightsFixtures::ownerRights(dm()->db()), RightsFixtures::expectedOwnerRights());
+        QVERIFY(!MayUseMenuItem(dm()->db(), QStringLiteral("clerk"), QStringLiteral("mmGrossProfit")));
+        QVERIFY(CheckBooks(dm()->db(), 0).ok());
+
+        OperatorEntry op;
+        op.code = QStringLiteral("op1");
+        op.name = QStringLiteral("张三");
+        op.state = QStringLiteral("启用");
+        AddOperator(env.data(), op);
+        QCOMPARE(scalar(dm()->db(), QStringLiteral("SELECT COUNT(*) FROM ZlUserModule WHERE UserCode='op1'")),
+            scalar(dm()->db(), QStringLiteral("SELECT COUNT(*) FROM ZlFunModule")));
+        QCOMPARE(scalar(dm()->db(), QStringLiteral("SELECT SUM(CanPop) FROM ZlUserModule WHERE UserCode='op1'")),
+            QStringLiteral("0"));
+        QStringList expected = RightsFixtures::expectedOwnerRights();
+        for (const char* item :
+            {"mmReorder 400", "mmGrossProfit 600", "mmStockValue 600", "mmStockCard 600", "mmOpenReport 600"})
+            expected.insert(expected.size() - 2, QStringLiteral("op1 %1 0").arg(QLatin1String(item)));
+        QCOMPARE(RightsFixtures::ownerRights(dm()->db()), expected);
     }
 
     // The same postings and un-postings on a file and on the server end

@@ -392,6 +392,43 @@ private slots:
         QCOMPARE(currentTab(main), QStringLiteral("模块2"));
     }
 
+    // The owner's reports, the saved reports and the reorder list obey the
+    // rights as every item does: a clerk who holds every other right cannot
+    // open them, nor read their figures on the home page; the administrator can.
+    void ownerItemsFollowRights()
+    {
+        const QStringList owner = {"mmGrossProfit", "mmStockValue", "mmStockCard", "mmOpenReport", "mmReorder"};
+        for (const QString user : {"clerk", "admin"}) {
+            Shell s;
+            s.env.exec("INSERT INTO ZlUserModule(UserCode,MainKey,UpKey,ModuleEnName,ModuleChName,IfForm,CanPop) "
+                       "SELECT 'clerk',MainKey,UpKey,ModuleEnName,ModuleChName,IfForm,"
+                       "CASE WHEN MainKey IN (405,621,622,623,624) THEN 0 ELSE 1 END FROM ZlFunModule ORDER BY rowid");
+            rt().CurUserCode = user;
+            TfrmMain& main = *s.main;
+            main.ShowHomePage();
+            main.show();
+            const bool clerk = user == QStringLiteral("clerk");
+            for (const QString& name : owner) {
+                QAction* item = main.menuItem(name);
+                QVERIFY2(item && item->isEnabled() == !clerk, qPrintable(user + ' ' + name));
+            }
+            QVERIFY(main.menuItem(QStringLiteral("mmInOutDetail"))->isEnabled());
+
+            auto* home = qobject_cast<TfrmUI*>(main.moduleWindows().first());
+            QToolButton* profit = home->button(QStringLiteral("btnMonthProfit"));
+            QCOMPARE(profit->text().contains(QStringLiteral("¥")), !clerk);
+            QCOMPARE(home->button(QStringLiteral("btnStockValue"))->text().contains(QStringLiteral("¥")), !clerk);
+            QVERIFY(home->button(QStringLiteral("btnMonthSales"))->text().contains(QStringLiteral("¥")));
+            profit->click();
+            if (clerk) {
+                QCOMPARE(s.prompt.texts(), QStringList({"没有权限"}));
+                QCOMPARE(tabTexts(main), QStringList({"软件首页"}));
+            } else {
+                QCOMPARE(currentTab(main), QStringLiteral("毛利分析"));
+            }
+        }
+    }
+
     void menuBarHoldsEveryItem()
     {
         Shell s;
@@ -420,10 +457,8 @@ private slots:
         QStyle* style = QApplication::style();
         QCOMPARE(style->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons), 0);
         const QList<QPair<QStyle::StandardPixmap, QString>> pictures{
-            {QStyle::SP_MessageBoxInformation, "dialog-information"},
-            {QStyle::SP_MessageBoxWarning, "dialog-warning"},
-            {QStyle::SP_MessageBoxCritical, "dialog-error"},
-            {QStyle::SP_MessageBoxQuestion, "dialog-question"}};
+            {QStyle::SP_MessageBoxInformation, "dialog-information"}, {QStyle::SP_MessageBoxWarning, "dialog-warning"},
+            {QStyle::SP_MessageBoxCritical, "dialog-error"}, {QStyle::SP_MessageBoxQuestion, "dialog-question"}};
         for (const auto& [pixmap, name] : pictures)
             QCOMPARE(style->standardIcon(pixmap).isNull(), !QIcon::hasThemeIcon(name));
         QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("是否继续？"),

@@ -1,7 +1,9 @@
 #include "BillFixtures.h"
 #include "ScriptedPrompt.h"
+#include "Screenshots.h"
 #include "TestEnv.h"
 
+#include "reports/LedgerReportWindows.h"
 #include "reports/SalesSummaryWindows.h"
 #include "reports/StockViewWindows.h"
 #include "charts/SummaryChart.h"
@@ -234,6 +236,69 @@ private slots:
         QCOMPARE(chart.labels().first(), QStringLiteral("客户40"));
         QCOMPARE(chart.labels().last(), QStringLiteral("客户11"));
         QCOMPARE(chart.values().last(), -11.0);
+    }
+
+    // 毛利分析 charts each row's gross profit as the sales summaries chart
+    // their amounts: periods in date order, the others from the largest
+    // profit or loss down; the chart and the grid's key columns follow the
+    // grouping chosen.
+    void grossProfitChart_data()
+    {
+        QTest::addColumn<QString>("by");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QList<double>>("values");
+        QTest::newRow("by day") << "按日" << QStringList{"2026-03-10", "2026-03-31"} << QList<double>{8, 6.5};
+        QTest::newRow("by month") << "按月" << QStringList{"2026-03"} << QList<double>{14.5};
+        QTest::newRow("by customer") << "按客户" << QStringList{"客户KH001", "客户KH002"} << QList<double>{8, 6.5};
+        QTest::newRow("by bill") << "按单据"
+                                 << QStringList{"SX.20260310-00001", "SX.20260331-00001", "ST.20260310-00001"}
+                                 << QList<double>{12, 6.5, -4};
+        QTest::newRow("by product") << "按商品" << QStringList{"商品"} << QList<double>{14.5};
+    }
+    void grossProfitChart()
+    {
+        QFETCH(QString, by);
+        QFETCH(QStringList, labels);
+        QFETCH(QList<double>, values);
+        TestEnv env;
+        insertSales(env);
+        // The cost each posted line went out (or came back) at: 6 a piece.
+        const QString ledger = QStringLiteral(
+            "INSERT INTO StockLedger(Seq,PostTime,dDate,BillKind,BillCode,SH,SpCode,RowType,Qty,Cost,Amount,QtyAfter,"
+            "ValueAfter) VALUES(?,'2026-04-01 09:00:00',?,?,?,1,'P01',0,?,6,?,0,0)");
+        env.exec(ledger, {1, "2026-03-10", "SXCH", "SX.20260310-00001", -3, -18});
+        env.exec(ledger, {2, "2026-03-31", "SXCH", "SX.20260331-00001", -1, -6});
+        env.exec(ledger, {3, "2026-04-01", "SXCH", "SX.20260401-00001", -9, -54});
+        env.exec(ledger, {4, "2026-03-10", "SXTH", "ST.20260310-00001", 1, 6});
+        ScriptedPrompt prompt;
+        TfrmGrossProfit w;
+        w.resize(1200, 700);
+        w.show();
+        w.dDate1->setDate(QDate(2026, 3, 1));
+        w.dDate2->setDate(QDate(2026, 3, 31));
+        w.btnCount->click();
+        QVERIFY(!w.chart->isVisible());
+        QCOMPARE(w.btnChart->text(), QStringLiteral("图表"));
+        w.btnChart->click();
+        QVERIFY(w.chart->isVisible());
+        QCOMPARE(w.chart->values(), QList<double>{14.5}); // by product, as the window opens
+
+        w.cbbBy->setCurrentText(by);
+        emit w.cbbBy->activated(w.cbbBy->currentIndex());
+        QCOMPARE(w.chart->labels(), labels);
+        QCOMPARE(w.chart->values(), values);
+        QStringList titles;
+        for (int c : w.DBGrid->visibleColumns())
+            titles << w.DBGrid->columnTitle(c);
+        const QStringList figures = {"数量", "销售金额", "销售成本", "毛利", "毛利率"};
+        QCOMPARE(titles, GrossProfitKeyColumns(w.by()) + figures);
+        QVERIFY2(prompt.shown.isEmpty(), qPrintable(prompt.texts().join('|')));
+        maybeGrab(&w,
+            qPrintable(
+                QStringLiteral("gross-profit-%1").arg(QLatin1String(QTest::currentDataTag())).replace(u' ', u'-')));
+
+        w.setChartVisible(false);
+        QVERIFY(!w.chart->isVisible() && !w.btnChart->isChecked());
     }
 
     void stockView()

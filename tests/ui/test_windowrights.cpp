@@ -152,8 +152,11 @@ private slots:
         item->setObjectName(QStringLiteral("mmCKJH"));
         QAction* leave = group->addAction(QStringLiteral("退出系统"));
         leave->setObjectName(QStringLiteral("mmOut"));
+        QAction* profit = group->addAction(QStringLiteral("毛利分析"));
+        profit->setObjectName(QStringLiteral("mmGrossProfit"));
         MenuPop(&bar);
         QVERIFY(!item->isEnabled());
+        QVERIFY(!profit->isEnabled());
         QVERIFY(leave->isEnabled());
         QCOMPARE(prompt.shown.size(), 2);
     }

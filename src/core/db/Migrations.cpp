@@ -6,6 +6,7 @@
 #include "common/Common.h"
 
 #include "common/LxError.h"
+#include "security/Rights.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -43,6 +44,35 @@ const QList<Migration>& migrations(SchemaKind kind)
                 "CREATE INDEX ixLedgerBill ON StockLedger(BillCode, BillKind, SH)",
                 "CREATE INDEX ixLedgerKindDate ON StockLedger(BillKind, dDate, RowType, Amount)"},
             buildStockLedger},
+        // 4: rights for the owner's reports (gross profit and stock value show
+        // cost), the saved reports and the reorder list. Sets built after
+        // them have the rows from the seed; an older set gets them under its
+        // groups, granted to the built-in administrator and withheld from
+        // every other operator until the administrator grants them.
+        {kOwnerRightsVersion,
+            {"INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) "
+             "SELECT 405,400,'mmReorder','补货建议',1 FROM ZlFunModule g WHERE g.MainKey=400 "
+             "AND NOT EXISTS (SELECT 1 FROM ZlFunModule c WHERE c.MainKey=405)",
+                "INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) "
+                "SELECT 621,600,'mmGrossProfit','毛利分析',1 FROM ZlFunModule g WHERE g.MainKey=600 "
+                "AND NOT EXISTS (SELECT 1 FROM ZlFunModule c WHERE c.MainKey=621)",
+                "INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) "
+                "SELECT 622,600,'mmStockValue','库存金额',1 FROM ZlFunModule g WHERE g.MainKey=600 "
+                "AND NOT EXISTS (SELECT 1 FROM ZlFunModule c WHERE c.MainKey=622)",
+                "INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) "
+                "SELECT 623,600,'mmStockCard','商品库存台账',1 FROM ZlFunModule g WHERE g.MainKey=600 "
+                "AND NOT EXISTS (SELECT 1 FROM ZlFunModule c WHERE c.MainKey=623)",
+                "INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) "
+                "SELECT 624,600,'mmOpenReport','打开保存的报表',1 FROM ZlFunModule g WHERE g.MainKey=600 "
+                "AND NOT EXISTS (SELECT 1 FROM ZlFunModule c WHERE c.MainKey=624)",
+                // Each operator gets them under the group rows he has.
+                "INSERT INTO ZlUserModule(UserCode,MainKey,UpKey,ModuleEnName,ModuleChName,IfForm,CanPop) "
+                "SELECT g.UserCode,f.MainKey,f.UpKey,f.ModuleEnName,f.ModuleChName,f.IfForm,"
+                "CASE WHEN LOWER(TRIM(g.UserCode))='admin' THEN 1 ELSE 0 END "
+                "FROM ZlUserModule g JOIN ZlFunModule f ON f.UpKey=g.MainKey "
+                "WHERE f.MainKey IN (405,621,622,623,624) AND NOT EXISTS "
+                "(SELECT 1 FROM ZlUserModule x WHERE x.UserCode=g.UserCode AND x.MainKey=f.MainKey) "
+                "ORDER BY g.UserCode,f.MainKey"}},
     };
     static const QList<Migration> registry = {
         // 2: the registry records its layout version.

@@ -130,6 +130,7 @@ INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) VALUES(4
 INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) VALUES(40308,403,'btnSh','审核',0);
 INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) VALUES(40309,403,'btnNoSh','去审',0);
 INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) VALUES(404,400,'mmViewStock','查看商品库存状况',1);
+INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) VALUES(405,400,'mmReorder','补货建议',1);
 INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) VALUES(500,0,'grp5','财务管理',1);
 INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) VALUES(501,500,'mmSRDJ','日常收入管理',1);
 INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) VALUES(50101,501,'btnAdd','新增',0);
@@ -192,5 +193,9 @@ INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) VALUES(6
 INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) VALUES(618,600,'mmSKDJCount','销售收款单统计报表',1);
 INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) VALUES(619,600,'mmFKDJCount','采购付款单统计报表',1);
 INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) VALUES(620,600,'mmInOutDetail','商品出入库明细报表',1);
+INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) VALUES(621,600,'mmGrossProfit','毛利分析',1);
+INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) VALUES(622,600,'mmStockValue','库存金额',1);
+INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) VALUES(623,600,'mmStockCard','商品库存台账',1);
+INSERT INTO ZlFunModule(MainKey,UpKey,ModuleEnName,ModuleChName,IfForm) VALUES(624,600,'mmOpenReport','打开保存的报表',1);
 INSERT INTO ZlUserModule(UserCode,MainKey,UpKey,ModuleEnName,ModuleChName,IfForm,CanPop)
   SELECT 'admin',MainKey,UpKey,ModuleEnName,ModuleChName,IfForm,1 FROM ZlFunModule ORDER BY rowid;

@@ -182,6 +182,16 @@ ReportQuery StockValueQuery(const QDate& asOf, bool byClass, const QString& prod
     return out;
 }
 
+QStringList StockValueGroupings()
+{
+    return {QStringLiteral("按商品"), QStringLiteral("按类别")};
+}
+
+QString StockValueDayText(const QDate& asOf)
+{
+    return asOf.isValid() ? QStringLiteral("截止 ") + dateText(asOf) : QStringLiteral("当前库存");
+}
+
 ReportQuery StockCardQuery(const QString& spCode, const QDate& from, const QDate& to)
 {
     ReportQuery out;

@@ -26,6 +26,10 @@ ReportQuery GrossProfitQuery(GrossProfitBy by, const ReportFilter& filter);
 // a past day (every ledger row of a bill dated up to it). `productClass`
 // narrows to one class when not empty.
 ReportQuery StockValueQuery(const QDate& asOf, bool byClass, const QString& productClass = {});
+// "按商品", "按类别": a row per product or per class.
+QStringList StockValueGroupings();
+// The report's period line: "截止 yyyy-MM-dd" for a past day, "当前库存" for now.
+QString StockValueDayText(const QDate& asOf);
 inline const QString kStockValueSums = QStringLiteral("库存数量,库存金额");
 
 // 商品库存台账: one product's ledger for a period: an opening row (期初),

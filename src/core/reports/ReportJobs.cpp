@@ -141,31 +141,34 @@ QList<ReportJob> makeJobs()
     profit.name = QStringLiteral("毛利分析");
     profit.byUnit = true;
     profit.sums = kGrossProfitSums;
-    profit.query = [](const ReportFilter& f) { return GrossProfitQuery(GrossProfitBy::Product, f); };
-    profit.columns = [] {
-        QList<ReportColumn> out = namedColumns(GrossProfitKeyColumns(GrossProfitBy::Product), ReportFormat::Text);
+    profit.groupings = GrossProfitByItems();
+    profit.groupedQuery = [](const ReportFilter& f, int by) { return GrossProfitQuery(GrossProfitBy(by), f); };
+    profit.groupedColumns = [](int by) {
+        QList<ReportColumn> out = namedColumns(GrossProfitKeyColumns(GrossProfitBy(by)), ReportFormat::Text);
         return out
             + namedColumns(QStringList{QStringLiteral("数量"), QStringLiteral("销售金额"), QStringLiteral("销售成本"),
                 QStringLiteral("毛利"), QStringLiteral("毛利率")});
     };
-    jobs << profit;
+    jobs << *ReportJobGrouped(profit, GrossProfitByItems().at(int(GrossProfitBy::Product)));
 
+    // The window's 历史日期 is the period's end; its 按商品类别汇总 a grouping.
     ReportJob worth;
     worth.kind = btStockValue;
     worth.name = QStringLiteral("库存金额");
-    worth.period = ReportJob::Period::None;
+    worth.period = ReportJob::Period::Day;
     worth.sums = kStockValueSums;
-    worth.query = [](const ReportFilter&) { return StockValueQuery(QDate(), false); };
-    worth.columns = [] {
-        QList<ReportColumn> out
-            = namedColumns(QStringList{QStringLiteral("商品编码"), QStringLiteral("商品名称"),
-                               QStringLiteral("规格型号"), QStringLiteral("所属类别"), QStringLiteral("计量单位")},
-                ReportFormat::Text);
-        return out
-            + namedColumns(
-                QStringList{QStringLiteral("库存数量"), QStringLiteral("平均成本"), QStringLiteral("库存金额")});
+    worth.groupings = StockValueGroupings();
+    worth.groupedQuery = [](const ReportFilter& f, int byClass) { return StockValueQuery(f.to, byClass != 0); };
+    worth.groupedColumns = [](int byClass) {
+        if (byClass)
+            return namedColumns({QStringLiteral("所属类别")}, ReportFormat::Text)
+                + namedColumns({QStringLiteral("商品种数"), QStringLiteral("库存数量"), QStringLiteral("库存金额")});
+        return namedColumns({QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("规格型号"),
+                                QStringLiteral("所属类别"), QStringLiteral("计量单位")},
+                   ReportFormat::Text)
+            + namedColumns({QStringLiteral("库存数量"), QStringLiteral("平均成本"), QStringLiteral("库存金额")});
     };
-    jobs << worth;
+    jobs << *ReportJobGrouped(worth, StockValueGroupings().first());
 
     ReportJob card;
     card.kind = btStockCard;
@@ -243,6 +246,18 @@ const ReportJob* FindReportJob(const QString& name)
     return nullptr;
 }
 
+std::optional<ReportJob> ReportJobGrouped(const ReportJob& job, const QString& grouping)
+{
+    const int at = int(job.groupings.indexOf(grouping.trimmed()));
+    if (at < 0 || !job.groupedQuery || !job.groupedColumns)
+        return std::nullopt;
+    ReportJob out = job;
+    out.grouping = at;
+    out.query = [query = job.groupedQuery, at](const ReportFilter& f) { return query(f, at); };
+    out.columns = [columns = job.groupedColumns, at] { return columns(at); };
+    return out;
+}
+
 ReportFilter ReportJobFilter(
     const ReportJob& job, const QDate& from, const QDate& to, const QString& unitCode, const QString& productCode)
 {
@@ -258,8 +273,22 @@ ReportFilter ReportJobFilter(
 
 std::pair<QDate, QDate> ReportJobDefaultPeriod(const ReportJob& job, const QDate& today)
 {
+    if (job.period == ReportJob::Period::Day)
+        return {};
     const DatePeriod p = job.period == ReportJob::Period::Year ? YearOf(today) : MonthOf(today);
     return {p.from, p.to};
+}
+
+QString ReportJobPeriodText(const ReportJob& job, const QDate& from, const QDate& to)
+{
+    switch (job.period) {
+    case ReportJob::Period::None:
+        return {};
+    case ReportJob::Period::Day:
+        return StockValueDayText(to);
+    default:
+        return PeriodText(from, to);
+    }
 }
 
 ReportDataSet RunReportJob(const ReportJob& job, const ReportFilter& filter)

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <functional>
+#include <optional>
 
 class ReportEngine;
 
@@ -30,8 +31,9 @@ struct ReportJob {
     ReportKindId kind;
     QString name; // the window's caption
     // The period the window opens on, which a job takes when none is given;
-    // None: the report has no period.
-    enum class Period { None, Month, Year } period = Period::Month;
+    // None: the report has no period; Day: the report is of the end of one
+    // day (the period's end) and, without one, of now.
+    enum class Period { None, Month, Year, Day } period = Period::Month;
     bool byUnit = false; // the window narrows it to one trading unit
     bool byProduct = false; // the report is of one product, which it needs
     // Titles of the columns the window's footer sums, comma separated;
@@ -39,6 +41,13 @@ struct ReportJob {
     QString sums;
     std::function<ReportQuery(const ReportFilter&)> query;
     std::function<QList<ReportColumn>()> columns;
+    // How the window may group the rows (毛利分析's 统计方式), as its
+    // choice lists them; empty when it has no such choice. query and
+    // columns are the window's opening choice; ReportJobGrouped the others.
+    QStringList groupings;
+    int grouping = 0; // the one query and columns stand for
+    std::function<ReportQuery(const ReportFilter&, int grouping)> groupedQuery;
+    std::function<QList<ReportColumn>(int grouping)> groupedColumns;
 };
 
 // Every report kind that runs as a job, in the order of their numbers.
@@ -49,13 +58,20 @@ const ReportJob* FindReportJob(PrintKind kind);
 // ("日销售报表"); nullptr when neither matches.
 const ReportJob* FindReportJob(const QString& name);
 
+// The job grouped by its choice named `grouping` (one of job.groupings);
+// nullopt when the job has no such choice.
+std::optional<ReportJob> ReportJobGrouped(const ReportJob& job, const QString& grouping);
+
 // The filter a job runs with: the window's opening state (its default
 // posted choice) over the period `from`..`to` and, when set, one unit and
 // (for a report of one product) the product.
 ReportFilter ReportJobFilter(
     const ReportJob& job, const QDate& from, const QDate& to, const QString& unitCode, const QString& productCode = {});
-// The period the job takes on `today` when none is given.
+// The period the job takes on `today` when none is given (none for a
+// report of now).
 std::pair<QDate, QDate> ReportJobDefaultPeriod(const ReportJob& job, const QDate& today);
+// The period line its template prints, as the window words it.
+QString ReportJobPeriodText(const ReportJob& job, const QDate& from, const QDate& to);
 
 // The rows of the job as the window hands them to its template: fields
 // named by the column titles, numbers with the settings' masks, key fields

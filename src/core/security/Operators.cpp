@@ -114,11 +114,15 @@ void AddOperator(Tdm& data, const OperatorEntry& e)
             {QStringLiteral(":sPassWord"), passwordHash}, {QStringLiteral(":sUserNote"), e.note.trimmed()},
             {QStringLiteral(":iUseState"), e.state.trimmed() == kStopped ? 0 : 1},
             {QStringLiteral(":sUserWenTi"), e.question.trimmed()}, {QStringLiteral(":sUserDaan"), answerHash}});
+    // Groups before their items, as the rights window reads them: the
+    // catalogue's order where the engine keeps one; on a server, whose
+    // catalogue keeps none, the keys (an item's key is above its group's).
+    const QString order = DialectOf(db).keptOrder(db, QStringLiteral("ZlFunModule"));
     sql::run(db,
         QStringLiteral("INSERT INTO ZlUserModule(UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, "
                        "CanPop) SELECT :sUserCode, MainKey, UpKey, TRIM(ModuleEnName), TRIM(ModuleChName), "
                        "IfForm, 0 FROM ZlFunModule ORDER BY ")
-            + DialectOf(db).insertionOrder(),
+            + (order.isEmpty() ? QStringLiteral("MainKey") : order),
         {{QStringLiteral(":sUserCode"), e.code.trimmed()}});
     t.commit();
 }

@@ -3,6 +3,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+// The layout version that brought the rights of the owner's reports (毛利分析,
+// 库存金额, 商品库存台账), the saved reports and the reorder list.
+inline constexpr int kOwnerRightsVersion = 4;
+
 // One row of an operator's rights (ZlUserModule), as the windows apply them.
 struct ModuleRight {
     QString ModuleEnName; // as stored: callers decide about case and blanks

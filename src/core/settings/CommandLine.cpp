@@ -40,9 +40,13 @@ const Option kOptions[] = {
     {{QStringLiteral("bill")}, "要输出的单据编号（单据类型与 --report 同用）。", "CODE"},
     {{QStringLiteral("from")}, "报表的开始日期，格式 yyyy-MM-dd（默认：报表窗口打开时的期间，多为本月第一天）。",
         "DATE"},
-    {{QStringLiteral("to")}, "报表的结束日期，格式 yyyy-MM-dd（默认：报表窗口打开时的期间的最后一天）。", "DATE"},
+    {{QStringLiteral("to")},
+        "报表的结束日期，格式 yyyy-MM-dd（默认：报表窗口打开时的期间的最后一天）；"
+        "库存金额只用 --to：给出时为该日结束时的库存金额，不给时为当前库存。",
+        "DATE"},
     {{QStringLiteral("unit")}, "只统计这个往来单位（往来单位编码；用于可按往来单位筛选的报表）。", "CODE"},
     {{QStringLiteral("product")}, "商品编码：单个商品的报表（商品库存台账）必须给出，其它报表不能使用。", "CODE"},
+    {{QStringLiteral("by")}, "报表的统计方式，与报表窗口的选择相同（默认：窗口打开时的选择，列在最前）：", "WAY"},
     {{QStringLiteral("pdf")}, "输出的 PDF 文件（与 --report 同用）。", "FILE"},
     {{QStringLiteral("xlsx")}, "输出的 Excel 文件，内容与报表窗口“导出”的相同（报表类型与 --report 同用）。", "FILE"},
     {{QStringLiteral("check")},
@@ -76,6 +80,18 @@ void AddProgramOptions(QCommandLineParser& parser)
             for (const ReportJob& j : ReportJobs())
                 kinds << QStringLiteral("%1（%2）").arg(PrintKindName(j.kind), j.name);
             description += kinds.join(QStringLiteral("，"));
+        }
+        if (o.names.contains(QStringLiteral("by"))) {
+            // Each report that has the choice, with its ways, the opening one first.
+            QStringList ways;
+            for (const ReportJob& j : ReportJobs()) {
+                if (j.groupings.isEmpty())
+                    continue;
+                QStringList items = j.groupings;
+                items.move(j.grouping, 0);
+                ways << j.name + QStringLiteral("：") + items.join(QStringLiteral("、"));
+            }
+            description += ways.join(QStringLiteral("；")) + QStringLiteral("。");
         }
         parser.addOption(o.valueName ? QCommandLineOption(o.names, description, QLatin1String(o.valueName))
                                      : QCommandLineOption(o.names, description));

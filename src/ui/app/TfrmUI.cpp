@@ -5,7 +5,9 @@
 #include "common/Prompt.h"
 #include "common/LxError.h"
 #include "db/BooksChanged.h"
+#include "db/Tdm.h"
 #include "reports/LedgerReports.h"
+#include "security/Rights.h"
 #include "settings/RunTime.h"
 
 #include <QAction>
@@ -273,6 +275,7 @@ QWidget* TfrmUI::makeFigures(QWidget* parent)
             "QToolButton:focus { border:2px solid #5B98DD; border-left:4px solid %1; }")
                              .arg(QLatin1String(f.color)));
         b->setProperty("caption", QString::fromUtf8(f.caption));
+        b->setProperty("menuItem", QString::fromLatin1(f.menuItem));
         const QString item = QString::fromLatin1(f.menuItem);
         connect(b, &QToolButton::clicked, this, [this, item] { openMenuItem(item); });
         row->addWidget(b);
@@ -285,7 +288,7 @@ QWidget* TfrmUI::makeFigures(QWidget* parent)
 
 void TfrmUI::refreshFigures()
 {
-    const auto show = [](QToolButton* b, const QString& value) {
+    const auto showFigure = [](QToolButton* b, const QString& value) {
         const QString caption = b->property("caption").toString();
         b->setText(caption + QLatin1Char('\n') + value);
         b->setToolTip(QStringLiteral("打开") + caption + QStringLiteral("的报表"));
@@ -294,7 +297,17 @@ void TfrmUI::refreshFigures()
         = {btnTodaySales, btnMonthSales, btnMonthProfit, btnReceivable, btnPayable, btnStockValue, btnBelowLow};
     try {
         const HomeFigures h = ReadHomeFigures(QDate::currentDate());
+        // The figure of a report the operator may not open is not shown
+        // either: gross profit and stock value tell what the goods cost.
         const auto money = [](Money m) { return QStringLiteral("¥") + m.format(QStringLiteral("#,##0.00")); };
+        const auto show = [&](QToolButton* b, const QString& value) {
+            bool allowed = false;
+            try {
+                allowed = MayUseMenuItem(dm()->db(), rt().CurUserCode, b->property("menuItem").toString());
+            } catch (const LxError&) {
+            }
+            showFigure(b, allowed ? value : QStringLiteral("无权查看"));
+        };
         show(btnTodaySales, money(h.todaySales));
         show(btnMonthSales, money(h.monthSales));
         show(btnMonthProfit, money(h.monthProfit));
@@ -305,7 +318,7 @@ void TfrmUI::refreshFigures()
     } catch (const std::exception&) {
         // No open set (or one that cannot be read): the page still works.
         for (QToolButton* b : all)
-            show(b, QStringLiteral("—"));
+            showFigure(b, QStringLiteral("—"));
     }
 }
 

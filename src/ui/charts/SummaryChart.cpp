@@ -147,7 +147,8 @@ void SummaryChart::showAxes(bool on)
         a->setLabelsVisible(on);
 }
 
-void SummaryChart::setBars(const QString& title, const QString& valueTitle, QList<Bar> bars, Order order)
+void SummaryChart::setBars(
+    const QString& title, const QString& valueTitle, QList<Bar> bars, Order order, const QString& counted)
 {
     clear();
     m_title = title;
@@ -161,7 +162,7 @@ void SummaryChart::setBars(const QString& title, const QString& valueTitle, QLis
     // A ranking shows its head: the rest summed into one bar would dwarf it.
     QString shown = title;
     if (order == Order::Ranking && bars.size() > kMaxRankedBars) {
-        shown += QStringLiteral("（前%1名，共%2家）").arg(kMaxRankedBars).arg(bars.size());
+        shown += QStringLiteral("（前%1名，共%2%3）").arg(kMaxRankedBars).arg(bars.size()).arg(counted);
         bars.resize(kMaxRankedBars);
     }
 

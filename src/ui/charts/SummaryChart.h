@@ -37,7 +37,9 @@ public:
     // a ranking from the largest amount down.
     enum class Order { ByLabel, Ranking };
     // No bars leave the chart empty: its title only, no axis labels.
-    void setBars(const QString& title, const QString& valueTitle, QList<Bar> bars, Order order);
+    // `counted` names what a shortened ranking counts (共 N 家).
+    void setBars(const QString& title, const QString& valueTitle, QList<Bar> bars, Order order,
+        const QString& counted = QStringLiteral("家"));
     void clear();
 
     // The bars shown, left to right.

@@ -267,6 +267,8 @@ void DBGridEh::addHiddenColumn(const QString& field)
 void DBGridEh::clearColumns()
 {
     m_columns.clear();
+    m_keptLayout.clear();
+    m_forgetLayout = true;
 }
 
 ColumnFormat DBGridEh::columnFormat(const QString& field) const
@@ -329,7 +331,7 @@ void DBGridEh::applyMasks()
 void DBGridEh::onAboutToReset()
 {
     QHeaderView* h = m_view->horizontalHeader();
-    if (h->count() == 0)
+    if (h->count() == 0 || m_forgetLayout)
         return;
     m_keptLayout.clear();
     for (int v = 0; v < h->count(); ++v) {
@@ -376,6 +378,8 @@ void DBGridEh::onReset()
     applyMasks();
     applyColumns();
     QHeaderView* h = m_view->horizontalHeader();
+    if (m_ds->columnCount() > 0)
+        m_forgetLayout = false;
     if (!m_keptLayout.isEmpty() && m_ds->columnCount() > 0) {
         int pos = 0;
         for (const auto& [field, width] : m_keptLayout) {

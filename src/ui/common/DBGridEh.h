@@ -56,6 +56,8 @@ public:
     // hidden. Without declarations every field shows under its own name.
     void addColumn(const QString& field, const QString& title, ColumnFormat format = ColumnFormat::General);
     void addHiddenColumn(const QString& field);
+    // Forgets the declared columns and, as the next rows have other
+    // columns, the order and widths the grid kept from the last ones.
     void clearColumns();
     const QList<Column>& columns() const { return m_columns; }
     ColumnFormat columnFormat(const QString& field) const;
@@ -150,6 +152,7 @@ private:
     QList<Column> m_columns;
     // Layout kept across re-queries: field -> (visual position, width).
     QList<QPair<QString, int>> m_keptLayout;
+    bool m_forgetLayout = false; // columns cleared: keep no layout until the next rows show
     bool m_footerVisible = false;
     bool m_sumActive = false;
     bool m_sorting = false;

@@ -4,6 +4,7 @@
 #include "bills/TfrmBaseBillInput.h"
 #include "common/LxError.h"
 #include "common/Prompt.h"
+#include "reports/ReportChart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,6 +47,9 @@ TfrmGrossProfit::TfrmGrossProfit(QWidget* parent) : TfrmBaseQueryLeftManager(par
         FilterRole::SpCode, QStringLiteral("btnSpCode"), QStringLiteral("商品编码"), QStringLiteral("cbbSpCode"));
     connect(cbbBy, &QComboBox::activated, this, [this] { RefreshRecord(); });
     SetMonthPeriod();
+    m_chart = new ReportChart(*this, BaseLeft, [this] { fillChart(); });
+    btnChart = m_chart->button();
+    chart = m_chart->chart();
 }
 
 GrossProfitBy TfrmGrossProfit::by() const
@@ -56,7 +60,51 @@ GrossProfitBy TfrmGrossProfit::by() const
 void TfrmGrossProfit::RefreshRecord()
 {
     btnView->setEnabled(by() == GrossProfitBy::Bill);
+    // Another grouping has other key columns: the grid takes the run's own,
+    // and the width they need beside the chart.
+    const bool regrouped = int(by()) != m_shownBy;
+    if (regrouped)
+        DBGrid->clearColumns();
+    m_shownBy = int(by());
     run(*this, GrossProfitQuery(by(), readFilter()), kGrossProfitSums, QStringLiteral("生成毛利分析报表错误："));
+    if (regrouped)
+        m_chart->fitGrid();
+    m_chart->refresh();
+}
+
+void TfrmGrossProfit::setChartVisible(bool on)
+{
+    m_chart->setVisible(on);
+}
+
+void TfrmGrossProfit::fillChart()
+{
+    // Each row by its name (the code where it has none); periods in date
+    // order, the others from the largest profit (or loss) down.
+    QStringList labels;
+    QString counted;
+    switch (by()) {
+    case GrossProfitBy::Bill:
+        labels = {QStringLiteral("单据编号")};
+        counted = QStringLiteral("张");
+        break;
+    case GrossProfitBy::Product:
+        labels = {QStringLiteral("商品名称"), QStringLiteral("商品编码")};
+        counted = QStringLiteral("种");
+        break;
+    case GrossProfitBy::Customer:
+        labels = {QStringLiteral("客户名称"), QStringLiteral("客户简码")};
+        counted = QStringLiteral("家");
+        break;
+    case GrossProfitBy::Day:
+    case GrossProfitBy::Month:
+        labels = GrossProfitKeyColumns(by());
+        break;
+    }
+    const QString title = windowTitle() + QStringLiteral("（") + cbbBy->currentText() + QStringLiteral("，")
+        + PeriodText(dDate1->date(), dDate2->date()) + QStringLiteral("）");
+    chart->setBars(title, QStringLiteral("毛利"), RowBars(*DBGrid->dataSet(), labels, QStringLiteral("毛利")),
+        counted.isEmpty() ? SummaryChart::Order::ByLabel : SummaryChart::Order::Ranking, counted);
 }
 
 void TfrmGrossProfit::ViewRecord()
@@ -112,9 +160,7 @@ void TfrmStockValue::RefreshRecord()
 
 void TfrmStockValue::PrintRecord()
 {
-    PrintReportKind(btStockValue,
-        btnPast->isChecked() ? QStringLiteral("截止 ") + dDate2->date().toString(QStringLiteral("yyyy-MM-dd"))
-                            : QStringLiteral("当前库存"));
+    PrintReportKind(btStockValue, StockValueDayText(btnPast->isChecked() ? dDate2->date() : QDate()));
 }
 
 TfrmStockCard::TfrmStockCard(QWidget* parent) : TfrmBaseQueryLeftManager(parent)

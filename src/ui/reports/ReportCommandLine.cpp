@@ -27,7 +27,7 @@ void err(const QString& s)
 
 const char* kUsage = "usage: lanxu --home DIR --set NAME --report KIND --bill CODE --pdf FILE\n"
                      "       lanxu --home DIR --set NAME --report KIND [--from yyyy-MM-dd] [--to yyyy-MM-dd]"
-                     " [--unit CODE] [--product CODE] (--pdf FILE | --xlsx FILE)\n"
+                     " [--unit CODE] [--product CODE] [--by WAY] (--pdf FILE | --xlsx FILE)\n"
                      "       lanxu --help   (lists every KIND)";
 
 // Bad arguments: the problem, then how the command is written.
@@ -82,7 +82,7 @@ int RunReportCommandLine(int argc, char** argv)
     std::map<QString, QString> given;
     const QStringList names = {QStringLiteral("--home"), QStringLiteral("--set"), QStringLiteral("--report"),
         QStringLiteral("--bill"), QStringLiteral("--pdf"), QStringLiteral("--xlsx"), QStringLiteral("--from"),
-        QStringLiteral("--to"), QStringLiteral("--unit"), QStringLiteral("--product")};
+        QStringLiteral("--to"), QStringLiteral("--unit"), QStringLiteral("--product"), QStringLiteral("--by")};
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -114,12 +114,13 @@ int RunReportCommandLine(int argc, char** argv)
         return usage(QStringLiteral("输出文件名不能为空"));
 
     QDate from, to;
+    std::optional<ReportJob> grouped; // the job with the --by chosen
     if (isBill) {
         if (value("--bill").trimmed().isEmpty())
             return usage(QStringLiteral("单据类型 %1 需要 --bill 指定单据编号").arg(kindText));
         if (has("--xlsx"))
             return usage(QStringLiteral("单据只能输出为 PDF（--pdf）"));
-        for (const char* o : {"--from", "--to", "--unit", "--product"})
+        for (const char* o : {"--from", "--to", "--unit", "--product", "--by"})
             if (has(o))
                 return usage(QStringLiteral("单据类型 %1 不能使用 %2").arg(kindText, QLatin1String(o)));
     } else {
@@ -127,6 +128,18 @@ int RunReportCommandLine(int argc, char** argv)
             return usage(QStringLiteral("报表“%1”不是单据，不能使用 --bill").arg(job->name));
         if (job->period == ReportJob::Period::None && (has("--from") || has("--to")))
             return usage(QStringLiteral("报表“%1”没有统计期间，不能使用 --from 或 --to").arg(job->name));
+        if (job->period == ReportJob::Period::Day && has("--from"))
+            return usage(
+                QStringLiteral("报表“%1”统计某一天结束时的数据，用 --to 指定日期，不能使用 --from").arg(job->name));
+        if (has("--by")) {
+            if (job->groupings.isEmpty())
+                return usage(QStringLiteral("报表“%1”没有统计方式可选，不能使用 --by").arg(job->name));
+            grouped = ReportJobGrouped(*job, value("--by"));
+            if (!grouped)
+                return usage(QStringLiteral("报表“%1”没有统计方式“%2”，可选：%3")
+                                 .arg(job->name, value("--by"), job->groupings.join(QStringLiteral("、"))));
+            job = &*grouped;
+        }
         if (!job->byUnit && has("--unit"))
             return usage(QStringLiteral("报表“%1”不按往来单位统计，不能使用 --unit").arg(job->name));
         if (has("--unit") && value("--unit").trimmed().isEmpty())
@@ -140,7 +153,7 @@ int RunReportCommandLine(int argc, char** argv)
             if (has(option) && !parseDate(value(option), *date))
                 return usage(QStringLiteral("%1 的日期“%2”无效，格式应为 yyyy-MM-dd，如 2026-01-31")
                                  .arg(QLatin1String(option), value(option)));
-        if (from > to)
+        if (from.isValid() && from > to)
             return usage(
                 QStringLiteral("开始日期 %1 晚于结束日期 %2")
                     .arg(from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd"))));
@@ -173,7 +186,7 @@ int RunReportCommandLine(int argc, char** argv)
         if (!product.isEmpty() && !Products::Load(product))
             throw LxError(QStringLiteral("商品“%1”不存在").arg(product));
         const ReportFilter filter = ReportJobFilter(*job, from, to, unit, product);
-        const QString period = job->period == ReportJob::Period::None ? QString() : PeriodText(from, to);
+        const QString period = ReportJobPeriodText(*job, from, to);
         if (has("--xlsx")) {
             QString why;
             if (!ExportReportJobXlsx(*job, filter, xlsx, &why))

@@ -4,7 +4,7 @@
 //   lanxu --home DIR --set NAME --report KIND --bill CODE --pdf FILE
 // one stored bill of a bill kind, or
 //   lanxu --home DIR --set NAME --report KIND [--from yyyy-MM-dd]
-//         [--to yyyy-MM-dd] [--unit CODE] [--product CODE]
+//         [--to yyyy-MM-dd] [--unit CODE] [--product CODE] [--by WAY]
 //         (--pdf FILE | --xlsx FILE)
 // a report kind through its template (PDF) or as its window exports it
 // (xlsx). Returns -1 when the arguments are not such a job (the program then

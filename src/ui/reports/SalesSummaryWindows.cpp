@@ -1,9 +1,9 @@
 #include "SalesSummaryWindows.h"
 
 #include "charts/SummaryChart.h"
+#include "reports/ReportChart.h"
 #include "common/FixedComboBox.h"
 #include "common/Prompt.h"
-#include "common/ToolIcons.h"
 #include "reports/ReportQueries.h"
 
 #include <QDateEdit>
@@ -11,10 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
-#include <QHeaderView>
-#include <QSplitter>
-#include <QStyle>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -97,23 +93,9 @@ TfrmSalesSummary::TfrmSalesSummary(const SummaryMember& member, QWidget* parent)
         SetMonthPeriod();
     }
 
-    // The chart stands beside the grid, hidden until the operator asks.
-    btnChart = new QToolButton(ttBar);
-    btnChart->setObjectName(QStringLiteral("btnChart"));
-    btnChart->setText(QStringLiteral("图表"));
-    btnChart->setCheckable(true);
-    btnChart->setIcon(ToolIcon(QStringLiteral("view")));
-    btnChart->setToolButtonStyle(btnRefresh->toolButtonStyle());
-    btnChart->setIconSize(btnRefresh->iconSize());
-    btnChart->setMinimumSize(btnRefresh->minimumSize());
-    btnChart->setAutoRaise(btnRefresh->autoRaise());
-    if (auto* bar = qobject_cast<QBoxLayout*>(ttBar->layout()))
-        bar->insertWidget(bar->indexOf(btnClose), btnChart);
-    chart = new SummaryChart(BaseLeft);
-    chart->hide();
-    BaseLeft->addWidget(chart);
-    BaseLeft->setStretchFactor(BaseLeft->indexOf(chart), 1);
-    connect(btnChart, &QToolButton::toggled, this, &TfrmSalesSummary::setChartVisible);
+    m_chart = new ReportChart(*this, BaseLeft, [this] { fillChart(); });
+    btnChart = m_chart->button();
+    chart = m_chart->chart();
 }
 
 TfrmSalesSummary::~TfrmSalesSummary() = default;
@@ -156,8 +138,7 @@ void TfrmSalesSummary::RefreshRecord()
     options.fitColumns = true;
     if (!RunReport(q, options, &error))
         ShowError(u8(m_member.errorText) + error);
-    if (chart->isVisible())
-        fillChart();
+    m_chart->refresh();
 }
 
 void TfrmSalesSummary::PrintRecord()
@@ -167,51 +148,16 @@ void TfrmSalesSummary::PrintRecord()
 
 void TfrmSalesSummary::setChartVisible(bool on)
 {
-    if (btnChart->isChecked() != on)
-        btnChart->setChecked(on); // comes back here through toggled
-    if (chart->isVisible() == on)
-        return;
-    chart->setVisible(on);
-    if (on) {
-        // The grid keeps the width its columns need (at most half); the
-        // chart takes the rest beside it.
-        QList<int> sizes = BaseLeft->sizes();
-        const int grid = BaseLeft->indexOf(Panel1);
-        const int bars = BaseLeft->indexOf(chart);
-        if (grid >= 0 && bars >= 0) {
-            const int room = sizes[grid] + sizes[bars];
-            QTableView* v = DBGrid->view();
-            const int wanted = v->horizontalHeader()->length() + v->verticalHeader()->width()
-                + v->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * v->frameWidth() + 24;
-            sizes[grid] = std::min(wanted, room / 2);
-            sizes[bars] = room - sizes[grid];
-            BaseLeft->setSizes(sizes);
-        }
-        fillChart();
-    }
+    m_chart->setVisible(on);
 }
 
 void TfrmSalesSummary::fillChart()
 {
-    LxDataSet* ds = DBGrid->dataSet();
     const SummaryColumns cols = SalesSummaryColumns(m_member.kind);
     const QString title
         = windowTitle() + QStringLiteral("（") + PeriodText(dDate1->date(), dDate2->date()) + QStringLiteral("）");
-    QList<SummaryChart::Bar> bars;
-    if (ds->Active()) {
-        ds->fetchAll();
-        // Customers by name (the code where a bill has none).
-        const int label = ds->fieldIndex(cols.keys.last());
-        const int code = ds->fieldIndex(cols.keys.first());
-        const int amount = ds->fieldIndex(cols.amount);
-        for (int row = 0; row < ds->rowCount(); ++row) {
-            QString text = ds->rawValue(row, label).toString().trimmed();
-            if (text.isEmpty())
-                text = ds->rawValue(row, code).toString().trimmed();
-            bars << SummaryChart::Bar{text, ds->rawValue(row, amount).toDouble()};
-        }
-    }
-    chart->setBars(title, cols.amount, bars,
+    // Customers by name (the code where a bill has none).
+    chart->setBars(title, cols.amount, RowBars(*DBGrid->dataSet(), {cols.keys.last(), cols.keys.first()}, cols.amount),
         m_member.kind == SummaryKind::Customer ? SummaryChart::Order::Ranking : SummaryChart::Order::ByLabel);
 }
 

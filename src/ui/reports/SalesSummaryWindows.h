@@ -6,6 +6,7 @@ class QComboBox;
 class QGroupBox;
 class QRadioButton;
 class QToolButton;
+class ReportChart;
 class SummaryChart;
 
 // What sets one sales summary window apart from the others.
@@ -52,6 +53,7 @@ private:
     void applyPreset(const QString& item);
 
     const SummaryMember& m_member;
+    ReportChart* m_chart = nullptr;
 };
 
 class TfrmDaySale : public TfrmSalesSummary {
