@@ -8,6 +8,7 @@
 
 #include "BillFixtures.h"
 
+#include "accounts/AccountFiles.h"
 #include "accounts/ServerCopy.h"
 #include "bills/BillKinds.h"
 #include "bills/BillStore.h"
@@ -253,6 +254,17 @@ private slots:
     {
         QVERIFY(m_pg->createDatabase(QStringLiteral("roundtrip")));
         TestEnv env(TestEnv::Data::Demo, false);
+        {
+            // Values the copy writes into its statements must come back as
+            // they were: quotes, backslashes, line breaks, Null, exact money.
+            QSqlDatabase db = OpenDatabaseFile(env.setPath(), QStringLiteral("odd"));
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral(
+                "INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpDw,SpPrice,SpCount,SpState) VALUES('Q''1',"
+                "'O''Brien \\ 100%_\n第二行','x'';DROP TABLE ZlSpInfo;--',NULL,1234567.8912,0,'启用')")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("odd"));
         const ServerAddress server = socketAddress(*m_pg, QStringLiteral("roundtrip"));
         qint64 lastDone = -1, total = -1;
         const ServerCopyResult there = CopySetToServer(env.setPath(), server, 0, [&](qint64 done, qint64 all) {

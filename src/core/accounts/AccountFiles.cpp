@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -238,11 +240,9 @@ void copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QList<TableCopy>
     for (const TableCopy& t : plan) {
         if (t.columns.isEmpty())
             continue;
-        QStringList cols, marks;
-        for (const QString& c : t.columns) {
+        QStringList cols;
+        for (const QString& c : t.columns)
             cols << quoted(c);
-            marks << QStringLiteral("?");
-        }
         QSqlQuery read(from);
         read.setForwardOnly(true);
         const QString select = QStringLiteral("SELECT %1 FROM %2%3")
@@ -252,46 +252,46 @@ void copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QList<TableCopy>
             throw LxError(QStringLiteral("复制账套失败：读取表 %1 出错：%2").arg(t.source, read.lastError().text()));
         // Rows go in batches of many rows per statement: on a server each
         // statement is a round trip, and a copy of a million lines would
-        // otherwise spend most of its time waiting for the answers.
+        // otherwise spend most of its time waiting for the answers. The
+        // values are written in by the target's own driver, with the
+        // escaping it uses for bound values: a prepared statement of
+        // thousands of values is planned again at every run on the server
+        // and took twice as long as one row per statement.
         const int n = int(t.columns.size());
         const int perBatch = std::max(1, std::min(kCopyBatchRows, kCopyBatchValues / n));
-        const QString row = QStringLiteral("(%1)").arg(marks.join(QLatin1Char(',')));
-        const auto insertOf = [&](int rows) {
-            QStringList values;
-            for (int i = 0; i < rows; ++i)
-                values << row;
-            return QStringLiteral("INSERT INTO %1(%2) VALUES %3")
-                .arg(quoted(t.target), t.columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
-        };
-        QSqlQuery full(to);
-        if (!full.prepare(insertOf(perBatch)))
-            throw LxError(QStringLiteral("复制账套失败：写入表 %1 出错：%2").arg(t.target, full.lastError().text()));
-        QVariantList pending;
-        pending.reserve(perBatch * n);
-        const auto flush = [&](QSqlQuery& write) {
-            for (int i = 0; i < pending.size(); ++i)
-                write.bindValue(i, pending[i]);
-            if (!write.exec())
+        const QString head
+            = QStringLiteral("INSERT INTO %1(%2) VALUES ").arg(quoted(t.target), t.columns.join(QLatin1Char(',')));
+        const QSqlDriver* driver = to.driver();
+        QSqlField field;
+        QString statement = head;
+        int pending = 0;
+        QSqlQuery write(to);
+        const auto flush = [&] {
+            if (!write.exec(statement))
                 throw LxError(
                     QStringLiteral("复制账套失败：写入表 %1 出错：%2").arg(t.target, write.lastError().text()));
-            done += pending.size() / n;
-            pending.clear();
+            done += pending;
+            pending = 0;
+            statement = head;
             if (progress)
                 progress(done, total);
         };
         while (read.next()) {
-            for (int i = 0; i < n; ++i)
-                pending << read.value(i);
-            if (pending.size() == perBatch * n)
-                flush(full);
+            statement += pending == 0 ? QStringLiteral("(") : QStringLiteral(",(");
+            for (int i = 0; i < n; ++i) {
+                const QVariant v = read.value(i);
+                field.setMetaType(v.metaType());
+                field.setValue(v);
+                if (i > 0)
+                    statement += QLatin1Char(',');
+                statement += driver->formatValue(field);
+            }
+            statement += QLatin1Char(')');
+            if (++pending == perBatch)
+                flush();
         }
-        if (!pending.isEmpty()) {
-            QSqlQuery rest(to);
-            if (!rest.prepare(insertOf(int(pending.size() / n))))
-                throw LxError(
-                    QStringLiteral("复制账套失败：写入表 %1 出错：%2").arg(t.target, rest.lastError().text()));
-            flush(rest);
-        }
+        if (pending > 0)
+            flush();
         if (read.lastError().isValid())
             throw LxError(QStringLiteral("复制账套失败：读取表 %1 出错：%2").arg(t.source, read.lastError().text()));
     }
