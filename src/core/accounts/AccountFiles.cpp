@@ -321,6 +321,12 @@ void CopyBooks(const QSqlDatabase& from, QSqlDatabase& to, const CopyProgress& p
         DialectOf(to).resumeSerials(to);
         if (!to.commit())
             throw LxError(QStringLiteral("复制账套失败：") + to.lastError().text());
+        // Freshly loaded tables have no statistics until the server's own
+        // housekeeping comes round; till then postings and lists would be
+        // planned as if the tables were empty.
+        QSqlQuery stats(to);
+        if (!stats.exec(QStringLiteral("ANALYZE")))
+            throw LxError(QStringLiteral("复制账套后更新统计信息失败：") + stats.lastError().text());
     } catch (...) {
         to.rollback();
         throw;

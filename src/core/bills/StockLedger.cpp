@@ -143,7 +143,12 @@ public:
               QStringLiteral("INSERT INTO StockLedger(Seq,PostTime,dDate,BillKind,BillCode,SH,SpCode,RowType,Qty,Cost,"
                              "Amount,QtyAfter,ValueAfter,RevOf) VALUES(:seq,:t,:d,:k,:c,:sh,:sp,:rt,:q,:cost,:a,:qa,"
                              ":va,:rev)")),
-          m_product(db, QStringLiteral("UPDATE ZlSpInfo SET SpCount=ROUND(:n,4), SpCosPrice=:avg WHERE SpCode=:sp"))
+          m_product(db, QStringLiteral("UPDATE ZlSpInfo SET SpCount=ROUND(:n,4), SpCosPrice=:avg WHERE SpCode=:sp")),
+          m_read(db,
+              QStringLiteral(
+                  "SELECT p.SpCount, p.SpCosPrice, p.SpPrice, l.QtyAfter, l.ValueAfter FROM ZlSpInfo p "
+                  "LEFT JOIN StockLedger l ON l.Seq=(SELECT MAX(Seq) FROM StockLedger WHERE SpCode=p.SpCode) "
+                  "WHERE p.SpCode=:sp"))
     {
         m_next = sql::scalar(db, QStringLiteral("SELECT COALESCE(MAX(Seq),0) FROM StockLedger")).toLongLong() + 1;
     }
@@ -181,11 +186,17 @@ public:
         m_product.execOne(QStringLiteral("商品“%1”不存在。").arg(sp));
     }
 
+    // A product's stored count, average and preset price with its last
+    // ledger row. Prepared once per bill: on a server every preparing is a
+    // round trip of its own.
+    QSqlQuery& readProduct(const QString& sp) { return m_read.bind(QStringLiteral(":sp"), sp).exec(); }
+
 private:
     QSqlDatabase m_db;
     QString m_stamp;
     sql::Statement m_insert;
     sql::Statement m_product;
+    sql::Statement m_read;
     qint64 m_next = 1;
 };
 
@@ -198,13 +209,9 @@ struct ProductRead {
 // count changed outside posting (an older program, a repair by hand) is
 // first brought into the ledger by an opening row, so the ledger keeps
 // following the count every screen shows.
-ProductRead loadProduct(const QSqlDatabase& db, LedgerWriter& w, const QString& sp, const QString& where)
+ProductRead loadProduct(LedgerWriter& w, const QString& sp, const QString& where)
 {
-    QSqlQuery p = sql::run(db,
-        QStringLiteral("SELECT p.SpCount, p.SpCosPrice, p.SpPrice, l.QtyAfter, l.ValueAfter FROM ZlSpInfo p "
-                       "LEFT JOIN StockLedger l ON l.Seq=(SELECT MAX(Seq) FROM StockLedger WHERE SpCode=p.SpCode) "
-                       "WHERE p.SpCode=:sp"),
-        {{QStringLiteral(":sp"), sp}});
+    QSqlQuery& p = w.readProduct(sp);
     if (!p.next())
         throw LxError(QStringLiteral("%1的商品“%2”不存在。").arg(where, sp));
     ProductRead r;
@@ -214,6 +221,7 @@ ProductRead loadProduct(const QSqlDatabase& db, LedgerWriter& w, const QString& 
     r.presetPrice = StoredAmount(p.value(2), QStringLiteral("商品“%1”的进价").arg(sp));
     r.cost.state.qty = StoredAmount(p.value(3), QStringLiteral("商品“%1”的台账数量").arg(sp));
     r.cost.state.value = StoredAmount(p.value(4), QStringLiteral("商品“%1”的台账金额").arg(sp));
+    p.finish();
     if (count != r.cost.state.qty)
         w.write(QString(), QString(), QString(), 0, sp, r.cost.opening(count - r.cost.state.qty, r.presetPrice));
     return r;
@@ -248,7 +256,7 @@ void MoveBillStock(const QSqlDatabase& db, const BillKind& k, const QString& cod
 
     if (sign > 0) {
         for (const Line& l : read) {
-            ProductRead p = loadProduct(db, w, l.sp, QStringLiteral("第%1行").arg(l.sh));
+            ProductRead p = loadProduct(w, l.sp, QStringLiteral("第%1行").arg(l.sh));
             const Money delta = k.stockSign > 0 ? l.qty : -l.qty;
             const Money cost = k.stockAtLinePrice ? l.price : p.cost.currentCost(p.presetPrice);
             w.write(date, kind, code, l.sh, l.sp, p.cost.line(delta, cost, clamp));
@@ -296,7 +304,7 @@ void MoveBillStock(const QSqlDatabase& db, const BillKind& k, const QString& cod
             }
         if (group.isEmpty() || group.first().type != LedgerRow::Line)
             throw LxError(QStringLiteral("第%1行在库存台账中没有审核记录，账套需要检查（--check）。").arg(l.sh));
-        ProductRead p = loadProduct(db, w, l.sp, QStringLiteral("第%1行").arg(l.sh));
+        ProductRead p = loadProduct(w, l.sp, QStringLiteral("第%1行").arg(l.sh));
         w.write(date, kind, code, l.sh, l.sp, p.cost.reverse(group, clamp), seqs);
         w.store(l.sp, p.cost.state);
     }
