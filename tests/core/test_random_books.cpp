@@ -116,21 +116,8 @@ private slots:
         Runner runner(dir.path(), ifZeroStock);
         QList<Op> ops;
         const Failure f = runner.generate(seed, count, &ops);
-        if (!f.failed())
-            return;
-        const QList<Op> shortest = runner.shrink(ops, 400);
-        const Failure again = runner.replay(shortest);
-        QString report = QStringLiteral(
-            "seed %1 failed after operation %2: %3\nshortest list found (%4 operations, %5 replays):\n")
-                             .arg(seed)
-                             .arg(f.op)
-                             .arg(f.message)
-                             .arg(shortest.size())
-                             .arg(runner.replays());
-        for (const Op& op : shortest)
-            report += QStringLiteral("  ") + op.text() + QLatin1Char('\n');
-        report += QStringLiteral("which fails with: ") + again.message;
-        QFAIL(qPrintable(report));
+        if (f.failed())
+            QFAIL(qPrintable(FailureReport(runner, seed, f, ops, 400)));
     }
 };
 

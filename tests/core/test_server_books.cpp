@@ -2,6 +2,7 @@
 // gets, and moving a set there and back with nothing lost.
 #include "BookDump.h"
 #include "PgServer.h"
+#include "RandomBooks.h"
 #include "TestEnv.h"
 
 #include "BillFixtures.h"
@@ -495,6 +496,39 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("pw"));
         qunsetenv("PGPASSFILE");
+    }
+
+    // The random-operations test (tests/core/test_random_books) on a set on
+    // the server: the same model and checks, a fixed seed, a short run with
+    // a small shrink budget. LANXU_BOOKS_SEED chooses another run,
+    // LANXU_SERVER_BOOKS_OPS its length.
+    void randomOperationsOnTheServer_data()
+    {
+        QTest::addColumn<int>("ifZeroStock");
+        QTest::addColumn<int>("share"); // in per cent
+        QTest::newRow("negative stock allowed") << 0 << 75;
+        QTest::newRow("stock clamped at zero") << 1 << 25;
+    }
+    void randomOperationsOnTheServer()
+    {
+        QFETCH(int, ifZeroStock);
+        QFETCH(int, share);
+        bool ok = false;
+        quint64 seed = qEnvironmentVariable("LANXU_BOOKS_SEED").toULongLong(&ok);
+        if (!ok)
+            seed = 20261213;
+        int count = qEnvironmentVariableIntValue("LANXU_SERVER_BOOKS_OPS", &ok);
+        if (!ok || count <= 0)
+            count = 400;
+        count = std::max(1, int(qint64(count) * share / 100));
+        qInfo("seed %llu, %d operations on the server", seed, count);
+        QTemporaryDir dir(randombooks::ScratchRoot() + QStringLiteral("/lanxu-random-XXXXXX"));
+        randombooks::Runner runner(
+            dir.path(), ifZeroStock, socketAddress(*m_pg, QStringLiteral("random%1").arg(ifZeroStock)));
+        QList<randombooks::Op> ops;
+        const randombooks::Failure f = runner.generate(seed, count, &ops);
+        if (f.failed())
+            QFAIL(qPrintable(randombooks::FailureReport(runner, seed, f, ops, 60)));
     }
 };
 
