@@ -853,6 +853,13 @@ QString startDatabase(const QString& run)
 {
     return run + QStringLiteral("_start");
 }
+
+// Connections left to it (a closed connection's server process may still be
+// going) are ended with it.
+QString dropDatabase(const QString& name)
+{
+    return QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name);
+}
 } // namespace
 
 Runner::Runner(const QString& workDir, int ifZeroStock, const ServerAddress& server) : Runner(workDir, ifZeroStock)
@@ -860,8 +867,8 @@ Runner::Runner(const QString& workDir, int ifZeroStock, const ServerAddress& ser
     m_server = server;
     OpenServerBooks(serverSet(QStringLiteral("postgres")), kServerAdmin);
     const QString start = startDatabase(server.database);
-    onServer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(server.database));
-    onServer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(start));
+    onServer(dropDatabase(server.database));
+    onServer(dropDatabase(start));
     onServer(QStringLiteral("CREATE DATABASE \"%1\"").arg(start));
     const ServerCopyResult copied = CopySetToServer(m_start, serverSet(start), m_ifZeroStock);
     if (!copied.agree() || !copied.file.ok())
@@ -880,9 +887,8 @@ Runner::~Runner()
     if (m_server) {
         rt().CurServer.clear();
         try {
-            onServer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_server->database));
-            onServer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)")
-                         .arg(startDatabase(m_server->database)));
+            onServer(dropDatabase(m_server->database));
+            onServer(dropDatabase(startDatabase(m_server->database)));
         } catch (const LxError& e) {
             qWarning("%s", qPrintable(e.message()));
         }
@@ -921,7 +927,7 @@ void Runner::freshShop()
     if (m_server) {
         // A copy of the template is made in the server's own files: far
         // cheaper than copying the shop in row by row.
-        onServer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_server->database));
+        onServer(dropDatabase(m_server->database));
         onServer(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"")
                      .arg(m_server->database, startDatabase(m_server->database)));
         rt().CurServer = m_server->url();
@@ -997,9 +1003,8 @@ std::optional<QString> Runner::step(Model& model, const Op& op)
         return expected ? QStringLiteral("expected it to be done, but: %1").arg(why)
                         : QStringLiteral("expected a refusal, but it was done");
     if (!done) {
-        const bool changed = m_server
-            ? DumpBooks(dm()->db(), booksTables()) != serverBefore
-            : fileBytes() != before && dumpOf(before) != DumpBooks(dm()->db(), booksTables());
+        const bool changed = m_server ? DumpBooks(dm()->db(), booksTables()) != serverBefore
+                                      : fileBytes() != before && dumpOf(before) != DumpBooks(dm()->db(), booksTables());
         if (changed)
             return QStringLiteral("refused (%1) but the books changed").arg(why);
         // Unchanged, so the figures and the books check read as they did
