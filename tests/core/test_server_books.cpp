@@ -560,22 +560,14 @@ private slots:
     {
         QFETCH(int, ifZeroStock);
         QFETCH(int, share);
-        bool ok = false;
-        quint64 seed = qEnvironmentVariable("LANXU_BOOKS_SEED").toULongLong(&ok);
-        if (!ok)
-            seed = 20261213;
-        int count = qEnvironmentVariableIntValue("LANXU_SERVER_BOOKS_OPS", &ok);
-        if (!ok || count <= 0)
-            count = 400;
-        count = std::max(1, int(qint64(count) * share / 100));
-        qInfo("seed %llu, %d operations on the server", seed, count);
+        const randombooks::ChosenRun run = randombooks::ChooseRun("LANXU_SERVER_BOOKS_OPS", 400, share);
         QTemporaryDir dir(randombooks::ScratchRoot() + QStringLiteral("/lanxu-random-XXXXXX"));
         randombooks::Runner runner(
             dir.path(), ifZeroStock, socketAddress(*m_pg, QStringLiteral("random%1").arg(ifZeroStock)));
         QList<randombooks::Op> ops;
-        const randombooks::Failure f = runner.generate(seed, count, &ops);
+        const randombooks::Failure f = runner.generate(run.seed, run.count, &ops);
         if (f.failed())
-            QFAIL(qPrintable(randombooks::FailureReport(runner, seed, f, ops, 60)));
+            QFAIL(qPrintable(randombooks::FailureReport(runner, run.seed, f, ops, 60)));
     }
 };
 

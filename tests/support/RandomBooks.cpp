@@ -1069,6 +1069,20 @@ QList<Op> Runner::shrink(const QList<Op>& failing, int maxReplays)
         failing, [&](const QList<Op>& ops) { return replay(ops).failed(); }, maxReplays);
 }
 
+ChosenRun ChooseRun(const char* countVariable, int defaultCount, int share)
+{
+    bool ok = false;
+    quint64 seed = qEnvironmentVariable("LANXU_BOOKS_SEED").toULongLong(&ok);
+    if (!ok)
+        seed = 20261213;
+    int count = qEnvironmentVariableIntValue(countVariable, &ok);
+    if (!ok || count <= 0)
+        count = defaultCount;
+    count = std::max(1, int(qint64(count) * share / 100));
+    qInfo("seed %llu, %d operations (LANXU_BOOKS_SEED, %s)", seed, count, countVariable);
+    return {seed, count};
+}
+
 QString FailureReport(Runner& runner, quint64 seed, const Failure& failure, const QList<Op>& ops, int maxReplays)
 {
     const QList<Op> shortest = runner.shrink(ops, maxReplays);

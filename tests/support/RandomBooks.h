@@ -148,6 +148,16 @@ QList<T> DeltaDebug(QList<T> items, const std::function<bool(const QList<T>&)>& 
 // A folder for scratch account sets: under /dev/shm when it exists.
 QString ScratchRoot();
 
+// The run a test was asked for: the seed in LANXU_BOOKS_SEED (else the
+// fixed one), and `share` per cent of the count in the environment variable
+// `countVariable` (else of `defaultCount`). Printed, so a run can be had
+// again.
+struct ChosenRun {
+    quint64 seed;
+    int count;
+};
+ChosenRun ChooseRun(const char* countVariable, int defaultCount, int share);
+
 // What a failed run says: the seed, the failure, and the shortest list of
 // operations found (within maxReplays replays) with how that list fails.
 QString FailureReport(Runner& runner, quint64 seed, const Failure& failure, const QList<Op>& ops, int maxReplays);
