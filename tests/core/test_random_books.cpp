@@ -102,35 +102,14 @@ private slots:
     {
         QFETCH(int, ifZeroStock);
         QFETCH(int, share);
-        bool ok = false;
-        quint64 seed = qEnvironmentVariable("LANXU_BOOKS_SEED").toULongLong(&ok);
-        if (!ok)
-            seed = 20261213;
-        int count = qEnvironmentVariableIntValue("LANXU_BOOKS_OPS", &ok);
-        if (!ok || count <= 0)
-            count = 20000;
-        count = std::max(1, int(qint64(count) * share / 100));
-        qInfo("seed %llu, %d operations (LANXU_BOOKS_SEED, LANXU_BOOKS_OPS)", seed, count);
+        const ChosenRun run = ChooseRun("LANXU_BOOKS_OPS", 20000, share);
 
         QTemporaryDir dir(ScratchRoot() + QStringLiteral("/lanxu-random-XXXXXX"));
         Runner runner(dir.path(), ifZeroStock);
         QList<Op> ops;
-        const Failure f = runner.generate(seed, count, &ops);
-        if (!f.failed())
-            return;
-        const QList<Op> shortest = runner.shrink(ops, 400);
-        const Failure again = runner.replay(shortest);
-        QString report = QStringLiteral(
-            "seed %1 failed after operation %2: %3\nshortest list found (%4 operations, %5 replays):\n")
-                             .arg(seed)
-                             .arg(f.op)
-                             .arg(f.message)
-                             .arg(shortest.size())
-                             .arg(runner.replays());
-        for (const Op& op : shortest)
-            report += QStringLiteral("  ") + op.text() + QLatin1Char('\n');
-        report += QStringLiteral("which fails with: ") + again.message;
-        QFAIL(qPrintable(report));
+        const Failure f = runner.generate(run.seed, run.count, &ops);
+        if (f.failed())
+            QFAIL(qPrintable(FailureReport(runner, run.seed, f, ops, 400)));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "BookDump.h"
 #include "CounterMix.h"
 #include "PgServer.h"
+#include "RandomBooks.h"
 #include "RightsFixtures.h"
 #include "TestEnv.h"
 
@@ -612,6 +613,78 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("pw"));
         qunsetenv("PGPASSFILE");
+    }
+
+    // Codes on bills are matched to products, units and settled bills
+    // without letter case on the server as in a file: the books check found
+    // a posted line of "p1" without product P1, and so on, on the server.
+    void booksCheckMatchesCodesWithoutCase()
+    {
+        QVERIFY(m_pg->createDatabase(QStringLiteral("lettercase")));
+        TestEnv env;
+        env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpPrice,SpCount,SpState) VALUES('P1','中性笔',1,0,'启用')");
+        env.exec("INSERT INTO ZlCustom(CusCode,CusName,CusType,CusState,YsMoney,YfMoney) "
+                 "VALUES('C1','明德中学','客户','启用',0,0)");
+        auto bill = [](TBillType kind, const QString& code, const QString& unit, const BillLine& l) {
+            Bill b;
+            b.kind = kind;
+            b.header.code = code;
+            b.header.date = QDate(2026, 12, 13);
+            b.header.man = QStringLiteral("张伟");
+            b.header.unitCode = unit;
+            b.lines << l;
+            return b;
+        };
+        BillLine goods;
+        goods.sh = 1;
+        goods.item = QStringLiteral(" p1");
+        goods.itemName = QStringLiteral("中性笔");
+        goods.quantity = QStringLiteral("4");
+        goods.price = QStringLiteral("2.5");
+        BillLine settles;
+        settles.sh = 1;
+        settles.item = QStringLiteral("sx.1 ");
+        settles.billType = QStringLiteral("销售出货单");
+        settles.amount = QStringLiteral("6");
+        const QList<Bill> bills{bill(btSPRK, QStringLiteral("RK.1"), {}, goods),
+            bill(btSXCH, QStringLiteral("SX.1"), QStringLiteral("c1 "), goods),
+            bill(btSXSK, QStringLiteral("SK.1"), QStringLiteral(" c1"), settles)};
+        for (const Bill& b : bills) {
+            const BillResult saved = InsertBill(BooksContext::current(), b);
+            QVERIFY2(saved.ok(), qPrintable(saved.message));
+            const BillResult posted = post(BooksContext::current(), b.kind, b.header.code);
+            QVERIFY2(posted.ok(), qPrintable(posted.message));
+        }
+        env.data().Disconnect();
+        const ServerCopyResult copied
+            = CopySetToServer(env.setPath(), socketAddress(*m_pg, QStringLiteral("lettercase")), 0);
+        QVERIFY2(copied.file.ok(), qPrintable(copied.file.disagreements.join(QLatin1Char('\n'))));
+        QVERIFY2(copied.server.ok(), qPrintable(copied.server.disagreements.join(QLatin1Char('\n'))));
+    }
+
+    // The random-operations test (tests/core/test_random_books) on a set on
+    // the server: the same model and checks, a fixed seed, a short run with
+    // a small shrink budget. LANXU_BOOKS_SEED chooses another run,
+    // LANXU_SERVER_BOOKS_OPS its length.
+    void randomOperationsOnTheServer_data()
+    {
+        QTest::addColumn<int>("ifZeroStock");
+        QTest::addColumn<int>("share"); // in per cent
+        QTest::newRow("negative stock allowed") << 0 << 75;
+        QTest::newRow("stock clamped at zero") << 1 << 25;
+    }
+    void randomOperationsOnTheServer()
+    {
+        QFETCH(int, ifZeroStock);
+        QFETCH(int, share);
+        const randombooks::ChosenRun run = randombooks::ChooseRun("LANXU_SERVER_BOOKS_OPS", 400, share);
+        QTemporaryDir dir(randombooks::ScratchRoot() + QStringLiteral("/lanxu-random-XXXXXX"));
+        randombooks::Runner runner(
+            dir.path(), ifZeroStock, socketAddress(*m_pg, QStringLiteral("random%1").arg(ifZeroStock)));
+        QList<randombooks::Op> ops;
+        const randombooks::Failure f = runner.generate(run.seed, run.count, &ops);
+        if (f.failed())
+            QFAIL(qPrintable(randombooks::FailureReport(runner, run.seed, f, ops, 60)));
     }
 };
 

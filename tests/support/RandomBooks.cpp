@@ -4,6 +4,7 @@
 #include "TestEnv.h"
 
 #include "accounts/AccountFiles.h"
+#include "accounts/ServerCopy.h"
 #include "bills/BooksCheck.h"
 #include "bills/StockLedger.h"
 #include "bills/Posting.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <numeric>
 #include <random>
@@ -844,6 +846,36 @@ Runner::Runner(const QString& workDir, int ifZeroStock)
     QSqlDatabase::removeDatabase(QStringLiteral("randombooks_start"));
 }
 
+namespace {
+const QString kServerAdmin = QStringLiteral("randombooks_admin");
+
+QString startDatabase(const QString& run)
+{
+    return run + QStringLiteral("_start");
+}
+
+// Connections left to it (a closed connection's server process may still be
+// going) are ended with it.
+QString dropDatabase(const QString& name)
+{
+    return QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name);
+}
+} // namespace
+
+Runner::Runner(const QString& workDir, int ifZeroStock, const ServerAddress& server) : Runner(workDir, ifZeroStock)
+{
+    m_server = server;
+    OpenServerBooks(serverSet(QStringLiteral("postgres")), kServerAdmin);
+    const QString start = startDatabase(server.database);
+    onServer(dropDatabase(server.database));
+    onServer(dropDatabase(start));
+    onServer(QStringLiteral("CREATE DATABASE \"%1\"").arg(start));
+    const ServerCopyResult copied = CopySetToServer(m_start, serverSet(start), m_ifZeroStock);
+    if (!copied.agree() || !copied.file.ok())
+        throw LxError(QStringLiteral("the start shop did not copy to the server: ")
+            + (copied.server.disagreements + copied.file.disagreements).join(QStringLiteral(" / ")));
+}
+
 Runner::~Runner()
 {
     m_checker.reset();
@@ -852,6 +884,31 @@ Runner::~Runner()
     } else if (dm()) {
         dm()->Disconnect();
     }
+    if (m_server) {
+        rt().CurServer.clear();
+        try {
+            onServer(dropDatabase(m_server->database));
+            onServer(dropDatabase(startDatabase(m_server->database)));
+        } catch (const LxError& e) {
+            qWarning("%s", qPrintable(e.message()));
+        }
+        QSqlDatabase::database(kServerAdmin, false).close();
+        QSqlDatabase::removeDatabase(kServerAdmin);
+    }
+}
+
+ServerAddress Runner::serverSet(const QString& database) const
+{
+    ServerAddress a = *m_server;
+    a.database = database;
+    return a;
+}
+
+void Runner::onServer(const QString& statement)
+{
+    QSqlQuery q(QSqlDatabase::database(kServerAdmin, false));
+    if (!q.exec(statement))
+        throw LxError(statement + QStringLiteral(": ") + q.lastError().text());
 }
 
 QByteArray Runner::fileBytes() const
@@ -867,12 +924,22 @@ void Runner::freshShop()
     m_checker.reset();
     if (dm())
         dm()->Disconnect();
-    m_file = m_dir + QStringLiteral("run/data/books.MDB");
-    QFile::remove(m_file);
-    QFile::remove(m_file + QStringLiteral("-journal"));
-    if (!QFile::copy(m_start, m_file))
-        throw LxError(QStringLiteral("cannot copy the shop to ") + m_file);
-    QFile(m_file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (m_server) {
+        // A copy of the template is made in the server's own files: far
+        // cheaper than copying the shop in row by row.
+        onServer(dropDatabase(m_server->database));
+        onServer(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"")
+                     .arg(m_server->database, startDatabase(m_server->database)));
+        rt().CurServer = m_server->url();
+    } else {
+        m_file = m_dir + QStringLiteral("run/data/books.MDB");
+        QFile::remove(m_file);
+        QFile::remove(m_file + QStringLiteral("-journal"));
+        if (!QFile::copy(m_start, m_file))
+            throw LxError(QStringLiteral("cannot copy the shop to ") + m_file);
+        QFile(m_file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        rt().CurServer.clear();
+    }
     rt().AppPath = m_dir + QStringLiteral("run/");
     rt().CurAccountSet = QStringLiteral("books");
     rt().CurUserName = QStringLiteral("随机测试");
@@ -926,15 +993,19 @@ std::optional<QString> Runner::step(Model& model, const Op& op)
     const bool expected = model.apply(op);
     // A refusal rolls back, which puts the file's pages back as they were:
     // equal bytes prove equal books cheaply, and only where the bytes differ
-    // do the canonical dumps of the books decide.
-    const QByteArray before = expected ? QByteArray() : fileBytes();
+    // do the canonical dumps of the books decide. A server's files are not
+    // ours to read: there the dumps decide always.
+    const QByteArray before = expected || m_server ? QByteArray() : fileBytes();
+    const QString serverBefore = !expected && m_server ? DumpBooks(dm()->db(), booksTables()) : QString();
     QString why;
     const bool done = execute(op, &why);
     if (done != expected)
         return expected ? QStringLiteral("expected it to be done, but: %1").arg(why)
                         : QStringLiteral("expected a refusal, but it was done");
     if (!done) {
-        if (fileBytes() != before && dumpOf(before) != DumpBooks(dm()->db(), booksTables()))
+        const bool changed = m_server ? DumpBooks(dm()->db(), booksTables()) != serverBefore
+                                      : fileBytes() != before && dumpOf(before) != DumpBooks(dm()->db(), booksTables());
+        if (changed)
             return QStringLiteral("refused (%1) but the books changed").arg(why);
         // Unchanged, so the figures and the books check read as they did
         // after the operation before.
@@ -996,6 +1067,37 @@ QList<Op> Runner::shrink(const QList<Op>& failing, int maxReplays)
 {
     return DeltaDebug<Op>(
         failing, [&](const QList<Op>& ops) { return replay(ops).failed(); }, maxReplays);
+}
+
+ChosenRun ChooseRun(const char* countVariable, int defaultCount, int share)
+{
+    bool ok = false;
+    quint64 seed = qEnvironmentVariable("LANXU_BOOKS_SEED").toULongLong(&ok);
+    if (!ok)
+        seed = 20261213;
+    int count = qEnvironmentVariableIntValue(countVariable, &ok);
+    if (!ok || count <= 0)
+        count = defaultCount;
+    count = std::max(1, int(qint64(count) * share / 100));
+    qInfo("seed %llu, %d operations (LANXU_BOOKS_SEED, %s)", seed, count, countVariable);
+    return {seed, count};
+}
+
+QString FailureReport(Runner& runner, quint64 seed, const Failure& failure, const QList<Op>& ops, int maxReplays)
+{
+    const QList<Op> shortest = runner.shrink(ops, maxReplays);
+    const Failure again = runner.replay(shortest);
+    QString report
+        = QStringLiteral("seed %1 failed after operation %2: %3\nshortest list found (%4 operations, %5 replays):\n")
+              .arg(seed)
+              .arg(failure.op)
+              .arg(failure.message)
+              .arg(shortest.size())
+              .arg(runner.replays());
+    for (const Op& op : shortest)
+        report += QStringLiteral("  ") + op.text() + QLatin1Char('\n');
+    report += QStringLiteral("which fails with: ") + again.message;
+    return report;
 }
 
 } // namespace randombooks

@@ -14,7 +14,12 @@
 // Operations are plain data, so any sub-list of them is a valid run too:
 // a failing run is shrunk by delta debugging to a short list that still
 // fails, replayed each time on a fresh file.
+//
+// The same runs go to a set on a PostgreSQL server: each run's shop is a
+// new database made from a template database that holds the start shop
+// (copied there once), and a refusal is judged by the canonical dump alone.
 #include "bills/BillStore.h"
+#include "db/ServerBooks.h"
 
 #include <QList>
 #include <QString>
@@ -64,6 +69,11 @@ public:
     // With ifZeroStock 1 postings clamp stock at zero; the model replays the
     // clamp, which the ledger records as rows of its own.
     Runner(const QString& workDir, int ifZeroStock);
+    // The runs on the server: each in database `server.database`, made
+    // afresh for every run from the template `server.database + "_start"`;
+    // both are dropped when they exist. The user must be allowed to create
+    // databases, and the server's `postgres` database to be connected to.
+    Runner(const QString& workDir, int ifZeroStock, const ServerAddress& server);
     ~Runner();
 
     // Runs the operations on a fresh shop, checking after each; stops at the
@@ -89,10 +99,14 @@ private:
     Failure finalCheck(int ops);
     QByteArray fileBytes() const;
     QString dumpOf(const QByteArray& file);
+    // A statement on the server's maintenance connection (outside the books).
+    void onServer(const QString& statement);
+    ServerAddress serverSet(const QString& database) const;
 
     QString m_dir;
     QString m_start; // the shop before any bill, copied for every run
     QString m_file; // the account set of the current run
+    std::optional<ServerAddress> m_server; // the run's database there; none: runs on files
     int m_ifZeroStock;
     int m_run = 0;
     int m_replays = 0;
@@ -133,5 +147,19 @@ QList<T> DeltaDebug(QList<T> items, const std::function<bool(const QList<T>&)>& 
 
 // A folder for scratch account sets: under /dev/shm when it exists.
 QString ScratchRoot();
+
+// The run a test was asked for: the seed in LANXU_BOOKS_SEED (else the
+// fixed one), and `share` per cent of the count in the environment variable
+// `countVariable` (else of `defaultCount`). Printed, so a run can be had
+// again.
+struct ChosenRun {
+    quint64 seed;
+    int count;
+};
+ChosenRun ChooseRun(const char* countVariable, int defaultCount, int share);
+
+// What a failed run says: the seed, the failure, and the shortest list of
+// operations found (within maxReplays replays) with how that list fails.
+QString FailureReport(Runner& runner, quint64 seed, const Failure& failure, const QList<Op>& ops, int maxReplays);
 
 } // namespace randombooks

@@ -251,8 +251,8 @@ private:
                 continue;
             missing << QStringLiteral(
                 "SELECT '%1', h.BillCode, l.SH, l.SpCode FROM %2 l JOIN %1 h ON h.BillCode=l.BillCode "
-                "WHERE h.IsSH=1 AND NOT EXISTS (SELECT 1 FROM ZlSpInfo p WHERE p.SpCode=TRIM(l.SpCode))")
-                           .arg(q(k.table), q(k.lineTable));
+                "WHERE h.IsSH=1 AND NOT EXISTS (SELECT 1 FROM ZlSpInfo p WHERE p.SpCode=%3)")
+                           .arg(q(k.table), q(k.lineTable), m_dialect.caseBlind(QStringLiteral("TRIM(l.SpCode)")));
         }
         QSqlQuery r = select(missing.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3"));
         while (r.next())
@@ -407,8 +407,8 @@ private:
                              .arg(k.balanceSign)
                              .arg(tt(q(k.totalColumn)));
                 missing << QStringLiteral("SELECT '%1', BillCode, UnitCode FROM %1 h WHERE IsSH=1 AND NOT EXISTS "
-                                          "(SELECT 1 FROM ZlCustom c WHERE c.CusCode=TRIM(h.UnitCode))")
-                               .arg(q(k.table));
+                                          "(SELECT 1 FROM ZlCustom c WHERE c.CusCode=%2)")
+                               .arg(q(k.table), m_dialect.caseBlind(QStringLiteral("TRIM(h.UnitCode)")));
             }
             QSqlQuery r
                 = select(QStringLiteral("SELECT c.CusCode, %1, COALESCE(m.t,0) FROM ZlCustom c LEFT JOIN "
@@ -466,11 +466,13 @@ private:
             r = select(
                 QStringLiteral(
                     "SELECT l.BillCode, l.SH, l.BusBillCode, b.BillCode IS NULL, b.IsSH, b.UnitCode, s.UnitCode "
-                    "FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode LEFT JOIN %1 b ON b.BillCode=TRIM(l.BusBillCode) "
+                    "FROM %2_2 l JOIN %2 s ON s.BillCode=l.BillCode LEFT JOIN %1 b ON b.BillCode=%4 "
                     "WHERE s.IsSH=1 AND TRIM(l.BillType)=:text AND (b.BillCode IS NULL OR b.IsSH<>1 "
-                    "OR %3<>TRIM(s.UnitCode)) "
+                    "OR %3<>%5) "
                     "ORDER BY l.BillCode, l.SH")
-                    .arg(q(k.table), q(money.table), m_dialect.caseBlind(QStringLiteral("TRIM(b.UnitCode)"))),
+                    .arg(q(k.table), q(money.table), m_dialect.caseBlind(QStringLiteral("TRIM(b.UnitCode)")),
+                        m_dialect.caseBlind(QStringLiteral("TRIM(l.BusBillCode)")),
+                        m_dialect.caseBlind(QStringLiteral("TRIM(s.UnitCode)"))),
                 byText);
             while (r.next()) {
                 const QString line = QStringLiteral("已审核的%1第%2行结算的%3")
