@@ -6,7 +6,11 @@
 // median of several runs, the first run of each not counted (it warms the
 // caches).
 //
-//   bench_server [SET.MDB] [--runs N]
+//   bench_server [SET.MDB] [--runs N] [--c-locale]
+//
+// --c-locale makes the server database with LC_COLLATE and LC_CTYPE 'C':
+// letter case then folds for ASCII letters only, as in a file, and the
+// server compares codes without converting them to wide characters.
 //
 // The server is a throwaway cluster of the bench's own (the tests' server,
 // Debian's postgresql package), reached over its Unix socket. Without
@@ -148,6 +152,7 @@ int main(int argc, char** argv)
         runs = qMax(1, args[i + 1].toInt());
         args.remove(i, 2);
     }
+    const bool cLocale = args.removeAll(QStringLiteral("--c-locale")) > 0;
     try {
         QTemporaryDir work;
         const QString set = bench::SetOrGenerated(args.value(0), work);
@@ -176,7 +181,9 @@ int main(int argc, char** argv)
         PgServer pg;
         if (!pg.error().isEmpty())
             throw LxError(QStringLiteral("PostgreSQL: ") + pg.error());
-        if (!pg.createDatabase(QStringLiteral("bench")))
+        if (cLocale ? !pg.psql(QStringLiteral("postgres"),
+                QStringLiteral("CREATE DATABASE bench TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE 'C'"))
+                    : !pg.createDatabase(QStringLiteral("bench")))
             throw LxError(QStringLiteral("PostgreSQL: cannot create the database"));
         ServerAddress server;
         server.host = pg.socketDir();

@@ -71,7 +71,9 @@ export HOME="$home"
 unset XDG_DATA_HOME
 export QT_QPA_PLATFORM=offscreen
 "$root/usr/bin/lanxu" --version | grep -qx "岚序进销存精简版 $version" || fail "--version says: $("$root/usr/bin/lanxu" --version)"
-"$root/usr/bin/lanxu" --help | grep -q -- "--home <DIR>" || fail "--help lacks --home"
+# Read whole first: grep -q leaving early would break the pipe under pipefail.
+help=$("$root/usr/bin/lanxu" --help) || fail "--help failed"
+grep -q -- "--home <DIR>" <<<"$help" || fail "--help lacks --home"
 # The demo books are made on the first start, dated up to that day: the
 # first demo shipment is of nineteen days before.
 shipment="SX.$(date -d '19 days ago' +%Y%m%d)-00001"
