@@ -462,6 +462,10 @@ private slots:
             QObject context;
             int heard = 0;
             QVERIFY(d.listenToOthers(a, &context, [&] { ++heard; }));
+            // Opened again (a reconnect keeps the connection's driver).
+            a.close();
+            QVERIFY(a.open());
+            QVERIFY(d.listenToOthers(a, &context, [&] { ++heard; }));
             d.tellOthers(b); // this program's own word: not news
             QVERIFY(m_pg->psql(QStringLiteral("turns"), QStringLiteral("NOTIFY lanxu_books, 'another counter'")));
             QTRY_COMPARE(heard, 1);

@@ -327,6 +327,8 @@ public:
         if (!driver || !driver->subscribeToNotification(QLatin1String(kChannel)))
             return false;
         const QString self = ownPayload();
+        // A connection opened again keeps its driver: one hearing per news.
+        QObject::disconnect(driver, &QSqlDriver::notification, context, nullptr);
         QObject::connect(driver, &QSqlDriver::notification, context,
             [self, heard = std::move(heard)](
                 const QString& name, QSqlDriver::NotificationSource, const QVariant& payload) {
