@@ -123,10 +123,6 @@ int main(int argc, char** argv)
         const QString set = bench::SetOrGenerated(app.arguments().value(1), work);
         if (set.isEmpty())
             return 1;
-        if (!QFileInfo::exists(set)) {
-            std::fprintf(stderr, "no such set: %s\n", qPrintable(set));
-            return 1;
-        }
         QTemporaryDir home;
         QDir(home.path()).mkpath(QStringLiteral("data"));
         const QString copy = home.filePath(QStringLiteral("data/bench.MDB"));

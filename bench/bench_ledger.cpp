@@ -59,11 +59,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    int runs = 5;
-    if (const int at = args.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < args.size()) {
-        runs = std::max(1, args[at + 1].toInt());
-        args.remove(at, 2);
-    }
+    const int runs = bench::TakeRunsOption(args, 5);
     try {
         QTemporaryDir work;
         const QString set = bench::SetOrGenerated(args.value(0), work);

@@ -208,10 +208,6 @@ int main(int argc, char** argv)
         const QString set = bench::SetOrGenerated(args.value(1), work);
         if (set.isEmpty())
             return 1;
-        if (!QFileInfo::exists(set)) {
-            std::fprintf(stderr, "no such set: %s\n", qPrintable(set));
-            return 1;
-        }
 
         QTemporaryDir home;
         connectTo(set, home);

@@ -98,11 +98,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    int runs = 5;
-    if (const int i = args.indexOf(QStringLiteral("--runs")); i >= 0 && i + 1 < args.size()) {
-        runs = qMax(1, args[i + 1].toInt());
-        args.remove(i, 2);
-    }
+    const int runs = bench::TakeRunsOption(args, 5);
     QString shots;
     if (const int i = args.indexOf(QStringLiteral("--shots")); i >= 0 && i + 1 < args.size()) {
         shots = args[i + 1];
@@ -113,10 +109,6 @@ int main(int argc, char** argv)
         const QString set = bench::SetOrGenerated(args.value(0), work);
         if (set.isEmpty())
             return 1;
-        if (!QFileInfo::exists(set)) {
-            std::fprintf(stderr, "no such set: %s\n", qPrintable(set));
-            return 1;
-        }
         QTemporaryDir home;
         bench::OpenCopyOf(set, home);
         rt().CurUserCode = QStringLiteral("admin");

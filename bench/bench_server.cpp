@@ -147,21 +147,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    int runs = 5;
-    if (const int i = args.indexOf(QStringLiteral("--runs")); i >= 0 && i + 1 < args.size()) {
-        runs = qMax(1, args[i + 1].toInt());
-        args.remove(i, 2);
-    }
+    const int runs = bench::TakeRunsOption(args, 5);
     const bool cLocale = args.removeAll(QStringLiteral("--c-locale")) > 0;
     try {
         QTemporaryDir work;
         const QString set = bench::SetOrGenerated(args.value(0), work);
         if (set.isEmpty())
             return 1;
-        if (!QFileInfo::exists(set)) {
-            std::fprintf(stderr, "no such set: %s\n", qPrintable(set));
-            return 1;
-        }
         QTemporaryDir home;
         std::printf("opening a copy of %s (an older set is upgraded) ...\n", qPrintable(set));
         std::fflush(stdout);

@@ -22,6 +22,7 @@
 #include "reports/StockQueries.h"
 #include "reports/StockViewWindows.h"
 #include "support/BenchBooks.h"
+#include "support/BenchPrompt.h"
 #include "support/BenchSupport.h"
 
 #include <QApplication>
@@ -41,17 +42,6 @@ namespace {
 
 using bench::Median;
 constexpr int kRuns = 7;
-
-class BenchPrompt : public QtPrompt {
-public:
-    QStringList shown;
-    void message(Icon, const QString&, const QString& text) override { shown << text; }
-    bool question(const QString&, const QString& text) override
-    {
-        shown << text;
-        return false;
-    }
-};
 
 struct Row {
     QString what;
@@ -184,7 +174,7 @@ int main(int argc, char** argv)
         bench::OpenCopyOf(set, home);
         const QString copy = home.filePath(QStringLiteral("data/bench.MDB"));
         rt().CurUserCode = QStringLiteral("admin");
-        BenchPrompt prompt;
+        bench::RecordingPrompt prompt;
         Prompt::install(&prompt);
 
         const QDate first

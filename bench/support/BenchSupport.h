@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -66,12 +67,28 @@ inline QString Literal(QString text, const QVariantMap& binds)
     return text;
 }
 
+// Takes "--runs N" out of `args`: N (at least 1), or `fallback` without it.
+inline int TakeRunsOption(QStringList& args, int fallback)
+{
+    const int at = args.indexOf(QStringLiteral("--runs"));
+    if (at < 0 || at + 1 >= args.size())
+        return fallback;
+    const int runs = std::max(1, args[at + 1].toInt());
+    args.remove(at, 2);
+    return runs;
+}
+
 // The set named on the command line, or else a default-volume set made with
-// bench/gendata inside `work` (about 10 s). Empty when gendata fails.
+// bench/gendata inside `work` (about 10 s). Empty when gendata fails or the
+// named set does not exist (said on stderr).
 inline QString SetOrGenerated(const QString& given, const QTemporaryDir& work)
 {
-    if (!given.isEmpty())
-        return given;
+    if (!given.isEmpty()) {
+        if (QFileInfo::exists(given))
+            return given;
+        std::fprintf(stderr, "no such set: %s\n", qPrintable(given));
+        return {};
+    }
     const QString set = work.filePath(QStringLiteral("big.MDB"));
     std::printf("making a default-volume set with gendata ...\n");
     std::fflush(stdout);
