@@ -236,6 +236,16 @@ private slots:
         QCOMPARE(chart.labels().first(), QStringLiteral("客户40"));
         QCOMPARE(chart.labels().last(), QStringLiteral("客户11"));
         QCOMPARE(chart.values().last(), -11.0);
+
+        // Labels that would run into each other stand upright; short ones
+        // lie flat (a flat axis leaves out every label that overlaps).
+        const QList<SummaryChart::Bar> bills{{QStringLiteral("SX.20260310-00001"), 12},
+            {QStringLiteral("SX.20260331-00001"), 6.5}, {QStringLiteral("ST.20260310-00001"), -4}};
+        chart.setBars(QStringLiteral("毛利分析"), QStringLiteral("毛利"), bills, SummaryChart::Order::Ranking);
+        QVERIFY(chart.labelsUpright());
+        chart.setBars(
+            QStringLiteral("日销售报表"), QStringLiteral("总销售金额"), days.mid(0, 3), SummaryChart::Order::ByLabel);
+        QVERIFY(!chart.labelsUpright());
     }
 
     // 毛利分析 charts each row's gross profit as the sales summaries chart

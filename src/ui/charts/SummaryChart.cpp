@@ -39,13 +39,19 @@ QToolButton* chartButton(QWidget* parent, const QString& name, const QString& te
     return b;
 }
 
-// Labels longer than this many bars can hold side by side stand upright.
-bool labelsUpright(const QStringList& labels)
+// Labels that would not fit side by side stand upright: the axis would
+// otherwise leave out every label that runs into its neighbour (three bill
+// numbers showed one). Widths in half-width units, a Chinese character two.
+bool standUpright(const QStringList& labels)
 {
     int longest = 0;
-    for (const QString& l : labels)
-        longest = std::max<int>(longest, l.size());
-    return labels.size() > 12 || (labels.size() > 6 && longest > 6);
+    for (const QString& l : labels) {
+        int width = 0;
+        for (const QChar c : l)
+            width += c.unicode() >= 0x2E80 ? 2 : 1;
+        longest = std::max(longest, width);
+    }
+    return labels.size() > 12 || (labels.size() > 1 && longest * labels.size() > 48);
 }
 
 } // namespace
@@ -187,10 +193,10 @@ void SummaryChart::setBars(
             m_xLong->append(m_labels[i], i);
             named << m_labels[i];
         }
-        m_xLong->setLabelsAngle(labelsUpright(named) ? -90 : 0);
+        m_xLong->setLabelsAngle(standUpright(named) ? -90 : 0);
     } else {
         m_x->append(m_labels);
-        m_x->setLabelsAngle(labelsUpright(m_labels) ? -90 : 0);
+        m_x->setLabelsAngle(standUpright(m_labels) ? -90 : 0);
     }
     m_y->setRange(lo, hi > lo ? hi : lo + 1);
     m_y->applyNiceNumbers();
@@ -219,6 +225,11 @@ void SummaryChart::fitWidth()
     const int height = room.height() - (scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0);
     m_scroll->setHorizontalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m_view->resize(std::max(wanted, room.width()), std::max(height, 200));
+}
+
+bool SummaryChart::labelsUpright() const
+{
+    return (m_long ? m_xLong->labelsAngle() : m_x->labelsAngle()) != 0;
 }
 
 QList<double> SummaryChart::values() const

@@ -45,6 +45,8 @@ public:
     // The bars shown, left to right.
     QStringList labels() const { return m_labels; }
     QList<double> values() const;
+    // Whether the bars' labels stand upright (they would not fit side by side).
+    bool labelsUpright() const;
     // Width of the whole chart, also the part scrolled out of sight.
     int contentWidth() const;
 
