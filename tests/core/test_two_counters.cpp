@@ -42,27 +42,9 @@ private slots:
     {
         TestEnv env;
         rt().CurUserName = QStringLiteral("测试员");
-        env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpCount,SpState) "
-                 "VALUES('P1','中性笔',0,'启用'),('P2','复印纸',0,'启用')");
         constexpr int perCounter = 40;
-        for (const char* counterName : {"A", "B"})
-            for (int n = 1; n <= perCounter; ++n) {
-                Bill b;
-                b.kind = btSPRK;
-                b.header.code
-                    = QStringLiteral("RK.%1-%2").arg(QLatin1String(counterName)).arg(n, 3, 10, QLatin1Char('0'));
-                b.header.date = QDate(2026, 12, 13);
-                b.header.man = QStringLiteral("张伟");
-                for (int sh = 1; sh <= 2; ++sh) {
-                    BillLine l;
-                    l.sh = sh;
-                    l.item = sh == 1 ? QStringLiteral("P1") : QStringLiteral("P2");
-                    l.itemName = l.item;
-                    l.quantity = QString::number(sh);
-                    b.lines << l;
-                }
-                QVERIFY(InsertBill(BooksContext::current(), b).ok());
-            }
+        const QString stored = StoreCounterDrafts(env, {QStringLiteral("A"), QStringLiteral("B")}, perCounter);
+        QVERIFY2(stored.isEmpty(), qPrintable(stored));
 
         QByteArray holdOut;
         auto holder = counter(env, {QStringLiteral("hold")});

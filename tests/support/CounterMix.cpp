@@ -5,6 +5,7 @@
 #include "bills/BillKinds.h"
 #include "bills/BillStore.h"
 #include "bills/BooksCheck.h"
+#include "bills/BooksContext.h"
 #include "bills/Posting.h"
 #include "db/Tdm.h"
 #include "money/Money.h"
@@ -98,6 +99,33 @@ bool booksReason(const QString& text)
 }
 
 } // namespace
+
+QString StoreCounterDrafts(TestEnv& env, const QStringList& counters, int perCounter)
+{
+    env.exec("INSERT INTO ZlSpInfo(SpCode,SpName,SpCount,SpState) "
+             "VALUES('P1','中性笔',0,'启用'),('P2','复印纸',0,'启用')");
+    for (const QString& c : counters)
+        for (int n = 1; n <= perCounter; ++n) {
+            Bill b;
+            b.kind = btSPRK;
+            b.header.code = QStringLiteral("RK.%1-%2").arg(c).arg(n, 3, 10, QLatin1Char('0'));
+            b.header.date = QDate(2026, 12, 13);
+            b.header.man = QStringLiteral("张伟");
+            for (int sh = 1; sh <= 2; ++sh) {
+                BillLine l;
+                l.sh = sh;
+                l.item = sh == 1 ? QStringLiteral("P1") : QStringLiteral("P2");
+                l.itemName = l.item;
+                l.quantity = QString::number(sh);
+                l.price = QStringLiteral("1.5");
+                b.lines << l;
+            }
+            const BillResult r = InsertBill(BooksContext::current(), b);
+            if (!r.ok())
+                return b.header.code + QStringLiteral(": ") + r.message;
+        }
+    return {};
+}
 
 void SetUpMixBooks(TestEnv& env)
 {

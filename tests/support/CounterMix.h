@@ -12,6 +12,11 @@ class TestEnv;
 // settles the bills every counter sees in the lists, and reports each
 // outcome. Afterwards the books must agree with what the counters were told.
 
+// Two products P1 and P2 and, per counter C, `perCounter` draft stock-in
+// bills "RK.C-001" ...: P1 1 and P2 2 at 1.5 each, for lanxu_counter post.
+// Empty when all were stored, else why not.
+QString StoreCounterDrafts(TestEnv& env, const QStringList& counters, int perCounter);
+
 // The books the counters start from, in the test's file: two products, the
 // customer U1, and bills of every kind the counters enter (one posted
 // shipment that a draft collection settles, so collections have a shipment
