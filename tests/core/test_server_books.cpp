@@ -256,13 +256,15 @@ private slots:
         QVERIFY(m_pg->createDatabase(QStringLiteral("roundtrip")));
         TestEnv env(TestEnv::Data::Demo, false);
         {
-            // Values the copy writes into its statements must come back as
-            // they were: quotes, backslashes, line breaks, Null, exact money.
+            // Values the copy writes for the server must come back as they
+            // were: quotes, backslashes, tabs and line breaks, the text "\N"
+            // beside a real Null, exact money.
             QSqlDatabase db = OpenDatabaseFile(env.setPath(), QStringLiteral("odd"));
             QSqlQuery q(db);
             QVERIFY(q.exec(QStringLiteral(
-                "INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpDw,SpPrice,SpCount,SpState) VALUES('Q''1',"
-                "'O''Brien \\ 100%_\n第二行','x'';DROP TABLE ZlSpInfo;--',NULL,1234567.8912,0,'启用')")));
+                "INSERT INTO ZlSpInfo(SpCode,SpName,SpKg,SpDw,SpNote,SpClass,SpPrice,SpCount,SpState) VALUES('Q''1',"
+                "'O''Brien \\ 100%_\n第二行','x'';DROP TABLE ZlSpInfo;--','\\N',"
+                "'a'||char(9)||'b'||char(13)||char(10)||'\\t \\\\ \\x41',NULL,1234567.8912,0,'启用')")));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("odd"));
@@ -301,6 +303,51 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(LxError, CopySetToServer(env.setPath(), server, 0));
         QVERIFY_THROWS_EXCEPTION(LxError, CopySetFromServer(server, back, 0));
         QCOMPARE(FileHash(back), before);
+    }
+
+    // A row the server refuses stops the copy with the table named, and
+    // leaves the database as empty as it was: the next copy goes in.
+    void refusedCopyLeavesTheServerEmpty_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("database");
+        QTest::newRow("a line without its bill")
+            << "INSERT INTO SXCH_2(BillCode,SH,SpCode,SpQty,SpPrice,SpMoney) VALUES('无此单',1,'X',1,1,1)"
+            << "sxch_2"
+            << "refused_line";
+        QTest::newRow("a price that is no number") << "UPDATE ZlSpInfo SET SpPrice='一百'"
+                                                   << "zlspinfo"
+                                                   << "refused_price";
+    }
+
+    void refusedCopyLeavesTheServerEmpty()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, table);
+        QFETCH(QString, database);
+        QVERIFY(m_pg->createDatabase(database));
+        const ServerAddress server = socketAddress(*m_pg, database);
+        TestEnv env(TestEnv::Data::Demo, false);
+        const QString faulty = env.home() + QStringLiteral("data/faulty.MDB");
+        QVERIFY(QFile::copy(env.setPath(), faulty));
+        {
+            QSqlDatabase db = OpenDatabaseFile(faulty, QStringLiteral("faulty"));
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA foreign_keys=OFF")));
+            QVERIFY2(q.exec(fault), qPrintable(q.lastError().text()));
+            q.clear();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("faulty"));
+        try {
+            CopySetToServer(faulty, server, 0);
+            QFAIL("the copy went through");
+        } catch (const LxError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("复制账套失败")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(table, Qt::CaseInsensitive), qPrintable(e.message()));
+        }
+        QVERIFY(CopySetToServer(env.setPath(), server, 0).agree());
     }
 
     // On the server codes compare without letter case, money is exact, and

@@ -224,10 +224,8 @@ QList<TableCopy> planCopy(const QSqlDatabase& from, const QSqlDatabase& to)
     return plan;
 }
 
-// At most this many rows, and this many values, per statement of a copy:
-// far below what either engine allows in one statement.
-constexpr int kCopyBatchRows = 250;
-constexpr int kCopyBatchValues = 4000;
+// How often a copy tells how far it is.
+constexpr qint64 kProgressRows = 1000;
 
 void copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QList<TableCopy>& plan, const CopyProgress& progress)
 {
@@ -250,50 +248,26 @@ void copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QList<TableCopy>
                                        t.order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + t.order);
         if (!read.exec(select))
             throw LxError(QStringLiteral("复制账套失败：读取表 %1 出错：%2").arg(t.source, read.lastError().text()));
-        // Rows go in batches of many rows per statement: on a server each
-        // statement is a round trip, and a copy of a million lines would
-        // otherwise spend most of its time waiting for the answers. The
-        // values are written in by the target's own driver, with the
-        // escaping it uses for bound values: a prepared statement of
-        // thousands of values is planned again at every run on the server
-        // and took twice as long as one row per statement.
-        const int n = int(t.columns.size());
-        const int perBatch = std::max(1, std::min(kCopyBatchRows, kCopyBatchValues / n));
-        const QString head
-            = QStringLiteral("INSERT INTO %1(%2) VALUES ").arg(quoted(t.target), t.columns.join(QLatin1Char(',')));
-        const QSqlDriver* driver = to.driver();
-        QSqlField field;
-        QString statement = head;
-        int pending = 0;
-        QSqlQuery write(to);
-        const auto flush = [&] {
-            if (!write.exec(statement))
-                throw LxError(
-                    QStringLiteral("复制账套失败：写入表 %1 出错：%2").arg(t.target, write.lastError().text()));
-            done += pending;
-            pending = 0;
-            statement = head;
-            if (progress)
-                progress(done, total);
-        };
-        while (read.next()) {
-            statement += pending == 0 ? QStringLiteral("(") : QStringLiteral(",(");
-            for (int i = 0; i < n; ++i) {
-                const QVariant v = read.value(i);
-                field.setMetaType(v.metaType());
-                field.setValue(v);
-                if (i > 0)
-                    statement += QLatin1Char(',');
-                statement += driver->formatValue(field);
+        // The engine's own words come after the table they happened in.
+        const auto write = [&](const auto& step) {
+            try {
+                step();
+            } catch (const LxError& e) {
+                throw LxError(QStringLiteral("复制账套失败：写入表 %1 出错：%2").arg(t.target, e.message()));
             }
-            statement += QLatin1Char(')');
-            if (++pending == perBatch)
-                flush();
+        };
+        std::unique_ptr<Dialect::RowLoader> loader;
+        write([&] { loader = DialectOf(to).rowLoader(to, quoted(t.target), t.columns); });
+        while (read.next()) {
+            write([&] { loader->add(read); });
+            if (++done % kProgressRows == 0 && progress)
+                progress(done, total);
         }
-        if (pending > 0)
-            flush();
         if (read.lastError().isValid())
             throw LxError(QStringLiteral("复制账套失败：读取表 %1 出错：%2").arg(t.source, read.lastError().text()));
+        write([&] { loader->finish(); });
+        if (progress)
+            progress(done, total);
     }
     if (progress)
         progress(total, total);
@@ -317,7 +291,15 @@ void CopyBooks(const QSqlDatabase& from, QSqlDatabase& to, const CopyProgress& p
                 throw LxError(QStringLiteral("复制账套失败：") + pre.lastError().text());
         RunSqlScript(to, resourceText(QStringLiteral("schema.sql")));
         MigrateSchema(to, version, true);
+        const QList<Dialect::ReferenceInfo> references = DialectOf(to).checkedReferences(to);
+        QSqlQuery ddl(to);
+        for (const Dialect::ReferenceInfo& r : references)
+            if (!ddl.exec(r.dropStatement))
+                throw LxError(QStringLiteral("复制账套失败：") + ddl.lastError().text());
         copyRows(from, to, planCopy(from, to), progress);
+        for (const Dialect::ReferenceInfo& r : references)
+            if (!ddl.exec(r.addStatement))
+                throw LxError(QStringLiteral("复制账套失败：") + ddl.lastError().text());
         DialectOf(to).resumeSerials(to);
         if (!to.commit())
             throw LxError(QStringLiteral("复制账套失败：") + to.lastError().text());

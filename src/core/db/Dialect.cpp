@@ -1,4 +1,5 @@
 #include "Dialect.h"
+#include "RowLoaders.h"
 
 #include "common/Common.h"
 #include "common/LxError.h"
@@ -224,6 +225,16 @@ public:
         while (q.next())
             out << IndexInfo{q.value(0).toString(), q.value(1).toString()};
         return out;
+    }
+
+    // A line's reference is one lookup in its bill's primary key, in the
+    // same process: nothing to gain from checking them later.
+    QList<ReferenceInfo> checkedReferences(const QSqlDatabase&) const override { return {}; }
+
+    std::unique_ptr<RowLoader> rowLoader(
+        const QSqlDatabase& db, const QString& table, const QStringList& columns) const override
+    {
+        return BatchInsertLoader(db, table, columns);
     }
 
     QString tempTable(const QString& quotedName) const override { return QStringLiteral("temp.") + quotedName; }
@@ -470,6 +481,31 @@ public:
         while (q.next())
             out << IndexInfo{q.value(0).toString(), q.value(1).toString()};
         return out;
+    }
+
+    QList<ReferenceInfo> checkedReferences(const QSqlDatabase& db) const override
+    {
+        // Each line's reference is a query of its own, run by a trigger, that
+        // looks the bill up and locks it; added again over a full table the
+        // whole check is one join.
+        QSqlQuery q = runOrThrow(db,
+            QStringLiteral("SELECT c.conrelid::regclass::text, quote_ident(c.conname), pg_get_constraintdef(c.oid) "
+                           "FROM pg_constraint c WHERE c.contype = 'f' "
+                           "AND c.connamespace = current_schema()::regnamespace ORDER BY c.conname"));
+        QList<ReferenceInfo> out;
+        while (q.next()) {
+            const QString table = q.value(0).toString();
+            const QString name = q.value(1).toString();
+            out << ReferenceInfo{QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(table, name),
+                QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3").arg(table, name, q.value(2).toString())};
+        }
+        return out;
+    }
+
+    std::unique_ptr<RowLoader> rowLoader(
+        const QSqlDatabase& db, const QString& table, const QStringList& columns) const override
+    {
+        return PostgresCopyLoader(db, table, columns);
     }
 
     QString tempTable(const QString& quotedName) const override { return QStringLiteral("pg_temp.") + quotedName; }

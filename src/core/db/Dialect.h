@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QSqlQuery;
 
 // What differs from one database engine to another, in one place: the
 // statements no standard spells (a consistent copy, compaction, the
@@ -105,6 +108,30 @@ public:
         QString createStatement;
     };
     virtual QList<IndexInfo> secondaryIndexes(const QSqlDatabase& db) const = 0;
+    // The references between tables that the engine checks row by row, as
+    // statements that drop them and add them again: a bulk load into an
+    // empty layout checks each once over the whole table instead of once
+    // per row. Empty where the engine's check per row is cheap.
+    struct ReferenceInfo {
+        QString dropStatement;
+        QString addStatement;
+    };
+    virtual QList<ReferenceInfo> checkedReferences(const QSqlDatabase& db) const = 0;
+
+    // ---- bulk loads --------------------------------------------------------
+
+    // Writes many rows into one table the engine's fastest way: each row is
+    // the current row of a query whose columns are the given ones, in order.
+    class RowLoader {
+    public:
+        virtual ~RowLoader() = default;
+        virtual void add(const QSqlQuery& row) = 0;
+        // Writes what is still held back; until then a row may not be written.
+        virtual void finish() = 0;
+    };
+    // The table as a quoted name, the columns as the engine reads them.
+    virtual std::unique_ptr<RowLoader> rowLoader(
+        const QSqlDatabase& db, const QString& table, const QStringList& columns) const = 0;
 
     // ---- snapshots of a result ---------------------------------------------
 
