@@ -288,6 +288,14 @@ private slots:
             QSqlDatabase b = FileDialect().fileConnection(QStringLiteral("b"), back, Dialect::Access::ReadOnly);
             QVERIFY(a.open() && b.open());
             QCOMPARE(DumpBooks(b), DumpBooks(a));
+            const auto indexes = [](const QSqlDatabase& d) {
+                QStringList statements;
+                for (const Dialect::IndexInfo& i : FileDialect().secondaryIndexes(d))
+                    statements << i.createStatement;
+                statements.sort();
+                return statements;
+            };
+            QCOMPARE(indexes(b), indexes(a));
             // Operators come back in the order they were entered.
             QCOMPARE(scalar(b, QStringLiteral("SELECT group_concat(UserCode) FROM ZlUserInfo ORDER BY rowid")),
                 scalar(a, QStringLiteral("SELECT group_concat(UserCode) FROM ZlUserInfo ORDER BY rowid")));
@@ -360,7 +368,29 @@ private slots:
         CopySetToServer(env.setPath(), server, 0);
         {
             QSqlDatabase db = OpenServerBooks(server, QStringLiteral("pg"));
-            QVERIFY(DialectOf(db).tableNames(db).size() > 20);
+            const QStringList tables = DialectOf(db).tableNames(db);
+            QVERIFY(tables.size() > 20);
+            // The copy loads bare tables: every index and every line's
+            // reference to its bill is there again afterwards.
+            const auto indexNames = [](const QSqlDatabase& d) {
+                QStringList names;
+                for (const Dialect::IndexInfo& i : DialectOf(d).secondaryIndexes(d))
+                    names << i.name.toLower();
+                names.sort();
+                return names;
+            };
+            {
+                QSqlDatabase file
+                    = FileDialect().fileConnection(QStringLiteral("file"), env.setPath(), Dialect::Access::ReadOnly);
+                QVERIFY(file.open());
+                QCOMPARE(indexNames(db), indexNames(file));
+                file.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("file"));
+            const qsizetype lineTables = std::count_if(
+                tables.cbegin(), tables.cend(), [](const QString& t) { return t.endsWith(QLatin1String("_2")); });
+            QVERIFY(lineTables > 10);
+            QCOMPARE(DialectOf(db).checkedReferences(db).size(), lineTables);
             const QString code = scalar(db, QStringLiteral("SELECT MIN(SpCode) FROM ZlSpInfo"));
             QSqlQuery q(db);
             q.prepare(QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode = :c"));

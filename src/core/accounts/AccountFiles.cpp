@@ -272,6 +272,30 @@ void copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QList<TableCopy>
     if (progress)
         progress(total, total);
 }
+// The rows of a copy go into bare tables: the secondary indexes are built,
+// and the references between tables checked, once over the full tables.
+// That is far cheaper than keeping each index sorted, and looking each
+// line's bill up, through a million rows one by one.
+void loadBare(const QSqlDatabase& db, const std::function<void()>& load)
+{
+    const Dialect& dialect = DialectOf(db);
+    const QList<Dialect::ReferenceInfo> references = dialect.checkedReferences(db);
+    const QList<Dialect::IndexInfo> indexes = dialect.secondaryIndexes(db);
+    QSqlQuery ddl(db);
+    const auto run = [&](const QString& statement) {
+        if (!ddl.exec(statement))
+            throw LxError(QStringLiteral("复制账套失败：") + ddl.lastError().text());
+    };
+    for (const Dialect::ReferenceInfo& r : references)
+        run(r.dropStatement);
+    for (const Dialect::IndexInfo& index : indexes)
+        run(QStringLiteral("DROP INDEX ") + QuotedIdent(index.name));
+    load();
+    for (const Dialect::IndexInfo& index : indexes)
+        run(index.createStatement);
+    for (const Dialect::ReferenceInfo& r : references)
+        run(r.addStatement);
+}
 } // namespace
 
 void CopyBooks(const QSqlDatabase& from, QSqlDatabase& to, const CopyProgress& progress)
@@ -291,15 +315,7 @@ void CopyBooks(const QSqlDatabase& from, QSqlDatabase& to, const CopyProgress& p
                 throw LxError(QStringLiteral("复制账套失败：") + pre.lastError().text());
         RunSqlScript(to, resourceText(QStringLiteral("schema.sql")));
         MigrateSchema(to, version, true);
-        const QList<Dialect::ReferenceInfo> references = DialectOf(to).checkedReferences(to);
-        QSqlQuery ddl(to);
-        for (const Dialect::ReferenceInfo& r : references)
-            if (!ddl.exec(r.dropStatement))
-                throw LxError(QStringLiteral("复制账套失败：") + ddl.lastError().text());
-        copyRows(from, to, planCopy(from, to), progress);
-        for (const Dialect::ReferenceInfo& r : references)
-            if (!ddl.exec(r.addStatement))
-                throw LxError(QStringLiteral("复制账套失败：") + ddl.lastError().text());
+        loadBare(to, [&] { copyRows(from, to, planCopy(from, to), progress); });
         DialectOf(to).resumeSerials(to);
         if (!to.commit())
             throw LxError(QStringLiteral("复制账套失败：") + to.lastError().text());
@@ -323,6 +339,6 @@ void CopyBooksToFile(const QSqlDatabase& from, const QString& path, const CopyPr
     buildFile(path, [&](QSqlDatabase& db) {
         RunSqlScript(db, resourceText(QStringLiteral("schema.sql")));
         MigrateSchema(db, version, true);
-        copyRows(from, db, planCopy(from, db), progress);
+        loadBare(db, [&] { copyRows(from, db, planCopy(from, db), progress); });
     });
 }
