@@ -288,6 +288,46 @@ private slots:
         checkBooks();
     }
 
+    // A full bill of products each on two lines, the second time in small
+    // letters: the second line goes on from what the first left, and a
+    // count changed outside is opened once.
+    void manyLinesShareProducts()
+    {
+        shop();
+        const int products = 9; // 18 lines of the 19 a bill holds
+        QStringList rows;
+        for (int i = 1; i <= products; ++i)
+            rows << QStringLiteral("('Q%1','品%1','个',9,15,0,'启用')").arg(i, 3, 10, QLatin1Char('0'));
+        env->exec(QStringLiteral("INSERT INTO ZlSpInfo(SpCode,SpName,SpDw,SpPrice,SpOutPrice,SpCount,SpState) VALUES ")
+            + rows.join(QLatin1Char(',')));
+        env->exec("UPDATE ZlSpInfo SET SpCount=4 WHERE SpCode='Q001'");
+        QList<BillLine> lines;
+        for (int i = 1; i <= products; ++i) {
+            const QString code = QStringLiteral("Q%1").arg(i, 3, 10, QLatin1Char('0'));
+            lines << goods(2 * i - 1, code, QStringLiteral("1"), QStringLiteral("10"))
+                  << goods(2 * i, code.toLower(), QStringLiteral("1"), QStringLiteral("14"));
+        }
+        const QString bill = posted(btCKJH, lines);
+        QCOMPARE(
+            env->scalar("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode LIKE 'Q%' AND SpCount=2").toInt(), products - 1);
+        QCOMPARE(env->scalar("SELECT SpCount FROM ZlSpInfo WHERE SpCode='Q001'").toInt(), 6);
+        QCOMPARE(avg("Q002"), m("12"));
+        QCOMPARE(stockValue("Q002"), m("24"));
+        QCOMPARE(stockValue("Q001"), m("60")); // 4 opened at 9, then 10 and 14
+        QCOMPARE(
+            env->scalar(
+                   QStringLiteral("SELECT COUNT(*) FROM StockLedger WHERE RowType=%1").arg(int(LedgerRow::Opening)))
+                .toInt(),
+            1);
+        checkBooks();
+        QVERIFY(unpost(BooksContext::current(), btCKJH, bill).ok());
+        QCOMPARE(
+            env->scalar("SELECT COUNT(*) FROM ZlSpInfo WHERE SpCode LIKE 'Q%' AND SpCount=0").toInt(), products - 1);
+        QCOMPARE(stockValue("Q002"), Money());
+        QCOMPARE(stockValue("Q001"), m("36"));
+        checkBooks();
+    }
+
     // An older set gets its ledger when opened: the posted goods bills
     // replayed in date order, then an opening row where the stored count
     // differs (books emptied of bills keep their counts).

@@ -7,7 +7,9 @@
 #include "money/Wide.h"
 
 #include <QHash>
+#include <QMap>
 #include <map>
+#include <optional>
 
 Money AverageCost(Money value, Money qty)
 {
@@ -143,12 +145,7 @@ public:
               QStringLiteral("INSERT INTO StockLedger(Seq,PostTime,dDate,BillKind,BillCode,SH,SpCode,RowType,Qty,Cost,"
                              "Amount,QtyAfter,ValueAfter,RevOf) VALUES(:seq,:t,:d,:k,:c,:sh,:sp,:rt,:q,:cost,:a,:qa,"
                              ":va,:rev)")),
-          m_product(db, QStringLiteral("UPDATE ZlSpInfo SET SpCount=ROUND(:n,4), SpCosPrice=:avg WHERE SpCode=:sp")),
-          m_read(db,
-              QStringLiteral(
-                  "SELECT p.SpCount, p.SpCosPrice, p.SpPrice, l.QtyAfter, l.ValueAfter FROM ZlSpInfo p "
-                  "LEFT JOIN StockLedger l ON l.Seq=(SELECT MAX(Seq) FROM StockLedger WHERE SpCode=p.SpCode) "
-                  "WHERE p.SpCode=:sp"))
+          m_product(db, QStringLiteral("UPDATE ZlSpInfo SET SpCount=ROUND(:n,4), SpCosPrice=:avg WHERE SpCode=:sp"))
     {
         m_next = sql::scalar(db, QStringLiteral("SELECT COALESCE(MAX(Seq),0) FROM StockLedger")).toLongLong() + 1;
     }
@@ -186,17 +183,11 @@ public:
         m_product.execOne(QStringLiteral("商品“%1”不存在。").arg(sp));
     }
 
-    // A product's stored count, average and preset price with its last
-    // ledger row. Prepared once per bill: on a server every preparing is a
-    // round trip of its own.
-    QSqlQuery& readProduct(const QString& sp) { return m_read.bind(QStringLiteral(":sp"), sp).exec(); }
-
 private:
     QSqlDatabase m_db;
     QString m_stamp;
     sql::Statement m_insert;
     sql::Statement m_product;
-    sql::Statement m_read;
     qint64 m_next = 1;
 };
 
@@ -205,27 +196,78 @@ struct ProductRead {
     Money presetPrice;
 };
 
-// A product's state: its last ledger row and its stored average cost. A
-// count changed outside posting (an older program, a repair by hand) is
-// first brought into the ledger by an opening row, so the ledger keeps
-// following the count every screen shows.
-ProductRead loadProduct(LedgerWriter& w, const QString& sp, const QString& where)
-{
-    QSqlQuery& p = w.readProduct(sp);
-    if (!p.next())
-        throw LxError(QStringLiteral("%1的商品“%2”不存在。").arg(where, sp));
-    ProductRead r;
-    const Money count = StoredAmount(p.value(0), QStringLiteral("商品“%1”的库存").arg(sp));
-    r.cost.state.hasAvg = !p.value(1).isNull();
-    r.cost.state.avg = StoredAmount(p.value(1), QStringLiteral("商品“%1”的成本价").arg(sp));
-    r.presetPrice = StoredAmount(p.value(2), QStringLiteral("商品“%1”的进价").arg(sp));
-    r.cost.state.qty = StoredAmount(p.value(3), QStringLiteral("商品“%1”的台账数量").arg(sp));
-    r.cost.state.value = StoredAmount(p.value(4), QStringLiteral("商品“%1”的台账金额").arg(sp));
-    p.finish();
-    if (count != r.cost.state.qty)
-        w.write(QString(), QString(), QString(), 0, sp, r.cost.opening(count - r.cost.state.qty, r.presetPrice));
-    return r;
-}
+// The products of a bill's lines: each one's stored count, average and
+// preset price with its last ledger row, read for many lines per statement
+// (on a server every statement is a round trip, and a bill of twenty lines
+// would make twenty), then carried from line to line as the writes leave it.
+class BillProducts {
+public:
+    BillProducts(const QSqlDatabase& db, const QStringList& codes) : m_db(db)
+    {
+        for (const QString& sp : codes)
+            if (!m_rows.contains(sp))
+                m_rows.insert(sp, std::nullopt);
+        const QStringList distinct = m_rows.keys();
+        for (qsizetype from = 0; from < distinct.size(); from += kPerStatement)
+            read(distinct.mid(from, kPerStatement));
+    }
+
+    // A count changed outside posting (an older program, a repair by hand)
+    // is first brought into the ledger by an opening row, so the ledger
+    // keeps following the count every screen shows.
+    ProductRead& take(LedgerWriter& w, const QString& sp, const QString& where)
+    {
+        const std::optional<Row>& row = m_rows.value(sp);
+        if (!row)
+            throw LxError(QStringLiteral("%1的商品“%2”不存在。").arg(where, sp));
+        // Lines that name one product, in whatever letter case, carry one state.
+        auto it = m_carried.find(row->storedCode);
+        if (it != m_carried.end())
+            return *it;
+        ProductRead r;
+        const Money count = StoredAmount(row->count, QStringLiteral("商品“%1”的库存").arg(sp));
+        r.cost.state.hasAvg = !row->avg.isNull();
+        r.cost.state.avg = StoredAmount(row->avg, QStringLiteral("商品“%1”的成本价").arg(sp));
+        r.presetPrice = StoredAmount(row->preset, QStringLiteral("商品“%1”的进价").arg(sp));
+        r.cost.state.qty = StoredAmount(row->qtyAfter, QStringLiteral("商品“%1”的台账数量").arg(sp));
+        r.cost.state.value = StoredAmount(row->valueAfter, QStringLiteral("商品“%1”的台账金额").arg(sp));
+        if (count != r.cost.state.qty)
+            w.write(QString(), QString(), QString(), 0, sp, r.cost.opening(count - r.cost.state.qty, r.presetPrice));
+        return *m_carried.insert(row->storedCode, r);
+    }
+
+private:
+    // Arms of one compound statement; SQLite allows 500.
+    static constexpr qsizetype kPerStatement = 50;
+
+    struct Row {
+        QString storedCode;
+        QVariant count, avg, preset, qtyAfter, valueAfter;
+    };
+
+    // One arm per code, each the lookup a single line would make, so codes
+    // match products exactly as the engine compares them.
+    void read(const QStringList& codes)
+    {
+        QStringList arms;
+        sql::Binds binds;
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            arms << QStringLiteral("SELECT %1, p.SpCode, p.SpCount, p.SpCosPrice, p.SpPrice, l.QtyAfter, l.ValueAfter "
+                                   "FROM ZlSpInfo p LEFT JOIN StockLedger l ON l.Seq=(SELECT MAX(Seq) FROM StockLedger "
+                                   "WHERE SpCode=p.SpCode) WHERE p.SpCode=:sp%1")
+                        .arg(i);
+            binds.insert(QStringLiteral(":sp%1").arg(i), codes[i]);
+        }
+        QSqlQuery q = sql::run(m_db, arms.join(QStringLiteral(" UNION ALL ")), binds);
+        while (q.next())
+            m_rows[codes[q.value(0).toInt()]]
+                = Row{q.value(1).toString(), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6)};
+    }
+
+    QSqlDatabase m_db;
+    QMap<QString, std::optional<Row>> m_rows; // by the code as the lines give it
+    QHash<QString, ProductRead> m_carried; // by the code as the product table spells it
+};
 
 } // namespace
 
@@ -254,9 +296,14 @@ void MoveBillStock(const QSqlDatabase& db, const BillKind& k, const QString& cod
     }
     lines.finish();
 
+    QStringList codes;
+    for (const Line& l : read)
+        codes << l.sp;
+    BillProducts products(db, codes);
+
     if (sign > 0) {
         for (const Line& l : read) {
-            ProductRead p = loadProduct(w, l.sp, QStringLiteral("第%1行").arg(l.sh));
+            ProductRead& p = products.take(w, l.sp, QStringLiteral("第%1行").arg(l.sh));
             const Money delta = k.stockSign > 0 ? l.qty : -l.qty;
             const Money cost = k.stockAtLinePrice ? l.price : p.cost.currentCost(p.presetPrice);
             w.write(date, kind, code, l.sh, l.sp, p.cost.line(delta, cost, clamp));
@@ -304,7 +351,7 @@ void MoveBillStock(const QSqlDatabase& db, const BillKind& k, const QString& cod
             }
         if (group.isEmpty() || group.first().type != LedgerRow::Line)
             throw LxError(QStringLiteral("第%1行在库存台账中没有审核记录，账套需要检查（--check）。").arg(l.sh));
-        ProductRead p = loadProduct(w, l.sp, QStringLiteral("第%1行").arg(l.sh));
+        ProductRead& p = products.take(w, l.sp, QStringLiteral("第%1行").arg(l.sh));
         w.write(date, kind, code, l.sh, l.sp, p.cost.reverse(group, clamp), seqs);
         w.store(l.sp, p.cost.state);
     }
