@@ -326,6 +326,28 @@ private slots:
         QCOMPARE(stockValue("Q002"), Money());
         QCOMPARE(stockValue("Q001"), m("36"));
         checkBooks();
+
+        // Three such bills posted: replayed into an empty ledger, as an
+        // upgrade builds it, they leave every product as posting did.
+        QVERIFY(post(BooksContext::current(), btCKJH, bill).ok());
+        posted(btCKJH, lines);
+        posted(btSXCH, lines);
+        const auto figures = [&] {
+            QStringList out;
+            for (int i = 2; i <= products; ++i) {
+                const QByteArray code = QStringLiteral("Q%1").arg(i, 3, 10, QLatin1Char('0')).toLatin1();
+                out << QStringLiteral("%1 %2 %3")
+                           .arg(QString::fromLatin1(code), avg(code.constData()).toString(),
+                               stockValue(code.constData()).toString());
+            }
+            return out;
+        };
+        const QStringList posting = figures();
+        env->exec("DELETE FROM StockLedger");
+        BuildStockLedger(env->db(), QStringLiteral("2026-03-09 10:00:00"));
+        QVERIFY(env->scalar("SELECT COUNT(*) FROM StockLedger").toInt() > 50);
+        QCOMPARE(figures(), posting);
+        checkBooks();
     }
 
     // An older set gets its ledger when opened: the posted goods bills

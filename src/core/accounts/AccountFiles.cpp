@@ -272,6 +272,7 @@ void copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QList<TableCopy>
     if (progress)
         progress(total, total);
 }
+
 // The rows of a copy go into bare tables: the secondary indexes are built,
 // and the references between tables checked, once over the full tables.
 // That is far cheaper than keeping each index sorted, and looking each

@@ -198,8 +198,8 @@ struct ProductRead {
 
 // The products of a bill's lines: each one's stored count, average and
 // preset price with its last ledger row, read for many lines per statement
-// (on a server every statement is a round trip, and a bill of twenty lines
-// would make twenty), then carried from line to line as the writes leave it.
+// (on a server every statement is a round trip, and a bill of nineteen
+// lines would make nineteen), then carried from line to line as the writes leave it.
 class BillProducts {
 public:
     BillProducts(const QSqlDatabase& db, const QStringList& codes) : m_db(db)
