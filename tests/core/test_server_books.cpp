@@ -327,6 +327,11 @@ private slots:
         QTest::newRow("a price that is no number") << "UPDATE ZlSpInfo SET SpPrice='一百'"
                                                    << "zlspinfo"
                                                    << "refused_price";
+        // Refused by the program itself half way through the table's rows.
+        QTest::newRow("an endless price")
+            << "UPDATE ZlSpInfo SET SpPrice=9e999 WHERE SpCode=(SELECT MAX(SpCode) FROM ZlSpInfo)"
+            << "zlspinfo"
+            << "refused_endless";
     }
 
     void refusedCopyLeavesTheServerEmpty()
