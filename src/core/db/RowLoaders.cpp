@@ -20,11 +20,10 @@ namespace {
 constexpr int kBatchRows = 250;
 constexpr int kBatchValues = 4000;
 
-// Each statement is a round trip to a server, so rows go many at a time.
-// The values are written in by the target's own driver, with the escaping
-// it uses for bound values: a prepared statement of thousands of values is
-// planned again at every run on a server and took twice as long as one row
-// per statement.
+// Rows go many to a statement, the values written in by the target's own
+// driver with the escaping it uses for bound values. (A prepared statement
+// of thousands of values measured slower: a server plans it again at every
+// run.)
 class BatchInsert final : public Dialect::RowLoader {
 public:
     BatchInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns)
@@ -174,8 +173,9 @@ public:
 
     ~PostgresCopy() override
     {
-        // Given up half way (a read failed): the server ends the COPY with an
-        // error, and the connection is ready for the rollback that follows.
+        // Given up half way (a read failed, a value was refused): the server
+        // ends the COPY with an error, and the connection is ready for the
+        // rollback that follows.
         if (m_open && PQputCopyEnd(m_conn, "abandoned by the client") == 1)
             drainResults();
     }
