@@ -273,30 +273,6 @@ void copyRows(const QSqlDatabase& from, QSqlDatabase& to, const QList<TableCopy>
         progress(total, total);
 }
 
-// The rows of a copy go into bare tables: the secondary indexes are built,
-// and the references between tables checked, once over the full tables.
-// That is far cheaper than keeping each index sorted, and looking each
-// line's bill up, through a million rows one by one.
-void loadBare(const QSqlDatabase& db, const std::function<void()>& load)
-{
-    const Dialect& dialect = DialectOf(db);
-    const QList<Dialect::ReferenceInfo> references = dialect.checkedReferences(db);
-    const QList<Dialect::IndexInfo> indexes = dialect.secondaryIndexes(db);
-    QSqlQuery ddl(db);
-    const auto run = [&](const QString& statement) {
-        if (!ddl.exec(statement))
-            throw LxError(QStringLiteral("复制账套失败：") + ddl.lastError().text());
-    };
-    for (const Dialect::ReferenceInfo& r : references)
-        run(r.dropStatement);
-    for (const Dialect::IndexInfo& index : indexes)
-        run(QStringLiteral("DROP INDEX ") + QuotedIdent(index.name));
-    load();
-    for (const Dialect::IndexInfo& index : indexes)
-        run(index.createStatement);
-    for (const Dialect::ReferenceInfo& r : references)
-        run(r.addStatement);
-}
 } // namespace
 
 void CopyBooks(const QSqlDatabase& from, QSqlDatabase& to, const CopyProgress& progress)
@@ -316,7 +292,8 @@ void CopyBooks(const QSqlDatabase& from, QSqlDatabase& to, const CopyProgress& p
                 throw LxError(QStringLiteral("复制账套失败：") + pre.lastError().text());
         RunSqlScript(to, resourceText(QStringLiteral("schema.sql")));
         MigrateSchema(to, version, true);
-        loadBare(to, [&] { copyRows(from, to, planCopy(from, to), progress); });
+        LoadIntoBareTables(
+            to, [&] { copyRows(from, to, planCopy(from, to), progress); }, QStringLiteral("复制账套失败："));
         DialectOf(to).resumeSerials(to);
         if (!to.commit())
             throw LxError(QStringLiteral("复制账套失败：") + to.lastError().text());
@@ -340,6 +317,7 @@ void CopyBooksToFile(const QSqlDatabase& from, const QString& path, const CopyPr
     buildFile(path, [&](QSqlDatabase& db) {
         RunSqlScript(db, resourceText(QStringLiteral("schema.sql")));
         MigrateSchema(db, version, true);
-        loadBare(db, [&] { copyRows(from, db, planCopy(from, db), progress); });
+        LoadIntoBareTables(
+            db, [&] { copyRows(from, db, planCopy(from, db), progress); }, QStringLiteral("复制账套失败："));
     });
 }

@@ -1332,24 +1332,11 @@ GeneratedData GenerateAccountData(QSqlDatabase db, const DataVolume& v)
     if (!db.transaction())
         throw LxError(db.lastError().text());
     try {
-        // Secondary indexes are built once at the end: far cheaper than
-        // keeping them sorted through a million inserts.
-        const QList<Dialect::IndexInfo> indexes = DialectOf(db).secondaryIndexes(db);
-        {
-            QSqlQuery iq(db);
-            for (const Dialect::IndexInfo& index : indexes)
-                if (!iq.exec(QStringLiteral("DROP INDEX ") + QuotedIdent(index.name)))
-                    throw LxError(iq.lastError().text());
-        }
-        g.write(db);
-        // The generated posted bills count as posted in date order.
-        BuildStockLedger(db, CurrentTimestamp());
-        {
-            QSqlQuery iq(db);
-            for (const Dialect::IndexInfo& index : indexes)
-                if (!iq.exec(index.createStatement))
-                    throw LxError(iq.lastError().text());
-        }
+        LoadIntoBareTables(db, [&] {
+            g.write(db);
+            // The generated posted bills count as posted in date order.
+            BuildStockLedger(db, CurrentTimestamp());
+        });
         if (!db.commit())
             throw LxError(db.lastError().text());
     } catch (...) {

@@ -626,3 +626,24 @@ const Dialect& ServerDialect()
 {
     return postgres();
 }
+
+void LoadIntoBareTables(const QSqlDatabase& db, const std::function<void()>& load, const QString& failure)
+{
+    const Dialect& dialect = DialectOf(db);
+    const QList<Dialect::ReferenceInfo> references = dialect.checkedReferences(db);
+    const QList<Dialect::IndexInfo> indexes = dialect.secondaryIndexes(db);
+    QSqlQuery ddl(db);
+    const auto run = [&](const QString& statement) {
+        if (!ddl.exec(statement))
+            throw LxError(failure + ddl.lastError().text());
+    };
+    for (const Dialect::ReferenceInfo& r : references)
+        run(r.dropStatement);
+    for (const Dialect::IndexInfo& index : indexes)
+        run(QStringLiteral("DROP INDEX ") + QuotedIdent(index.name));
+    load();
+    for (const Dialect::IndexInfo& index : indexes)
+        run(index.createStatement);
+    for (const Dialect::ReferenceInfo& r : references)
+        run(r.addStatement);
+}

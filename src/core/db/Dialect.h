@@ -182,6 +182,14 @@ const Dialect& FileDialect();
 // The engine of account sets on a server.
 const Dialect& ServerDialect();
 
+// Fills empty tables in bulk: `load` writes into bare tables, then the
+// secondary indexes are built, and the references between tables checked,
+// once over the full tables. That is far cheaper than keeping each index
+// in order, and looking each line's bill up, through a million rows one by
+// one. Runs inside the caller's transaction; a failure of its own throws
+// LxError with `failure` before the engine's text.
+void LoadIntoBareTables(const QSqlDatabase& db, const std::function<void()>& load, const QString& failure = {});
+
 // The named connection for `driver`: the existing one when it is for that
 // driver, else a new one in its place (a set on a server and one in a file
 // share the program's connection name).

@@ -10,6 +10,16 @@
 
 namespace sql {
 
+namespace {
+// Another counter holding the books is no fault: the busy text, not the engine's words.
+[[noreturn]] void fail(const QSqlError& error)
+{
+    if (IsBusyError(error))
+        throw TransactionBusy();
+    throw LxError(error.text());
+}
+} // namespace
+
 Statement::Statement(const QSqlDatabase& db, const QString& text) : m_q(db), m_text(text)
 {
     if (!db.isOpen())
@@ -33,12 +43,8 @@ Statement& Statement::bind(const Binds& binds)
 
 QSqlQuery& Statement::exec()
 {
-    if (!m_q.exec()) {
-        // Another counter holding the books is no fault: the busy text, not the engine's words.
-        if (IsBusyError(m_q.lastError()))
-            throw TransactionBusy();
-        throw LxError(m_q.lastError().text());
-    }
+    if (!m_q.exec())
+        fail(m_q.lastError());
     return m_q;
 }
 
@@ -54,11 +60,8 @@ void Statement::execOne(const QString& whenNotOne)
 void control(const QSqlDatabase& db, const QString& text)
 {
     QSqlQuery q(db);
-    if (!q.exec(text)) {
-        if (IsBusyError(q.lastError()))
-            throw TransactionBusy();
-        throw LxError(q.lastError().text());
-    }
+    if (!q.exec(text))
+        fail(q.lastError());
 }
 
 QSqlQuery run(const QSqlDatabase& db, const QString& text, const Binds& binds)
